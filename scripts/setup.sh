@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what tressa needs to build and test on a Debian machine: system
+# libraries and tools with apt-get, Python packages with pip. Safe to run twice:
+# it only installs what is missing.
+set -euo pipefail
+
+APT_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libicu-dev
+  libgtest-dev googletest
+  qpdf poppler-utils python3-pdfminer fonts-urw-base35 fonts-dejavu-core
+  clang-format ccache valgrind
+)
+PIP_PACKAGES=(nanobind scikit-build-core pytest)
+
+missing=()
+for p in "${APT_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+PY=${PYTHON:-python3}
+for p in "${PIP_PACKAGES[@]}"; do
+  mod=${p//-/_}
+  "$PY" -c "import $mod" 2>/dev/null || "$PY" -m pip install -q "$p"
+done

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds the core and the C++ unit
+# tests, runs them with ctest, installs the Python module and runs pytest.
+# Exits non-zero when anything fails. TRESSA_SANITIZE=1 builds the C++ tests
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PY=${PYTHON:-python3}
+
+bash scripts/setup.sh
+
+build_dir=build/cpp
+san=OFF
+if [ "${TRESSA_SANITIZE:-0}" = "1" ]; then
+  build_dir=build/cpp-sanitize
+  san=ON
+fi
+jobs=$(nproc)
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTRESSA_BUILD_TESTS=ON -DTRESSA_SANITIZE="$san"
+cmake --build "$build_dir" -j "$jobs"
+(cd "$build_dir" && ctest --output-on-failure -j "$jobs")
+
+"$PY" -m pip install -q --no-build-isolation .
+set +e
+"$PY" -m pytest -q tests/python
+rc=$?
+set -e
+# pytest exits 5 when it collected no test: that is not a failure here.
+if [ "$rc" -ne 0 ] && [ "$rc" -ne 5 ]; then
+  exit "$rc"
+fi

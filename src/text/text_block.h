@@ -1,0 +1,34 @@
+// The block and character records produced by extraction and held by the
+// index: TextBlock (a word-level block) and CharBBox (one character's box).
+#ifndef TRESSA_TEXT_TEXT_BLOCK_H_
+#define TRESSA_TEXT_TEXT_BLOCK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/geometry.h"
+
+namespace tressa::text {
+
+struct CharBBox {
+  uint64_t page_index = 0;
+  double top = 0;
+  double left = 0;
+  double bottom = 0;
+  double right = 0;
+  char32_t ch = 0;  // one Unicode scalar value
+};
+
+struct TextBlock {
+  std::string text;  // UTF-8
+  uint64_t page_index = 0;
+  Rectangle rect;
+};
+
+// One character list per block, parallel to a block list.
+using BlockChars = std::vector<std::vector<CharBBox>>;
+
+}  // namespace tressa::text
+
+#endif  // TRESSA_TEXT_TEXT_BLOCK_H_
