@@ -168,22 +168,24 @@ TEST(WalkPageTree, RotateIsNormalised) {
 
 TEST(WalkPageTree, CyclesAndSharedNodesTerminate) {
   parser::PdfDoc doc;
-  // 1 -> [2, 3]; 2 -> [1 (ancestor), 2 (itself), 4]; 3 is a page listed twice.
+  // 1 -> [2, 3, 3]; 2 -> [1 (ancestor), 2 (itself), 4]; 3 is a page listed twice
+  // and is a page twice.
   doc.objects[{1, 0}] = pages_node({ref(2), ref(3), ref(3)});
   doc.objects[{2, 0}] = pages_node({ref(1), ref(2), ref(4)});
   doc.objects[{3, 0}] = page(3);
   doc.objects[{4, 0}] = page(4);
-  EXPECT_EQ(ids(walk(doc, ref(1))), (std::vector<int64_t>{4, 3}));
+  EXPECT_EQ(ids(walk(doc, ref(1))), (std::vector<int64_t>{4, 3, 3}));
 
   // Each level lists the next one twice: walking every path would visit 2^60
-  // leaves.
+  // leaves. Each intermediate node is walked once; the last one lists the page
+  // twice.
   parser::PdfDoc dag;
   const uint32_t levels = 60;
   for (uint32_t i = 1; i <= levels; ++i) {
     dag.objects[{i, 0}] = pages_node({ref(i + 1), ref(i + 1)});
   }
   dag.objects[{levels + 1, 0}] = page(1);
-  EXPECT_EQ(ids(walk(dag, ref(1))), (std::vector<int64_t>{1}));
+  EXPECT_EQ(ids(walk(dag, ref(1))), (std::vector<int64_t>{1, 1}));
 }
 
 TEST(WalkPageTree, VeryDeepTreeNeedsNoCallStack) {
