@@ -4,9 +4,9 @@
 
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 namespace tressa::text {
@@ -168,30 +168,20 @@ struct PageBoxKey {
   friend bool operator==(const PageBoxKey&, const PageBoxKey&) = default;
 };
 
-struct TextPageBoxKey {
-  std::string_view text;
-  PageBoxKey box;
-  friend bool operator==(const TextPageBoxKey&, const TextPageBoxKey&) = default;
-};
-
+// Combines `v` into `h`; the finaliser spreads the high bits of a double
+// (where integer-valued coordinates differ) over the whole word.
 uint64_t mix(uint64_t h, uint64_t v) {
-  h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-  return h;
+  h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ULL;
+  return h ^ (h >> 29);
 }
 
-struct PageBoxKeyHash {
-  size_t operator()(const PageBoxKey& k) const noexcept {
-    uint64_t h = k.page;
-    for (uint64_t e : k.edges) h = mix(h, e);
-    return static_cast<size_t>(h);
-  }
-};
-
-struct TextPageBoxKeyHash {
-  size_t operator()(const TextPageBoxKey& k) const noexcept {
-    return static_cast<size_t>(mix(PageBoxKeyHash()(k.box), std::hash<std::string_view>()(k.text)));
-  }
-};
+uint64_t hash_of(const PageBoxKey& k) {
+  uint64_t h = mix(0, k.page);
+  for (uint64_t e : k.edges) h = mix(h, e);
+  return h;
+}
 
 uint64_t edge_bits(double v) { return std::bit_cast<uint64_t>(v == 0 ? 0.0 : v); }
 
@@ -202,28 +192,59 @@ PageBoxKey page_box_key(const TextBlock& block) {
                      edge_bits(std::fmax(r.left, r.right)), edge_bits(std::fmax(r.top, r.bottom))}};
 }
 
+// A set of item positions with open addressing: one flat table, no node per
+// entry, which keeps the duplicate pass cheap on documents with a million
+// blocks.
+class PositionSet {
+ public:
+  explicit PositionSet(size_t capacity)
+      : mask_(std::bit_ceil(2 * capacity + 1) - 1), slots_(mask_ + 1, kEmpty) {}
+
+  // Inserts `pos` unless `same(existing)` holds for a stored position with
+  // the same hash chain; returns whether it was inserted.
+  template <typename Same>
+  bool insert(uint64_t hash, size_t pos, Same same) {
+    for (size_t s = hash & mask_;; s = (s + 1) & mask_) {
+      if (slots_[s] == kEmpty) {
+        slots_[s] = pos;
+        return true;
+      }
+      if (same(slots_[s])) return false;
+    }
+  }
+
+ private:
+  static constexpr size_t kEmpty = SIZE_MAX;
+  size_t mask_;
+  std::vector<size_t> slots_;
+};
+
 // Which blocks to keep, or nullopt when there is no duplicate at all. The
 // cheap (page, box) pass runs first; the text is compared only after it
 // found a collision.
 std::optional<std::vector<bool>> duplicate_free_mask(const std::vector<TextBlock>& blocks) {
-  if (blocks.size() < 2) return std::nullopt;
-  std::vector<PageBoxKey> keys;
-  keys.reserve(blocks.size());
+  const size_t n = blocks.size();
+  if (n < 2) return std::nullopt;
+  std::vector<PageBoxKey> keys(n);
+  std::vector<uint64_t> hashes(n);
   bool collision = false;
   {
-    std::unordered_set<PageBoxKey, PageBoxKeyHash> seen;
-    seen.reserve(blocks.size());
-    for (const TextBlock& b : blocks) {
-      keys.push_back(page_box_key(b));
-      if (!seen.insert(keys.back()).second) collision = true;
+    PositionSet seen(n);
+    for (size_t i = 0; i < n; ++i) {
+      keys[i] = page_box_key(blocks[i]);
+      hashes[i] = hash_of(keys[i]);
+      if (!seen.insert(hashes[i], i, [&](size_t j) { return keys[j] == keys[i]; })) {
+        collision = true;
+      }
     }
   }
   if (!collision) return std::nullopt;
-  std::vector<bool> keep(blocks.size());
-  std::unordered_set<TextPageBoxKey, TextPageBoxKeyHash> seen;
-  seen.reserve(blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    keep[i] = seen.insert(TextPageBoxKey{blocks[i].text, keys[i]}).second;
+  std::vector<bool> keep(n);
+  PositionSet seen(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t h = mix(hashes[i], std::hash<std::string_view>()(blocks[i].text));
+    keep[i] = seen.insert(
+        h, i, [&](size_t j) { return keys[j] == keys[i] && blocks[j].text == blocks[i].text; });
   }
   return keep;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace tressa::text {
 namespace {
@@ -11,6 +10,8 @@ constexpr double kMinContrast = 1.05;
 constexpr size_t kMaxGrid = 64;
 constexpr size_t kMinGrid = 4;
 constexpr double kMinCellSize = 1e-9;
+// A fill covering more than 1/16 of the cells is a wide fill.
+constexpr size_t kWideFillShare = 16;
 
 // Touching edges count as overlapping.
 bool overlaps(const Rect& box, const Rect& area) {
@@ -31,6 +32,10 @@ size_t cell_of(double offset, double cell_size, size_t grid, size_t if_nan) {
 struct CellRange {
   size_t col_first, col_last, row_first, row_last;
 };
+
+size_t cell_count(const CellRange& r) {
+  return (r.row_last - r.row_first + 1) * (r.col_last - r.col_first + 1);
+}
 
 CellRange cells_of(const PaintedFillIndex& index, const Rect& r) {
   const size_t g = index.grid;
@@ -58,6 +63,9 @@ bool any_fill_shows_text(std::span<const PaintedFill> fills, const Rect& box,
 bool indexed_fill_shows_text(const PaintedFillIndex& index, std::span<const PaintedFill> fills,
                              const Rect& box, double text_luminance) {
   if (!overlaps(box, index.bounds)) return false;
+  for (uint32_t pos : index.wide) {
+    if (pos < fills.size() && fill_shows_text(fills[pos], box, text_luminance)) return true;
+  }
   const CellRange cells = cells_of(index, box);
   for (size_t row = cells.row_first; row <= cells.row_last; ++row) {
     for (size_t col = cells.col_first; col <= cells.col_last; ++col) {
@@ -104,7 +112,8 @@ bool luminances_distinguishable(double a, double b) { return contrast_ratio(a, b
 bool is_near_white(double luminance) { return contrast_ratio(luminance, 1.0) < kMinContrast; }
 
 std::optional<PaintedFillIndex> build_painted_fill_index(std::span<const PaintedFill> fills) {
-  if (fills.empty() || fills.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  // Entry counts are 32-bit: at most 256 cells per fill outside `wide`.
+  if (fills.empty() || fills.size() > (size_t{1} << 24)) return std::nullopt;
   PaintedFillIndex index;
   index.fill_count = fills.size();
   Rect& b = index.bounds;
@@ -125,24 +134,27 @@ std::optional<PaintedFillIndex> build_painted_fill_index(std::span<const Painted
   index.cell_height = std::fmax((b.max_y - b.min_y) / static_cast<double>(g), kMinCellSize);
 
   // Two passes: count the entries of every cell, then place them.
+  const size_t wide_cells = std::max<size_t>(g * g / kWideFillShare, 1);
   std::vector<uint32_t>& starts = index.cell_starts;
   starts.assign(g * g + 1, 0);
   std::vector<CellRange> ranges;
   ranges.reserve(fills.size());
-  size_t total = 0;
-  for (const PaintedFill& fill : fills) {
-    const CellRange& r = ranges.emplace_back(cells_of(index, fill.rect));
+  for (size_t pos = 0; pos < fills.size(); ++pos) {
+    const CellRange& r = ranges.emplace_back(cells_of(index, fills[pos].rect));
+    if (cell_count(r) > wide_cells) {
+      index.wide.push_back(static_cast<uint32_t>(pos));
+      continue;
+    }
     for (size_t row = r.row_first; row <= r.row_last; ++row) {
       for (size_t col = r.col_first; col <= r.col_last; ++col) ++starts[row * g + col + 1];
     }
-    total += (r.row_last - r.row_first + 1) * (r.col_last - r.col_first + 1);
   }
-  if (total > std::numeric_limits<uint32_t>::max()) return std::nullopt;
   for (size_t c = 0; c < g * g; ++c) starts[c + 1] += starts[c];
-  index.entries.resize(total);
+  index.entries.resize(starts.back());
   std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
   for (size_t pos = 0; pos < fills.size(); ++pos) {
     const CellRange& r = ranges[pos];
+    if (cell_count(r) > wide_cells) continue;
     for (size_t row = r.row_first; row <= r.row_last; ++row) {
       for (size_t col = r.col_first; col <= r.col_last; ++col) {
         index.entries[next[row * g + col]++] = static_cast<uint32_t>(pos);

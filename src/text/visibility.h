@@ -40,7 +40,10 @@ bool is_near_white(double luminance);
 
 // Uniform grid over the painted fills of a page, for pages with many fills.
 // Cell (row, col) lists, in painting order, the positions of the fills whose
-// box touches it.
+// box touches it. Fills spanning a large share of the cells (backgrounds,
+// page-sized frames) are kept once in `wide` instead of in every cell: they
+// would be tested by nearly every look-up anyway, and a page of such fills
+// would otherwise fill 64 x 64 lists.
 struct PaintedFillIndex {
   Rect bounds;            // union of the fill boxes when built
   size_t grid = 0;        // cells per axis, 4..64
@@ -50,6 +53,7 @@ struct PaintedFillIndex {
   // Cell c holds entries[cell_starts[c] .. cell_starts[c + 1]).
   std::vector<uint32_t> cell_starts;
   std::vector<uint32_t> entries;
+  std::vector<uint32_t> wide;  // positions of the wide fills, in order
 };
 
 // The index kept by one content-stream invocation over its painted-fill

@@ -151,10 +151,14 @@ TEST(PaintedFillIndex, GridSizeFollowsFillCount) {
 TEST(PaintedFillIndex, GridAnswersLikeTheLinearScan) {
   std::mt19937 rng(42);
   std::vector<PaintedFill> fills = random_fills(rng, 700);
+  // Wide fills (kept outside the cells): a white frame and a dark band.
+  fills[3] = fill(0, 0, 680, 680, 1.0);
+  fills[4] = fill(100, 300, 500, 420, 0.1);
   PaintedFillIndexSlot slot;
   const PaintedFillIndex* index = ensure_painted_fill_index(std::span(fills).first(600), slot);
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(index->fill_count, 600u);
+  EXPECT_EQ(index->wide, (std::vector<uint32_t>{3, 4}));
   std::uniform_real_distribution<double> pos(-20, 700), size(0, 15);
   const TextState white = filled_with(kWhite);
   int visible = 0;
