@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "testing/corpus.h"
@@ -138,40 +137,6 @@ std::string hex(std::string_view bytes) {
   return out + ">";
 }
 
-std::string name(std::string_view text) {
-  std::string out = "/";
-  for (unsigned char c : text) {
-    bool plain =
-        c > 0x20 && c < 0x7F && std::string_view("()<>[]{}/%#").find(c) == std::string::npos;
-    if (plain) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "#%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
-
-std::string number(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
-
-std::string dictionary(const Dictionary& dict) {
-  // Sorted keys, so that the output does not depend on hash order.
-  std::map<std::string, const Object*> sorted;
-  for (const auto& [key, value] : dict.entries) sorted[key] = &value;
-  std::string out = "<<";
-  for (const auto& [key, value] : sorted) out += name(key) + " " + serialize_object(*value) + " ";
-  return out + ">>";
-}
-
 std::string shell_quote(std::string_view s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -232,59 +197,19 @@ void encrypt_object(const Encryption& enc, ObjectId id, Object& object) {
     for (auto& [key, value] : stream->dict.entries) encrypt_object(enc, id, value);
     if (!keeps_stored_data(enc, stream->dict)) {
       stream->data = encrypt_bytes(enc, id, stream->data, aes);
+      if (stream->dict.find("Length")) {
+        stream->dict.set("Length", static_cast<int64_t>(stream->data.size()));
+      }
     }
   }
 }
 
-std::string serialize_object(const Object& object) {
-  const Object::Value& v = object.value;
-  if (std::holds_alternative<model::Null>(v)) return "null";
-  if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
-  if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-  if (auto* d = std::get_if<double>(&v)) return number(*d);
-  if (auto* s = std::get_if<model::String>(&v)) return hex(s->bytes);
-  if (auto* n = std::get_if<Name>(&v)) return name(n->text);
-  if (auto* r = std::get_if<model::Reference>(&v)) {
-    return std::to_string(r->number) + " " + std::to_string(r->generation) + " R";
-  }
-  if (auto* a = std::get_if<model::Array>(&v)) {
-    std::string out = "[";
-    for (const Object& element : *a) out += serialize_object(element) + " ";
-    return out + "]";
-  }
-  if (auto* d = std::get_if<Dictionary>(&v)) return dictionary(*d);
-  const auto& stream = std::get<model::Stream>(v);
-  Dictionary dict = stream.dict;
-  dict.set("Length", static_cast<int64_t>(stream.data.size()));
-  return dictionary(dict) + "\nstream\n" + stream.data + "\nendstream";
-}
-
-std::string write_pdf(const PdfFile& file) {
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::map<uint32_t, std::pair<size_t, uint16_t>> offsets;
+std::string write_pdf(const PdfFile& file, XrefKind xref) {
+  PdfWriter writer;
   for (const PdfObject& object : file.objects) {
-    offsets[object.id.number] = {out.size(), object.id.generation};
-    out += std::to_string(object.id.number) + " " + std::to_string(object.id.generation) +
-           " obj\n" + serialize_object(object.value) + "\nendobj\n";
+    writer.set(object.id.number, object.value, object.id.generation);
   }
-  uint32_t size = offsets.empty() ? 1 : offsets.rbegin()->first + 1;
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(size) + "\n";
-  char line[32];
-  for (uint32_t n = 0; n < size; ++n) {
-    auto it = offsets.find(n);
-    if (it == offsets.end()) {
-      std::snprintf(line, sizeof line, "%010u %05u f\r\n", 0u, n == 0 ? 65535u : 0u);
-    } else {
-      std::snprintf(line, sizeof line, "%010zu %05u n\r\n", it->second.first,
-                    static_cast<unsigned>(it->second.second));
-    }
-    out += line;
-  }
-  Dictionary trailer = file.trailer;
-  trailer.set("Size", int64_t{size});
-  out += "trailer\n" + dictionary(trailer) + "\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return writer.finish(file.trailer, xref);
 }
 
 PdfFile simple_document(std::string_view text, std::string_view title) {
@@ -311,7 +236,8 @@ PdfFile simple_document(std::string_view text, std::string_view title) {
   return file;
 }
 
-std::string encrypt_pdf(PdfFile file, const EncryptionParams& params, bool direct_dict) {
+std::string encrypt_pdf(PdfFile file, const EncryptionParams& params, bool direct_dict,
+                        XrefKind xref) {
   Encryption enc = make_encryption(params);
   uint32_t next = 1;
   for (PdfObject& object : file.objects) {
@@ -326,7 +252,7 @@ std::string encrypt_pdf(PdfFile file, const EncryptionParams& params, bool direc
   }
   file.trailer.set("ID",
                    model::Array{model::String{params.file_id}, model::String{params.file_id}});
-  return write_pdf(file);
+  return write_pdf(file, xref);
 }
 
 bool qpdf_available() { return std::system("qpdf --version >/dev/null 2>&1") == 0; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/object.h"
+#include "testing/pdf_writer.h"
 
 namespace tressa::testing {
 
@@ -63,11 +64,8 @@ std::string encrypt_bytes(const Encryption& enc, model::ObjectId id, std::string
 // streams) as they are.
 void encrypt_object(const Encryption& enc, model::ObjectId id, model::Object& object);
 
-// PDF syntax for one object: strings as hex, streams with a fitting /Length.
-std::string serialize_object(const model::Object& object);
-
-// A complete file with a correct cross-reference table.
-std::string write_pdf(const PdfFile& file);
+// The whole file, with a cross-reference section of kind `xref`.
+std::string write_pdf(const PdfFile& file, XrefKind xref = XrefKind::Table);
 
 // A one-page document: 1 Catalog, 2 Pages, 3 Page, 4 content stream showing
 // `text` in Helvetica 24 (as a hex string), 5 the font, 6 an /Info dictionary
@@ -76,7 +74,8 @@ PdfFile simple_document(std::string_view text, std::string_view title = "Plain t
 
 // Encrypts all objects of `file`, adds the encryption dictionary (as a new
 // indirect object, or directly in the trailer) and /ID, and writes the file.
-std::string encrypt_pdf(PdfFile file, const EncryptionParams& params, bool direct_dict = false);
+std::string encrypt_pdf(PdfFile file, const EncryptionParams& params, bool direct_dict = false,
+                        XrefKind xref = XrefKind::Table);
 
 // qpdf on PATH?
 bool qpdf_available();
