@@ -75,7 +75,7 @@ TEST(FromDict, ChecksInOrderWithTheirMessages) {
     const char* name;
     std::function<void(Dictionary&)> change;
     std::string file_id;
-    ParseError expected;
+    std::optional<ParseError> expected;  // nullopt: accepted
   };
   auto erase = [](const char* key) { return [key](Dictionary& d) { d.entries.erase(key); }; };
   auto set = [](const char* key, Object v) { return [key, v](Dictionary& d) { d.set(key, v); }; };
@@ -100,12 +100,13 @@ TEST(FromDict, ChecksInOrderWithTheirMessages) {
        },
        kFileId, unsupported("Standard handler revision R=6")},
       {"R 1", set("R", int64_t{1}), kFileId, unsupported("Standard handler revision R=1")},
-      {"R low 32 bits", set("R", int64_t{0x100000003}), kFileId, ParseError{}},
+      {"R low 32 bits", set("R", int64_t{0x100000003}), kFileId, std::nullopt},
       {"R negative", set("R", int64_t{-1}), kFileId, unsupported("Standard handler revision R=-1")},
       {"no V", erase("V"), kFileId, unsupported("encryption version V=0")},
       {"V name", set("V", Name{"2"}), kFileId, unsupported("encryption version V=0")},
       {"V 3", set("V", int64_t{3}), kFileId, unsupported("encryption version V=3")},
       {"V 5", set("V", int64_t{5}), kFileId, unsupported("encryption version V=5")},
+      {"V low 32 bits", set("V", int64_t{0x100000002}), kFileId, std::nullopt},
       {"no O and no U",
        [](Dictionary& d) {
          d.entries.erase("O");
@@ -175,12 +176,12 @@ TEST(FromDict, ChecksInOrderWithTheirMessages) {
     Dictionary d = valid_dict();
     c.change(d);
     auto result = PdfEncryption::from_dict(d, std::nullopt, c.file_id);
-    if (std::holds_alternative<InvalidPassword>(c.expected)) {
+    if (!c.expected) {
       EXPECT_TRUE(std::holds_alternative<PdfEncryption>(result)) << c.name;
       continue;
     }
     ASSERT_TRUE(std::holds_alternative<ParseError>(result)) << c.name;
-    EXPECT_EQ(std::get<ParseError>(result), c.expected) << c.name;
+    EXPECT_EQ(std::get<ParseError>(result), *c.expected) << c.name;
   }
 }
 
