@@ -280,15 +280,6 @@ double zlib_header_share(const PdfDoc& doc) {
   return flate == 0 ? 0.0 : static_cast<double>(good) / flate;
 }
 
-// Whether the trailer the parser chose names an encryption dictionary.
-bool trailer_has_encrypt(std::string_view pdf) {
-  ParseResult result = parse(pdf, std::nullopt);
-  const PdfDoc* doc = doc_of(result);
-  if (doc == nullptr) return true;  // the encryption step ran and failed
-  const Dictionary* trailer = doc->trailer ? doc->trailer->as_dict() : nullptr;
-  return trailer && trailer->find("Encrypt");
-}
-
 // Every encrypted file of the corpus: AES-256 is rejected by its revision,
 // the others open with their user and owner passwords and with no other.
 void check_corpus_file(const testing::CorpusEntry& e, const std::string& bytes) {
@@ -313,6 +304,8 @@ void check_corpus_file(const testing::CorpusEntry& e, const std::string& bytes) 
       << e.relative_path;
 }
 
+// Includes linearized files whose /Encrypt and /ID are only in the first-page
+// trailer near the start; the main trailer at the end holds just /Size.
 TEST(EncryptedParse, CorpusFiles) {
   if (!testing::corpus_dir()) GTEST_SKIP() << "corpus absent";
   int seen = 0;
@@ -320,28 +313,10 @@ TEST(EncryptedParse, CorpusFiles) {
     if (e.encrypted == "none" || e.encrypted.empty()) continue;
     auto bytes = testing::read_file(e.path);
     ASSERT_TRUE(bytes.has_value()) << e.relative_path;
-    // Linearized files whose last trailer (the one the parser keeps) lacks
-    // /Encrypt are read as if unencrypted; see the disabled test below.
-    if (!trailer_has_encrypt(*bytes)) continue;
     ++seen;
     check_corpus_file(e, *bytes);
   }
   EXPECT_GT(seen, 0);
-}
-
-// Linearized files carry /Encrypt and /ID only in the first-page trailer near
-// the start of the file; the main trailer at the end holds just /Size. With
-// the last trailer winning outright, such files open without a password and
-// come out still encrypted. Enable once trailers are merged (later entries
-// over earlier ones).
-TEST(EncryptedParse, DISABLED_CorpusFilesWithEncryptOnlyInFirstTrailer) {
-  if (!testing::corpus_dir()) GTEST_SKIP() << "corpus absent";
-  for (const testing::CorpusEntry& e : testing::corpus_entries()) {
-    if (e.relative_path.rfind("qpdf/enc-R", 0) != 0) continue;
-    auto bytes = testing::read_file(e.path);
-    ASSERT_TRUE(bytes.has_value()) << e.relative_path;
-    check_corpus_file(e, *bytes);
-  }
 }
 
 }  // namespace
