@@ -12,8 +12,10 @@
 
 #include "model/object.h"
 #include "parser/pdf_doc.h"
+#include "testing/corpus.h"
 #include "text/font_metrics.h"
 #include "text/standard_fonts.h"
+#include "text/truetype_metrics.h"
 
 namespace tressa::text {
 
@@ -502,6 +504,61 @@ TEST(FontMetrics, ImplausibleStandardFontHeightTakesBuiltInValues) {
                  {"Widths", NumberArray({500})},
                  {"FontDescriptor", Object(D({{"Ascent", I(1000)}, {"Descent", I(-300)}}))}}));
   EXPECT_EQ(plausible.ascent, 1000);
+}
+
+std::optional<std::string> ReadDejaVuSans() {
+  return testing::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
+TEST(FontMetrics, EmbeddedTrueTypeSuppliesMissingWidths) {
+  std::optional<std::string> program = ReadDejaVuSans();
+  if (!program) GTEST_SKIP() << "DejaVuSans.ttf not installed";
+  Fixture f;
+  f.doc.objects[{5, 0}] = Object(Stream{*program, Dictionary{}});
+  const Object descriptor = Object(D({{"FontFile2", Ref(5)}}));
+  const Dictionary simple = D({{"Subtype", N("TrueType")},
+                               {"BaseFont", N("ABCDEF+DejaVuSans")},
+                               {"FirstChar", I(32)},
+                               {"FontDescriptor", descriptor}});
+  const std::optional<TtfMetrics> ttf = extract_ttf_metrics(f.doc, simple, f.cache);
+  ASSERT_TRUE(ttf);
+  ASSERT_GT(ttf->widths.at('A'), 0);
+
+  FontMetrics font = f.build(simple);
+  EXPECT_EQ(font.widths, ttf->widths);
+  EXPECT_EQ(font.first_char, 0);  // the program's table is indexed by code
+  EXPECT_EQ(glyph_width(font, 'A'), ttf->widths['A']);
+  EXPECT_EQ(font.glyph_scale, ttf->glyph_scale);
+  EXPECT_EQ(font.ascent, ttf->ascent);
+  EXPECT_EQ(font.descent, ttf->descent);
+
+  // A composite font reads the program of its descendant.
+  FontMetrics composite = f.build(Type0(N("Identity-H"), D({{"FontDescriptor", descriptor}})));
+  EXPECT_EQ(composite.widths, ttf->widths);
+  EXPECT_EQ(composite.glyph_scale, ttf->glyph_scale);
+
+  // A standard font with an implausible descriptor takes the program's
+  // vertical metrics, in its own glyph units.
+  FontMetrics helvetica = f.build(
+      D({{"BaseFont", N("Helvetica")},
+         {"Widths", NumberArray({500})},
+         {"FontDescriptor",
+          Object(D({{"Ascent", I(2000)}, {"Descent", I(-1000)}, {"FontFile2", Ref(5)}}))}}));
+  EXPECT_DOUBLE_EQ(helvetica.ascent, ttf->ascent * ttf->glyph_scale / 0.001);
+  EXPECT_DOUBLE_EQ(helvetica.descent, ttf->descent * ttf->glyph_scale / 0.001);
+  EXPECT_EQ(helvetica.glyph_scale, 0.001);
+}
+
+TEST(FontMetrics, FontWithoutAnyWidthSource) {
+  Fixture f;
+  // Not a standard font, no widths, no program: nothing supplies widths
+  // (installed fonts are not searched for such names).
+  FontMetrics arial =
+      f.build(D({{"BaseFont", N("Arial,Bold")}, {"FontMatrix", NumberArray({0.002})}}));
+  EXPECT_TRUE(arial.widths.empty());
+  EXPECT_EQ(arial.glyph_scale, 0.002);
+  EXPECT_EQ(glyph_width(arial, 'A'), 0);
+  EXPECT_EQ(arial.ascent, 800);
 }
 
 TEST(FontMetrics, ToUnicodeDecidesCodeLengthAndText) {
