@@ -374,6 +374,9 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
   if (facts.base_font) facts.base14 = canonical_base14_spec(*facts.base_font);
   settle_widths_and_metrics(doc, facts, cache, metrics);
   metrics.sorted_cid_widths = sorted_width_ranges(metrics.cid_widths);
+  if (!metrics.sorted_cid_widths && metrics.cid_widths.size() > kMaxScannedCidWidths) {
+    metrics.cid_width_segments = first_match_width_segments(metrics.cid_widths);
+  }
   return metrics;
 }
 

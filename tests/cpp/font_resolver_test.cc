@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -352,6 +353,51 @@ TEST(FontMetrics, SortedSearchAgreesWithScan) {
                         0xFFFFFF00u, 0xFFFFFFFFu}) {
     EXPECT_EQ(cid_width(built, code), cid_width(scanned, code)) << code;
   }
+}
+
+TEST(FontMetrics, ManyOverlappingRangesKeepFirstMatchWidths) {
+  // Overlapping, nested, inverted and edge-of-range entries; the segment
+  // table must answer exactly what a scan in stored order answers.
+  std::mt19937 rng(7);
+  std::vector<WidthRange> ranges = {
+      {1, 0xFFFFFFF0, 0xFFFFFFFF}, {2, 0, 0}, {3, 50, 40}, {4, 0, 100}, {5, 10, 20}};
+  for (int i = 0; i < 300; ++i) {
+    const uint32_t first = rng() % 1000;
+    ranges.push_back(WidthRange{i + 10, first, static_cast<uint32_t>(first + rng() % 60)});
+  }
+  FontMetrics scanned;
+  scanned.encoding = EncodingMap{};
+  scanned.default_width = -7;
+  scanned.cid_widths = ranges;
+  FontMetrics indexed = scanned;
+  indexed.cid_width_segments = first_match_width_segments(ranges);
+  std::vector<uint32_t> codes = {0xFFFFFFEF, 0xFFFFFFF0, 0xFFFFFFFF, 0x7FFFFFFF};
+  for (uint32_t code = 0; code < 1100; ++code) codes.push_back(code);
+  for (uint32_t code : codes) {
+    ASSERT_EQ(cid_width(indexed, code), cid_width(scanned, code)) << code;
+  }
+  for (size_t i = 1; i < indexed.cid_width_segments->size(); ++i) {
+    EXPECT_GT((*indexed.cid_width_segments)[i].first, (*indexed.cid_width_segments)[i - 1].last);
+  }
+
+  // The resolver builds the table for a large overlapping "W" array only.
+  Fixture f;
+  Array w;
+  for (int i = 0; i < 100000; ++i) {
+    w.push_back(I(i % 50));
+    w.push_back(I(i % 50 + 100));
+    w.push_back(I(i));
+  }
+  FontMetrics hostile = f.build(Type0(N("Identity-H"), D({{"W", Object(std::move(w))}})));
+  EXPECT_FALSE(hostile.sorted_cid_widths);
+  ASSERT_TRUE(hostile.cid_width_segments);
+  EXPECT_EQ(hostile.cid_width_segments->size(), 50u);
+  EXPECT_EQ(glyph_width(hostile, 120), 20);  // first range reaching 120: the 21st
+  EXPECT_EQ(glyph_width(hostile, 3), 0);
+  EXPECT_EQ(glyph_width(hostile, 150), 1000);
+  FontMetrics few = f.build(
+      Type0(N("Identity-H"), D({{"W", Object(Array{I(1), I(5), I(500), I(3), I(4), I(600)})}})));
+  EXPECT_FALSE(few.cid_width_segments);
 }
 
 TEST(FontMetrics, VerticalMetricsComeOnlyFromTheFontsOwnDescriptor) {
