@@ -8,17 +8,6 @@
 #include "text/font_metrics.h"
 #include "text/font_resolver.h"
 
-namespace tressa::text {
-// Stream decoding is linked in from its own unit once it exists; until then
-// the benchmark reads unfiltered stream data directly.
-[[gnu::weak]] std::optional<std::string> DecodedStreamCache::decode_stream(
-    const parser::PdfDoc& doc, const model::Object& object) {
-  const model::Stream* stream = doc.resolve(object).as_stream();
-  if (!stream) return std::nullopt;
-  return stream->data;
-}
-}  // namespace tressa::text
-
 namespace {
 
 using namespace tressa;

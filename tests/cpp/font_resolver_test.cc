@@ -20,15 +20,6 @@
 
 namespace tressa::text {
 
-// Stream decoding is linked in from its own unit once it exists; until then
-// the tests read unfiltered stream data directly.
-[[gnu::weak]] std::optional<std::string> DecodedStreamCache::decode_stream(
-    const parser::PdfDoc& doc, const model::Object& object) {
-  const model::Stream* stream = doc.resolve(object).as_stream();
-  if (!stream) return std::nullopt;
-  return stream->data;
-}
-
 namespace {
 
 using model::Array;
