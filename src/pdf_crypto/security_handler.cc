@@ -134,11 +134,13 @@ std::variant<PdfEncryption, ParseError> PdfEncryption::from_dict(
   const model::Object* p = get("P");
   if (p == nullptr || !p->as_integer()) return malformed("missing /P");
   int64_t p_value = *p->as_integer();
+  // Some writers store the permission bits as an unsigned 32-bit number
+  // (4294967292 for -4); the key derivation uses the same four bytes either way.
   if (p_value < std::numeric_limits<int32_t>::min() ||
-      p_value > std::numeric_limits<int32_t>::max()) {
+      p_value > std::numeric_limits<uint32_t>::max()) {
     return malformed("invalid /P value");
   }
-  enc.permissions = static_cast<int32_t>(p_value);
+  enc.permissions = static_cast<int32_t>(static_cast<uint32_t>(p_value));
 
   if (file_id.empty()) return malformed("missing file identifier (/ID)");
   enc.file_id = std::string(file_id);

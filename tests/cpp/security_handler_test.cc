@@ -121,7 +121,7 @@ TEST(FromDict, ChecksInOrderWithTheirMessages) {
        malformed("unexpected /O or /U length")},
       {"no P", erase("P"), kFileId, malformed("missing /P")},
       {"P real", set("P", -4.0), kFileId, malformed("missing /P")},
-      {"P too large", set("P", int64_t{4294967292}), kFileId, malformed("invalid /P value")},
+      {"P too large", set("P", int64_t{4294967296}), kFileId, malformed("invalid /P value")},
       {"P too small", set("P", int64_t{-2147483649}), kFileId, malformed("invalid /P value")},
       {"empty file id", [](Dictionary&) {}, "", malformed("missing file identifier (/ID)")},
       {"empty id before bad Length", set("Length", int64_t{7}), "",
@@ -196,6 +196,11 @@ TEST(FromDict, ReadsParameters) {
   EXPECT_EQ(enc.user, std::string(32, 'u'));
   EXPECT_EQ(enc.permissions, -3904);
   EXPECT_EQ(enc.file_id, kFileId);
+  // The same bits written as an unsigned number.
+  d.set("P", int64_t{4294967292});
+  auto unsigned_p = PdfEncryption::from_dict(d, ObjectId{9, 1}, kFileId);
+  ASSERT_TRUE(std::holds_alternative<PdfEncryption>(unsigned_p));
+  EXPECT_EQ(std::get<PdfEncryption>(unsigned_p).permissions, -4);
   EXPECT_EQ(enc.key_length, 16u);
   EXPECT_TRUE(enc.encrypt_metadata);
   EXPECT_EQ(enc.stream_method, CryptMethod::Rc4);
