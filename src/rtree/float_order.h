@@ -25,8 +25,15 @@ inline std::strong_ordering total_cmp(double a, double b) {
 inline bool total_less(double a, double b) { return total_order_key(a) < total_order_key(b); }
 
 // IEEE minNum / maxNum: when exactly one operand is NaN, the other one wins.
-inline double min_num(double a, double b) { return std::fmin(a, b); }
-inline double max_num(double a, double b) { return std::fmax(a, b); }
+// (Written out so that the compiler inlines them, unlike the libm calls.)
+inline double min_num(double a, double b) {
+  if (std::isnan(a)) return b;
+  return b < a ? b : a;
+}
+inline double max_num(double a, double b) {
+  if (std::isnan(a)) return b;
+  return b > a ? b : a;
+}
 
 inline uint64_t bit_pattern(double x) { return std::bit_cast<uint64_t>(x); }
 

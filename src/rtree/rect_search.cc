@@ -53,20 +53,24 @@ std::vector<size_t> TextBlockIndex::matching_block_indices(const text::Rectangle
   const Query q = make_query(rect, overlap);
   std::vector<size_t> result;
   if (std::isnan(q.threshold)) return result;
+  // A child that fails the box test is dropped before it is pushed rather
+  // than after it is popped; the visiting order is the same.
+  if (!enters(tree_.nodes[tree_.root].box, q)) return result;
   std::vector<size_t> stack;
   stack.reserve(64);
   stack.push_back(tree_.root);
   while (!stack.empty()) {
     const RTreeNode& node = tree_.nodes[stack.back()];
     stack.pop_back();
-    if (!enters(node.box, q)) continue;
-    const std::span<const size_t> children = tree_.children_of(node);
+    const size_t end = node.first + node.count;
     if (node.kind == NodeKind::kInternal) {
-      stack.insert(stack.end(), children.begin(), children.end());
+      for (size_t k = node.first; k < end; ++k) {
+        if (enters(tree_.child_boxes[k], q)) stack.push_back(tree_.children[k]);
+      }
       continue;
     }
-    for (size_t block : children) {
-      if (block_matches(entries_[block], q)) result.push_back(block);
+    for (size_t k = node.first; k < end; ++k) {
+      if (block_matches(tree_.child_boxes[k], q)) result.push_back(tree_.children[k]);
     }
   }
   return result;

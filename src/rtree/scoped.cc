@@ -85,9 +85,7 @@ YExtent y_extent(const text::Rectangle& r) {
 }
 
 // Whether the vertical overlap covers more than half of either height.
-bool on_same_line(const text::Rectangle& a, const text::Rectangle& b) {
-  const YExtent ea = y_extent(a);
-  const YExtent eb = y_extent(b);
+bool on_same_line(const YExtent& ea, const YExtent& eb) {
   const double ov = max_num(min_num(ea.ymax, eb.ymax) - max_num(ea.ymin, eb.ymin), 0.0);
   const double ha = ea.height();
   const double hb = eb.height();
@@ -150,7 +148,7 @@ void normalize_page(std::span<ScopedBlock> page) {
   std::stable_sort(page.begin(), page.end(), less_top_left_right);
   size_t line_start = 0;
   for (size_t k = 1; k < page.size(); ++k) {
-    if (on_same_line(page[line_start].rect, page[k].rect)) continue;
+    if (on_same_line(y_extent(page[line_start].rect), y_extent(page[k].rect))) continue;
     close_line(page.subspan(line_start, k - line_start));
     line_start = k;
   }
@@ -161,11 +159,12 @@ struct MergeItem {
   uint8_t kind = 0;
   double xmin = 0;
   double xmax = 0;
+  YExtent y;
 };
 
 bool should_merge(const ScopedBlock& n, const MergeItem& ni, const ScopedBlock& p,
                   const MergeItem& pi, const MergeRules& rules) {
-  if (n.page_index != p.page_index || !on_same_line(n.rect, p.rect)) return false;
+  if (n.page_index != p.page_index || !on_same_line(ni.y, pi.y)) return false;
   const uint8_t both = ni.kind & pi.kind;
   if (rules.no_numeric_pair_merge && (both & kNumericText)) return false;
   if (rules.no_date_pair_merge && (both & kDateText)) return false;
@@ -184,9 +183,9 @@ void join_page_neighbours(std::span<const ScopedBlock> page, const MergeRules& r
                           DisjointSet& sets) {
   std::vector<MergeItem> items(page.size());
   for (size_t i = 0; i < page.size(); ++i) {
-    items[i] =
-        MergeItem{classify_block_text(page[i].text), min_num(page[i].rect.left, page[i].rect.right),
-                  max_num(page[i].rect.left, page[i].rect.right)};
+    const text::Rectangle& r = page[i].rect;
+    items[i] = MergeItem{classify_block_text(page[i].text), min_num(r.left, r.right),
+                         max_num(r.left, r.right), y_extent(r)};
   }
   std::vector<size_t> order(page.size());
   std::iota(order.begin(), order.end(), size_t{0});

@@ -35,6 +35,7 @@ std::vector<size_t> pack_level(RTree& tree, NodeKind kind, const std::vector<siz
     for (size_t k = start; k < start + count; ++k) {
       node.box = union_box(node.box, box_of(ids[k]));
       tree.children.push_back(ids[k]);
+      tree.child_boxes.push_back(box_of(ids[k]));
     }
     level.push_back(tree.nodes.size());
     tree.nodes.push_back(node);
@@ -52,6 +53,7 @@ RTree bulk_load(std::span<const Box> entries) {
   }
   const size_t n = entries.size();
   tree.children.reserve(n + n / (kRTreeFanOut - 1) + 1);
+  tree.child_boxes.reserve(tree.children.capacity());
   tree.nodes.reserve(n / (kRTreeFanOut - 1) + 2);
 
   auto entry_box = [&](size_t i) -> const Box& { return entries[i]; };

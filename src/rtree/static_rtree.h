@@ -34,6 +34,9 @@ struct RTreeNode {
 struct RTree {
   std::vector<RTreeNode> nodes;
   std::vector<size_t> children;
+  // The box of each entry of `children` (a block's entry or a node's box),
+  // so that a walk reads the boxes of one node's children sequentially.
+  std::vector<Box> child_boxes;
   size_t root = 0;
 
   std::span<const size_t> children_of(const RTreeNode& node) const {

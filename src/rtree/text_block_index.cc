@@ -64,14 +64,17 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
                                           std::vector<text::Rectangle> page_rects) {
   TextBlockIndex index;
   index.blocks_ = std::move(blocks);
-  index.entries_.reserve(index.blocks_.size());
+  // Tree entries: each block's rectangle as (min x, min y, max x, max y),
+  // copied as stored. The tree keeps them in leaf order.
+  std::vector<Box> entries;
+  entries.reserve(index.blocks_.size());
   for (const text::TextBlock& b : index.blocks_) {
-    index.entries_.push_back(Box{b.rect.left, b.rect.top, b.rect.right, b.rect.bottom});
+    entries.push_back(Box{b.rect.left, b.rect.top, b.rect.right, b.rect.bottom});
   }
   index.page_rects_ = std::move(page_rects);
   for (text::Rectangle& r : index.page_rects_) r = normalized(r);
   index.doc_rect_ = document_rect(index.page_rects_);
-  index.tree_ = bulk_load(index.entries_);
+  index.tree_ = bulk_load(entries);
   index.chars_ = std::move(chars);
   return index;
 }

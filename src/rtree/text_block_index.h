@@ -119,7 +119,6 @@ class TextBlockIndex {
   TextBlockIndex() = default;
 
   std::vector<text::TextBlock> blocks_;
-  std::vector<Box> entries_;  // per block: left, top, right, bottom as stored
   RTree tree_;
   SearchLruCache search_cache_{kSearchCacheCapacity};
   RegexIndicesLruCache regex_match_cache_{kRegexMatchCacheCapacity};
