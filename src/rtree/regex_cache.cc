@@ -90,8 +90,9 @@ CompiledRegexCache& global_cache() {
 }
 
 std::variant<CompiledRegex, RegexError> compile(std::string_view pattern) {
-  const std::string rewritten = with_unicode_perl_classes(pattern);
-  auto re = std::make_shared<const RE2>(rewritten, compile_options());
+  const std::optional<std::string> rewritten = with_unicode_perl_classes(pattern);
+  if (!rewritten) return RegexError{"pattern too large - compile failed"};  // the engine's words
+  auto re = std::make_shared<const RE2>(*rewritten, compile_options());
   if (re->ok()) return CompiledRegex(std::move(re));
   // Describe the error in the caller's own pattern whenever that pattern is
   // itself at fault, so that the message quotes what the caller wrote.
@@ -101,7 +102,7 @@ std::variant<CompiledRegex, RegexError> compile(std::string_view pattern) {
 
 }  // namespace
 
-std::string with_unicode_perl_classes(std::string_view p) {
+std::optional<std::string> with_unicode_perl_classes(std::string_view p) {
   std::string out;
   out.reserve(p.size() + 16);
   bool in_brackets = false;
@@ -120,6 +121,7 @@ std::string with_unicode_perl_classes(std::string_view p) {
       }
       const std::string replacement = perl_class_replacement(e, in_brackets);
       out.append(replacement.empty() ? std::string(p.substr(i, 2)) : replacement);
+      if (out.size() > kMaxRewrittenPatternSize) return std::nullopt;
       i += 2;
       at_bracket_start = false;
       continue;

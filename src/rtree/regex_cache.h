@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,8 +34,12 @@ std::variant<CompiledRegex, RegexError> compiled_regex(std::string_view pattern)
 // Rewrites the Perl classes \d \D \w \W \s \S, inside and outside brackets,
 // into Unicode classes: \d = \p{Nd}, \w = [\p{L}\p{M}\p{Nd}\p{Pc}], \s = the
 // White_Space characters. Escaped backslashes and \Q...\E stay literal.
-// \b and \B keep the engine's ASCII word boundary.
-std::string with_unicode_perl_classes(std::string_view pattern);
+// \b and \B keep the engine's ASCII word boundary. Absent when the result
+// would exceed kMaxRewrittenPatternSize bytes (a negated class inside
+// brackets is spelled out as several kilobytes of ranges).
+std::optional<std::string> with_unicode_perl_classes(std::string_view pattern);
+
+inline constexpr size_t kMaxRewrittenPatternSize = size_t{1} << 20;
 
 }  // namespace tressa::rtree
 

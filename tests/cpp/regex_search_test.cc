@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "rtree/page_layout.h"
@@ -203,6 +205,26 @@ TEST(CompiledRegexCache, SharesCompiledExpressionsAndEvictsTheOldest) {
   EXPECT_EQ(compile(name(1)).get(), compile(name(1)).get());
 }
 
+TEST(CompiledRegexCache, IsSafeToShareBetweenThreads) {
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&failures, t] {
+      for (int i = 0; i < 600; ++i) {
+        const std::string pattern = "thread-" + std::to_string((i * (t + 1)) % 300) + "\\d";
+        auto compiled = rtree::compiled_regex(pattern);
+        const auto* re = std::get_if<rtree::CompiledRegex>(&compiled);
+        if (re == nullptr ||
+            !RE2::PartialMatch(pattern.substr(0, pattern.size() - 2) + "7", **re)) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
 struct UnicodeCase {
   const char* pattern;
   const char* text;
@@ -244,6 +266,13 @@ TEST(CompiledRegexCache, PerlClassesAreUnicodeAware) {
         << c.pattern << " on " << c.text;
   }
   EXPECT_EQ(rtree::with_unicode_perl_classes("a\\d+\\\\s\\b"), "a\\p{Nd}+\\\\s\\b");
+  // Spelled-out negated classes are bounded.
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += "[\\W]";
+  EXPECT_EQ(rtree::with_unicode_perl_classes(many), std::nullopt);
+  auto too_large = rtree::compiled_regex(many);
+  ASSERT_TRUE(std::holds_alternative<RegexError>(too_large));
+  EXPECT_EQ(std::get<RegexError>(too_large).message, "pattern too large - compile failed");
 }
 
 }  // namespace
