@@ -56,7 +56,7 @@ bool strip_pkcs7(std::string& plain) {
   for (size_t i = plain.size() - n; i < plain.size(); ++i) {
     if (static_cast<uint8_t>(plain[i]) != n) return false;
   }
-  plain.resize(plain.size() - n);
+  plain.erase(plain.end() - n, plain.end());
   return true;
 }
 
