@@ -205,16 +205,18 @@ void bind_text_block_index(nb::module_& m) {
               "collections.abc.Sequence[int] | str | os.PathLike[str], "
               "password: str | bytes | bytearray | None = None, concurrency: str = 'on') "
               "-> None"));
-  cls.def_static(
-      "from_path",
-      [](nb::str path, nb::handle password, const std::string& concurrency) {
+  // A class method: the bound function receives the class first.
+  nb::object from_path = nb::cpp_function(
+      [](nb::handle, nb::str path, nb::handle password, const std::string& concurrency) {
         std::optional<std::string> password_bytes = extract_password_bytes(password);
         text::ParallelMode mode = map_concurrency_to_parallel_mode(concurrency);
         return new_index_object(open_source(file_path_from_str(path), password_bytes, mode));
       },
-      nb::arg("path"), nb::arg("password") = nb::none(), nb::arg("concurrency") = "on",
-      nb::sig("def from_path(path: str, password: str | bytes | bytearray | None = None, "
+      nb::scope(cls), nb::name("from_path"), nb::arg("cls"), nb::arg("path"),
+      nb::arg("password") = nb::none(), nb::arg("concurrency") = "on",
+      nb::sig("def from_path(cls, path: str, password: str | bytes | bytearray | None = None, "
               "concurrency: str = 'on') -> TextBlockIndex"));
+  cls.attr("from_path") = nb::steal(PyClassMethod_New(from_path.ptr()));
   cls.def("__repr__", [](TextBlockIndex& self) {
     owned(self);
     return "TextBlockIndex(blocks=" + std::to_string(self.core().block_count()) +

@@ -238,6 +238,7 @@ def test_empty_and_damaged_input_gives_an_empty_index(data):
 
 def test_class_shape():
     assert TextBlockIndex.__text_signature__ == '(obj, password=None, concurrency="on")'
+    assert TextBlockIndex.from_path.__self__ is TextBlockIndex  # a class method
     with pytest.raises(TypeError):
         type("Derived", (TextBlockIndex,), {})
     index = TextBlockIndex(b"")
