@@ -62,9 +62,8 @@ void bind_rectangle(nb::module_& m) {
   cls.def(
       "with_coords",
       [](const Rectangle& self, std::optional<double> top, std::optional<double> left,
-         std::optional<double> bottom, std::optional<double> right) {
-        return text::with_coords(self, top, left, bottom, right);
-      },
+         std::optional<double> bottom,
+         std::optional<double> right) { return text::with_coords(self, top, left, bottom, right); },
       nb::kw_only(), nb::arg("top") = nb::none(), nb::arg("left") = nb::none(),
       nb::arg("bottom") = nb::none(), nb::arg("right") = nb::none(), nb::lock_self(),
       nb::sig("def with_coords(self, *, top: float | None = None, left: float | None = None, "
@@ -100,9 +99,8 @@ void bind_rectangle(nb::module_& m) {
         if (auto* error = std::get_if<text::GeometryError>(&parsed)) {
           throw nb::value_error(error->message.c_str());
         }
-        auto result = text::expand_constrained(self, rectangles,
-                                               std::get<text::DirectionSet>(parsed),
-                                               maximum_bounds);
+        auto result = text::expand_constrained(
+            self, rectangles, std::get<text::DirectionSet>(parsed), maximum_bounds);
         if (auto* error = std::get_if<text::GeometryError>(&result)) {
           throw nb::value_error(error->message.c_str());
         }
@@ -114,8 +112,8 @@ void bind_rectangle(nb::module_& m) {
               "directions: collections.abc.Sequence[str], maximum_bounds: Rectangle) "
               "-> Rectangle"));
   cls.def(
-      "get_center", [](const Rectangle& self) { return text::get_center(self); },
-      nb::lock_self(), nb::sig("def get_center(self) -> tuple[float, float]"));
+      "get_center", [](const Rectangle& self) { return text::get_center(self); }, nb::lock_self(),
+      nb::sig("def get_center(self) -> tuple[float, float]"));
   cls.def(
       "overlap_percentage",
       [](const Rectangle& self, const Rectangle& other) {
@@ -153,8 +151,8 @@ void bind_rectangle(nb::module_& m) {
          double right) {
         return text::overlaps_with_margins(self, other, text::Margins{top, bottom, left, right});
       },
-      nb::arg("other").lock(), nb::arg("top") = 0.0, nb::arg("bottom") = 0.0,
-      nb::arg("left") = 0.0, nb::arg("right") = 0.0, nb::lock_self(),
+      nb::arg("other").lock(), nb::arg("top") = 0.0, nb::arg("bottom") = 0.0, nb::arg("left") = 0.0,
+      nb::arg("right") = 0.0, nb::lock_self(),
       nb::sig("def overlaps_with_margins(self, other: Rectangle, top: float = 0.0, "
               "bottom: float = 0.0, left: float = 0.0, right: float = 0.0) -> bool"));
   cls.def(

@@ -134,8 +134,8 @@ FilePath file_path_from_str(nb::handle text) {
 DocumentSource resolve_document_source(nb::handle obj) {
   PyObject* object = obj.ptr();
   if (PyBytes_Check(object)) {
-    return BorrowedBytes{std::string_view(PyBytes_AS_STRING(object),
-                                          static_cast<size_t>(PyBytes_GET_SIZE(object)))};
+    return BorrowedBytes{
+        std::string_view(PyBytes_AS_STRING(object), static_cast<size_t>(PyBytes_GET_SIZE(object)))};
   }
   if (auto bytes = to_byte_vector(obj)) return OwnedBytes{std::move(*bytes)};
 
@@ -156,8 +156,8 @@ DocumentSource resolve_document_source(nb::handle obj) {
 
 void raise_read_failure(const FilePath& path, int error_number) {
   const std::string description = std::system_category().message(error_number);
-  PyObject* message = PyUnicode_FromFormat("failed to read %U: %s (os error %d)",
-                                           path.text.ptr(), description.c_str(), error_number);
+  PyObject* message = PyUnicode_FromFormat("failed to read %U: %s (os error %d)", path.text.ptr(),
+                                           description.c_str(), error_number);
   if (message == nullptr) throw nb::python_error();
   PyErr_SetObject(PyExc_OSError, message);
   Py_DECREF(message);

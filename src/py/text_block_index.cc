@@ -58,25 +58,24 @@ TextBlockIndex parse_and_index(std::string_view bytes, const std::optional<std::
 // Opens the document that `source` names or holds.
 TextBlockIndex open_source(DocumentSource source, const std::optional<std::string>& password,
                            text::ParallelMode mode) {
-  return std::visit(
-      Overloaded{
-          [&](const BorrowedBytes& borrowed) {
-            return parse_and_index(borrowed.bytes, password, mode);
-          },
-          [&](OwnedBytes& owned) {
-            std::string bytes = std::move(owned.bytes);  // released when parsing ends
-            return parse_and_index(bytes, password, mode);
-          },
-          [&](const FilePath& path) {
-            auto lexer = tokenizer::Lexer::from_file(path.fs_path);
-            if (auto* error = std::get_if<std::error_code>(&lexer)) {
-              raise_read_failure(path, error->value());
-            }
-            return TextBlockIndex::from_lexer(std::move(std::get<tokenizer::Lexer>(lexer)),
-                                              password, mode);
-          },
-      },
-      source);
+  return std::visit(Overloaded{
+                        [&](const BorrowedBytes& borrowed) {
+                          return parse_and_index(borrowed.bytes, password, mode);
+                        },
+                        [&](OwnedBytes& owned) {
+                          std::string bytes = std::move(owned.bytes);  // released when parsing ends
+                          return parse_and_index(bytes, password, mode);
+                        },
+                        [&](const FilePath& path) {
+                          auto lexer = tokenizer::Lexer::from_file(path.fs_path);
+                          if (auto* error = std::get_if<std::error_code>(&lexer)) {
+                            raise_read_failure(path, error->value());
+                          }
+                          return TextBlockIndex::from_lexer(
+                              std::move(std::get<tokenizer::Lexer>(lexer)), password, mode);
+                        },
+                    },
+                    source);
 }
 
 TextBlockIndex& owned(TextBlockIndex& self) {
@@ -253,9 +252,8 @@ void bind_text_block_index(nb::module_& m) {
       nb::arg("pattern"), nb::sig("def has_regex(self, pattern: str) -> bool"));
   cls.def(
       "scoped",
-      [](TextBlockIndex& self, const text::Rectangle& rect, double overlap,
-         double merge_threshold, bool normalize, bool no_numeric_pair_merge,
-         bool no_date_pair_merge) {
+      [](TextBlockIndex& self, const text::Rectangle& rect, double overlap, double merge_threshold,
+         bool normalize, bool no_numeric_pair_merge, bool no_date_pair_merge) {
         owned(self);
         const text::Rectangle query = rect;
         rtree::ScopedOptions options{overlap, merge_threshold, normalize, no_numeric_pair_merge,
@@ -286,7 +284,7 @@ void bind_text_block_index(nb::module_& m) {
               "-> TextBlockIndex"));
 
   cls.def_prop_ro(
-      "text", [](TextBlockIndex& self) { return owned(self).core().text(); },
+      "text", [](TextBlockIndex& self) { return utf8_to_str(owned(self).core().text()); },
       nb::sig("def text(self) -> str"));
   cls.def_prop_ro(
       "text_blocks",

@@ -38,12 +38,6 @@ nb::object char_to_str(char32_t c) {
   return nb::steal(s);
 }
 
-nb::object utf8_to_str(const std::string& text) {
-  PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
-  if (s == nullptr) throw nb::python_error();
-  return nb::steal(s);
-}
-
 nb::object text_block_eq(nb::handle self, nb::handle other) {
   if (!nb::isinstance<TextBlock>(other)) return nb::not_implemented();
   const TextBlock& a = *nb::inst_ptr<TextBlock>(self);
@@ -66,6 +60,12 @@ nb::list chars_list(const TextBlock& block) {
 }
 
 }  // namespace
+
+nb::object utf8_to_str(std::string_view text) {
+  PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+  if (s == nullptr) throw nb::python_error();
+  return nb::steal(s);
+}
 
 TextBlock::TextBlock(std::string text, const text::Rectangle& rect, uint64_t page_index,
                      BlockCharSource source, SharedBlockChars handle)
@@ -152,8 +152,7 @@ void bind_document_diagnostics(nb::module_& m) {
   nb::class_<DocumentDiagnostics> cls(m, "DocumentDiagnostics");
   cls.def_ro("large_image_presence", &DocumentDiagnostics::large_image_presence);
   cls.def_prop_ro(
-      "large_image_pages",
-      [](const DocumentDiagnostics& self) { return self.large_image_pages; },
+      "large_image_pages", [](const DocumentDiagnostics& self) { return self.large_image_pages; },
       nb::sig("def large_image_pages(self) -> list[int]"));
   cls.def_ro("obfuscated_text_present", &DocumentDiagnostics::obfuscated_text_present);
   cls.def("__repr__", [](const DocumentDiagnostics& self) {

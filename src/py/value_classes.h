@@ -9,6 +9,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct DocumentDiagnostics {
   bool large_image_presence = false;
   bool obfuscated_text_present = false;
 };
+
+// A str from UTF-8 text; a malformed sequence reads as U+FFFD.
+nb::object utf8_to_str(std::string_view text);
 
 // A new Python TextBlock object built in place.
 nb::object make_text_block_object(std::string text, const text::Rectangle& rect,

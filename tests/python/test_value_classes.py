@@ -84,6 +84,11 @@ class Floaty:
         return 2.5
 
 
+def test_text_signatures_of_the_constructors():
+    assert Rectangle.__text_signature__ == "(top, left, bottom, right)"
+    assert TextBlock.__text_signature__ == "(rect, text)"
+
+
 def test_rectangle_converts_floats_and_refuses_the_rest():
     r = Rectangle(top=1, left=True, bottom=Floaty(), right=4.0)
     assert (r.top, r.left, r.bottom, r.right) == (1.0, 1.0, 2.5, 4.0)
