@@ -39,6 +39,11 @@ struct FontMetrics {
   // least two ranges and, once sorted, no two of them overlap. Lets the width
   // lookup binary-search instead of scanning.
   std::optional<std::vector<WidthRange>> sorted_cid_widths;
+  // Only when the ranges overlap (no sorted copy) and are too many to scan
+  // for every glyph: disjoint ranges sorted by first code that give each
+  // code the width of the first range of `cid_widths` holding it, so that a
+  // hostile font cannot make each glyph cost a scan of millions of ranges.
+  std::optional<std::vector<WidthRange>> cid_width_segments;
   // Width for codes that no table covers.
   int64_t default_width = 1000;
   // The ToUnicode map: codespace ranges and code -> text.
@@ -80,10 +85,20 @@ CharCode read_char_code(const FontMetrics& font, std::string_view bytes);
 // code itself when the map has no entry); otherwise the code itself.
 uint32_t width_code(const FontMetrics& font, uint32_t code);
 
+// Fonts with more overlapping CID width ranges than this get
+// `cid_width_segments`.
+inline constexpr size_t kMaxScannedCidWidths = 16;
+
+// The disjoint equivalent of `ranges` for a first-match lookup: sorted by
+// first code, adjacent segments merged when they come from the same range;
+// ranges whose first code exceeds their last hold nothing. O(n log n).
+std::vector<WidthRange> first_match_width_segments(const std::vector<WidthRange>& ranges);
+
 // The width of a CID from the font's CID width ranges: with a sorted copy,
 // the last range whose first code is <= cid when it also holds cid (binary
-// search); without, the first range in stored order that holds cid.
-// `default_width` when no range holds it.
+// search); without, the first range in stored order that holds cid (through
+// `cid_width_segments` when present). `default_width` when no range holds
+// it.
 int64_t cid_width(const FontMetrics& font, uint32_t cid);
 
 // The width in glyph units of a width code (see width_code). Below 256 the

@@ -113,7 +113,7 @@ bool is_near_white(double luminance) { return contrast_ratio(luminance, 1.0) < k
 
 std::optional<PaintedFillIndex> build_painted_fill_index(std::span<const PaintedFill> fills) {
   // Entry counts are 32-bit: at most 256 cells per fill outside `wide`.
-  if (fills.empty() || fills.size() > (size_t{1} << 24)) return std::nullopt;
+  if (fills.empty() || fills.size() >= (size_t{1} << 24)) return std::nullopt;
   PaintedFillIndex index;
   index.fill_count = fills.size();
   Rect& b = index.bounds;

@@ -1,0 +1,73 @@
+#include "parser/document_decryption.h"
+
+#include <string>
+#include <variant>
+
+#include "parser/object_decryption.h"
+#include "pdf_crypto/security_handler.h"
+
+namespace tressa::parser {
+namespace {
+
+using model::Object;
+
+ParseError malformed(const char* message) { return MalformedEncryption{message}; }
+
+// One level of reference, through the objects read so far.
+const Object* resolve_in(const ObjectMap& objects, const Object& value) {
+  const auto* ref = value.as_reference();
+  if (!ref) return &value;
+  auto it = objects.find(ref->id());
+  return it == objects.end() ? nullptr : &it->second;
+}
+
+// The first string of the trailer's /ID.
+std::variant<std::string_view, ParseError> first_file_id(const model::Dictionary& trailer,
+                                                         const ObjectMap& objects) {
+  const Object* entry = trailer.find("ID");
+  if (!entry) return malformed("encrypted file is missing /ID");
+  const Object* id = resolve_in(objects, *entry);
+  const model::Array* array = id ? id->as_array() : nullptr;
+  if (!array) return malformed("/ID is not an array");
+  if (array->empty()) return malformed("/ID is empty");
+  const Object* first = resolve_in(objects, array->front());
+  const std::string* bytes = first ? first->as_string() : nullptr;
+  if (!bytes) return malformed("first /ID entry is not a string");
+  return std::string_view(*bytes);
+}
+
+}  // namespace
+
+std::optional<ParseError> decrypt_document(PdfDoc& doc, std::optional<std::string_view> password) {
+  const model::Dictionary* trailer = doc.trailer ? doc.trailer->as_dict() : nullptr;
+  const Object* encrypt = trailer ? trailer->find("Encrypt") : nullptr;
+  if (!encrypt) return std::nullopt;
+
+  std::optional<model::ObjectId> dict_id;
+  if (const auto* ref = encrypt->as_reference()) dict_id = ref->id();
+  const Object* resolved = resolve_in(doc.objects, *encrypt);
+  const model::Dictionary* dict = resolved ? resolved->as_dict() : nullptr;
+  if (!dict) return malformed("/Encrypt is not a dictionary");
+
+  auto file_id = first_file_id(*trailer, doc.objects);
+  if (auto* error = std::get_if<ParseError>(&file_id)) return *error;
+
+  auto encryption =
+      pdf_crypto::PdfEncryption::from_dict(*dict, dict_id, std::get<std::string_view>(file_id));
+  if (auto* error = std::get_if<ParseError>(&encryption)) return *error;
+  const auto& enc = std::get<pdf_crypto::PdfEncryption>(encryption);
+
+  auto key = enc.authenticate(password);
+  if (auto* error = std::get_if<ParseError>(&key)) return *error;
+  const std::string& file_key = std::get<std::string>(key);
+
+  for (auto& [id, object] : doc.objects) {
+    if (dict_id && id == *dict_id) continue;
+    if (auto error = decrypt_object_value(object, id.number, id.generation, enc, file_key)) {
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tressa::parser

@@ -1,0 +1,28 @@
+// Unpacking of compressed object streams (/Type /ObjStm) into the document's
+// object table.
+#ifndef TRESSA_PARSER_OBJECT_STREAMS_H_
+#define TRESSA_PARSER_OBJECT_STREAMS_H_
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "parser/pdf_doc.h"
+
+namespace tressa::parser {
+
+// Reads up to `count` (object number, offset) pairs of integers from the
+// start of `data`, stopping at the first token that is not an integer. A
+// count below 1 reads every pair present.
+std::vector<std::pair<int64_t, int64_t>> read_object_stream_pairs(std::string_view data,
+                                                                  int64_t count);
+
+// Parses the objects of every object stream in `objects` (in object-number
+// order) and adds those whose identifier is not taken yet. Objects already in
+// the table win over compressed ones; among object streams, the first wins.
+void unpack_object_streams(ObjectMap& objects);
+
+}  // namespace tressa::parser
+
+#endif  // TRESSA_PARSER_OBJECT_STREAMS_H_

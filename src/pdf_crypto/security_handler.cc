@@ -1,0 +1,251 @@
+#include "pdf_crypto/security_handler.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tressa::pdf_crypto {
+
+namespace {
+
+using parser::InvalidPassword;
+using parser::MalformedEncryption;
+using parser::ParseError;
+using parser::UnsupportedEncryption;
+
+// The password padding string of the standard security handler.
+constexpr char kPadding[33] =
+    "\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64\x00\x4E\x56\xFF\xFA\x01\x08"
+    "\x2E\x2E\x00\xB6\xD0\x68\x3E\x80\x2F\x0C\xA9\xFE\x64\x53\x69\x7A";
+constexpr std::string_view kPaddingView(kPadding, 32);
+
+// Appended to the object key material of AES-encrypted objects.
+constexpr std::string_view kAesSalt("\x73\x41\x6C\x54", 4);
+
+ParseError malformed(std::string message) { return MalformedEncryption{std::move(message)}; }
+ParseError unsupported(std::string message) { return UnsupportedEncryption{std::move(message)}; }
+
+// The first 32 bytes of the password, completed from the padding string.
+std::string padded_password(std::string_view password) {
+  std::string padded(password.substr(0, 32));
+  padded.append(kPaddingView.substr(0, 32 - padded.size()));
+  return padded;
+}
+
+void append_le(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Replaces `digest` 50 times by the MD5 of its first `n` bytes.
+void rehash_50_times(std::string& digest, size_t n) {
+  for (int i = 0; i < 50; ++i) digest = md5_string(std::string_view(digest).substr(0, n));
+}
+
+std::string xor_key(std::string_view key, uint8_t i) {
+  std::string out(key);
+  for (char& c : out) c = static_cast<char>(static_cast<uint8_t>(c) ^ i);
+  return out;
+}
+
+int32_t low_32_signed(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+// Removes PKCS#7 padding; false when it is malformed.
+bool strip_pkcs7(std::string& plain) {
+  if (plain.empty()) return false;
+  uint8_t n = static_cast<uint8_t>(plain.back());
+  if (n < 1 || n > 16 || n > plain.size()) return false;
+  for (size_t i = plain.size() - n; i < plain.size(); ++i) {
+    if (static_cast<uint8_t>(plain[i]) != n) return false;
+  }
+  plain.resize(plain.size() - n);
+  return true;
+}
+
+// Reads /StmF, /StrF and /CF of a version 4 dictionary into `enc`.
+std::optional<ParseError> read_crypt_filters(const model::Dictionary& dict, int64_t length_bits,
+                                             PdfEncryption& enc) {
+  const model::Dictionary* cf = nullptr;
+  if (const model::Object* o = dict.find("CF")) cf = o->as_dict();
+  auto filter_name = [&](std::string_view key) -> std::string_view {
+    const model::Object* o = dict.find(key);
+    const std::string* name = o ? o->as_name() : nullptr;
+    return name ? std::string_view(*name) : std::string_view("Identity");
+  };
+  auto stream = resolve_crypt_method(filter_name("StmF"), cf);
+  if (auto* e = std::get_if<ParseError>(&stream)) return *e;
+  auto string = resolve_crypt_method(filter_name("StrF"), cf);
+  if (auto* e = std::get_if<ParseError>(&string)) return *e;
+  enc.stream_method = std::get<CryptMethod>(stream);
+  enc.string_method = std::get<CryptMethod>(string);
+  bool aes = enc.stream_method == CryptMethod::AesV2 || enc.string_method == CryptMethod::AesV2;
+  if (aes && length_bits != 128) return malformed("AESV2 requires 128-bit key length");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<CryptMethod, ParseError> resolve_crypt_method(std::string_view filter_name,
+                                                           const model::Dictionary* crypt_filters) {
+  if (filter_name == "Identity") return CryptMethod::Identity;
+  if (crypt_filters == nullptr) return malformed("missing /CF dictionary");
+  const model::Object* entry = crypt_filters->find(filter_name);
+  const model::Dictionary* filter = entry ? entry->as_dict() : nullptr;
+  if (filter == nullptr) return malformed("missing /CF entry " + std::string(filter_name));
+  const model::Object* cfm = filter->find("CFM");
+  const std::string* method = cfm ? cfm->as_name() : nullptr;
+  if (method == nullptr || *method == "None") return CryptMethod::Identity;
+  if (*method == "V2") return CryptMethod::Rc4;
+  if (*method == "AESV2") return CryptMethod::AesV2;
+  return unsupported("crypt filter method " + *method);
+}
+
+std::variant<PdfEncryption, ParseError> PdfEncryption::from_dict(
+    const model::Dictionary& dict, std::optional<model::ObjectId> dict_id,
+    std::string_view file_id) {
+  auto get = [&](std::string_view key) -> const model::Object* { return dict.find(key); };
+  PdfEncryption enc;
+  enc.dict_id = dict_id;
+
+  const model::Object* filter = get("Filter");
+  if (filter == nullptr || !filter->as_name()) return malformed("missing /Filter");
+  if (*filter->as_name() != "Standard")
+    return unsupported("security handler " + *filter->as_name());
+
+  const model::Object* r = get("R");
+  if (r == nullptr || !r->as_integer()) return malformed("missing /R");
+  enc.revision = low_32_signed(*r->as_integer());
+  if (enc.revision < 2 || enc.revision > 4) {
+    return unsupported("Standard handler revision R=" + std::to_string(enc.revision));
+  }
+
+  const model::Object* v_obj = get("V");
+  int32_t v = v_obj && v_obj->as_integer() ? low_32_signed(*v_obj->as_integer()) : 0;
+  if (v != 1 && v != 2 && v != 4) return unsupported("encryption version V=" + std::to_string(v));
+
+  const model::Object* o = get("O");
+  if (o == nullptr || !o->as_string()) return malformed("missing /O");
+  const model::Object* u = get("U");
+  if (u == nullptr || !u->as_string()) return malformed("missing /U");
+  enc.owner = *o->as_string();
+  enc.user = *u->as_string();
+  if (enc.owner.size() < 32 || enc.user.size() < 16) {
+    return malformed("unexpected /O or /U length");
+  }
+
+  const model::Object* p = get("P");
+  if (p == nullptr || !p->as_integer()) return malformed("missing /P");
+  int64_t p_value = *p->as_integer();
+  if (p_value < std::numeric_limits<int32_t>::min() ||
+      p_value > std::numeric_limits<int32_t>::max()) {
+    return malformed("invalid /P value");
+  }
+  enc.permissions = static_cast<int32_t>(p_value);
+
+  if (file_id.empty()) return malformed("missing file identifier (/ID)");
+  enc.file_id = std::string(file_id);
+
+  const model::Object* length = get("Length");
+  int64_t bits = enc.revision == 2 ? 40 : 128;
+  if (length && length->as_integer()) bits = *length->as_integer();
+  if (bits <= 0 || bits % 8 != 0) return malformed("invalid /Length");
+  if (bits > 128) return malformed("unsupported key length for R2-R4");
+  enc.key_length = v == 1 ? 5 : static_cast<size_t>(bits / 8);
+
+  const model::Object* meta = get("EncryptMetadata");
+  enc.encrypt_metadata = meta && meta->as_bool() ? *meta->as_bool() : true;
+
+  enc.stream_method = CryptMethod::Rc4;
+  enc.string_method = CryptMethod::Rc4;
+  if (v == 4) {
+    if (auto error = read_crypt_filters(dict, bits, enc)) return *error;
+  }
+  return enc;
+}
+
+std::string PdfEncryption::derive_file_key(std::string_view password) const {
+  std::string input = padded_password(password);
+  input += owner;
+  append_le(input, static_cast<uint32_t>(permissions), 4);
+  input += file_id;
+  if (revision >= 4 && !encrypt_metadata) input.append(4, '\xFF');
+  std::string digest = md5_string(input);
+  if (revision >= 3) rehash_50_times(digest, key_length);
+  return digest.substr(0, key_length);
+}
+
+bool PdfEncryption::validates_user_key(std::string_view key) const {
+  if (revision == 2) {
+    if (user.size() < 32) return false;
+    std::string check(kPaddingView);
+    rc4_apply(key, check);
+    return std::string_view(user).substr(0, 32) == check;
+  }
+  if (user.size() < 16) return false;
+  std::string check = md5_string(std::string(kPaddingView) + file_id);
+  rc4_apply(key, check);
+  for (uint8_t i = 1; i <= 19; ++i) rc4_apply(xor_key(key, i), check);
+  return std::string_view(user).substr(0, 16) == check;
+}
+
+std::variant<std::string, ParseError> PdfEncryption::authenticate(
+    std::optional<std::string_view> password) const {
+  std::string_view given = password.value_or(std::string_view());
+
+  std::string key = derive_file_key(given);
+  if (validates_user_key(key)) return key;
+
+  // Owner password: it decrypts the owner string into the user password.
+  std::string digest = md5_string(padded_password(given));
+  if (revision >= 3) rehash_50_times(digest, key_length);
+  std::string owner_key = digest.substr(0, key_length);
+  std::string user_password = owner;
+  if (revision == 2) {
+    rc4_apply(owner_key, user_password);
+  } else {
+    for (int i = 19; i >= 0; --i)
+      rc4_apply(xor_key(owner_key, static_cast<uint8_t>(i)), user_password);
+  }
+  key = derive_file_key(user_password);
+  if (validates_user_key(key)) return key;
+  return InvalidPassword{};
+}
+
+std::string PdfEncryption::object_key(std::string_view file_key, uint32_t number,
+                                      uint16_t generation, bool aes) const {
+  std::string input(file_key);
+  append_le(input, number, 3);
+  append_le(input, generation, 2);
+  if (aes) input += kAesSalt;
+  return md5_string(input).substr(0, std::min<size_t>(key_length + 5, 16));
+}
+
+std::variant<std::string, ParseError> PdfEncryption::decrypt_bytes(CryptMethod method,
+                                                                   std::string_view file_key,
+                                                                   uint32_t number,
+                                                                   uint16_t generation,
+                                                                   std::string_view data) const {
+  switch (method) {
+    case CryptMethod::Identity:
+      return std::string(data);
+    case CryptMethod::Rc4: {
+      if (key_length < 1 || key_length > 16) {
+        return malformed("unsupported RC4 key length " + std::to_string(key_length));
+      }
+      std::string out(data);
+      rc4_apply(object_key(file_key, number, generation, false), out);
+      return out;
+    }
+    case CryptMethod::AesV2: {
+      if (data.size() < 16) return malformed("AESV2 payload is missing IV");
+      std::string key = object_key(file_key, number, generation, true);
+      if (key.size() != 16) return malformed("AESV2 object key must be 16 bytes");
+      if (data.size() % 16 != 0 || data.size() == 16) return malformed("invalid AESV2 padding");
+      std::optional<std::string> plain =
+          aes128_cbc_decrypt(key, data.substr(0, 16), data.substr(16));
+      if (!plain || !strip_pkcs7(*plain)) return malformed("invalid AESV2 padding");
+      return std::move(*plain);
+    }
+  }
+  return std::string(data);
+}
+
+}  // namespace tressa::pdf_crypto
