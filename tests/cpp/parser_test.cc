@@ -175,6 +175,23 @@ TEST(ParseDocument, LastDefinitionAndLastTrailerWin) {
   EXPECT_EQ(*doc.trailer->as_dict()->find("Version"), obj::num(2));
 }
 
+TEST(ParseDocument, LaterTrailerKeepsEntriesItDoesNotRepeat) {
+  // A linearized file: the first-page trailer has /Root and /Encrypt, the
+  // main trailer at the end only /Size and /ID.
+  std::string pdf =
+      "1 0 obj << /Type /Catalog >> endobj\n"
+      "trailer << /Size 9 /Root 1 0 R /Info 2 0 R /ID [(a)] >>\n"
+      "2 0 obj << >> endobj\n"
+      "trailer << /Size 3 /ID [(b)] >>\n";
+  PdfDoc doc = parse(pdf);
+  EXPECT_EQ(doc.trailer, obj::dict({{"Size", obj::num(3)},
+                                    {"Root", obj::ref(1)},
+                                    {"Info", obj::ref(2)},
+                                    {"ID", obj::array({obj::str("b")})}}));
+  // A trailer that is not a dictionary still replaces the earlier one.
+  EXPECT_EQ(parse(pdf + "trailer 5").trailer, obj::num(5));
+}
+
 TEST(ParseDocument, StreamLengths) {
   PdfWriter w;
   w.set_raw(1, "<< /Type /Catalog >>");
@@ -235,6 +252,17 @@ TEST(ParseDocument, RecoveryFindsObjectsHiddenByMissingEndobj) {
   // Of two hidden definitions, the one nearest the end wins.
   EXPECT_EQ(object_at(doc, 2), obj::dict({{"Type", obj::name("Catalog")}, {"V", obj::num(2)}}));
   EXPECT_TRUE(object_at(doc, 3).as_dict());
+}
+
+TEST(ParseDocument, RecoveryRunsWhenTheRootObjectIsHidden) {
+  // A lone CR does not end a comment, so the catalog is swallowed by it; the
+  // trailer's /Root alone does not stop the recovery pass.
+  std::string pdf =
+      "%PDF-1.4\r1 0 obj << /Type /Catalog >> endobj\r\n"
+      "2 0 obj (x) endobj\ntrailer << /Root 1 0 R >>\n";
+  PdfDoc doc = parse(pdf);
+  EXPECT_EQ(object_at(doc, 1), obj::dict({{"Type", obj::name("Catalog")}}));
+  EXPECT_EQ(object_at(doc, 2), obj::str("x"));
 }
 
 TEST(ParseDocument, RecoveryStaysBoundedWhenEveryObjectRunsToTheEnd) {
