@@ -234,6 +234,26 @@ TEST(CMapFiles, ReadsAPublishedUnicodeCMap) {
   EXPECT_GT(cmap.map.size(), 7000u);
 }
 
+TEST(CMapGuards, EveryTruncationOfARealStreamReadsSafely) {
+  const auto bytes = testing::read_file(std::string(kJapanCMapDir) + "90ms-RKSJ-H");
+  if (!bytes) GTEST_SKIP() << "CJK CMap files not installed";
+  const std::string_view whole(*bytes);
+  const size_t body = whole.find("begincodespacerange");
+  ASSERT_NE(body, std::string_view::npos);
+  // Cut inside every token of the sections (ranges, tokens and sections
+  // that end early), then look at what was read.
+  size_t previous_size = 0;
+  for (size_t end = body; end <= body + 600 && end <= whole.size(); ++end) {
+    const EncodingMap encoding = parse_encoding_cmap(whole.substr(0, end));
+    const CMap cmap = parse_to_unicode_cmap(whole.substr(0, end));
+    ASSERT_FALSE(encoding.codespace.empty());
+    ASSERT_FALSE(cmap.codespace.empty());
+    EXPECT_GE(encoding.map.size(), previous_size) << end;  // a longer prefix reads more
+    previous_size = encoding.map.size();
+  }
+  EXPECT_GT(previous_size, 0u);
+}
+
 TEST(CMapGuards, HostileRangeStoresUpToThePerEntryBound) {
   const CMap cmap = parse_to_unicode_cmap(
       "beginbfrange <00000000> <FFFFFFFF> <D800DC00> endbfrange "

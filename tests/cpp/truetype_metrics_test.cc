@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,24 +10,16 @@
 #include <vector>
 
 #include "model/object.h"
+#include "parser/parser.h"
 #include "parser/pdf_doc.h"
 #include "testing/corpus.h"
+#include "testing/pdf_writer.h"
 #include "text/standard_fonts.h"
 #include "text/stream_decode.h"
 #include "text/system_fonts.h"
 #include "text/truetype_metrics.h"
 
 namespace tressa::text {
-
-// Stream decoding is linked in from its own unit once it exists; until then
-// the tests read unfiltered stream data directly.
-[[gnu::weak]] std::optional<std::string> DecodedStreamCache::decode_stream(
-    const parser::PdfDoc& doc, const model::Object& object) {
-  const model::Stream* stream = doc.resolve(object).as_stream();
-  if (!stream) return std::nullopt;
-  return stream->data;
-}
-
 namespace {
 
 using model::Dictionary;
@@ -282,6 +275,9 @@ TEST(ExtractTtfMetrics, ReadsTheFontFile2OfTheDescriptor) {
   program_dict.set("Length1", Object(int64_t(font->size())));
   doc.objects[{10, 0}] = Object(model::Stream{*font, program_dict});
   doc.objects[{11, 0}] = Object(model::Stream{"not a font", {}});
+  doc.objects[{12, 0}] = testing::obj::stream(
+      testing::deflate(*font),
+      testing::obj::dictionary({{"Filter", Object(model::Name{"FlateDecode"})}}));
   auto descriptor_with = [](const char* key, uint32_t program) {
     Dictionary d;
     d.set("Type", Object(model::Name{"FontDescriptor"}));
@@ -302,6 +298,9 @@ TEST(ExtractTtfMetrics, ReadsTheFontFile2OfTheDescriptor) {
   EXPECT_EQ(extract_ttf_metrics(doc, font_with_descriptor(Object(descriptor_with("FontFile2", 10))),
                                 streams),
             expected);
+  EXPECT_EQ(extract_ttf_metrics(doc, font_with_descriptor(Object(descriptor_with("FontFile2", 12))),
+                                streams),
+            expected);
 
   const std::pair<const char*, Dictionary> nothing[] = {
       {"no descriptor", Dictionary{}},
@@ -316,6 +315,70 @@ TEST(ExtractTtfMetrics, ReadsTheFontFile2OfTheDescriptor) {
   for (const auto& [what, font_dict] : nothing) {
     EXPECT_EQ(extract_ttf_metrics(doc, font_dict, streams), std::nullopt) << what;
   }
+}
+
+// A simple TrueType font of a corpus document whose program gives widths.
+struct EmbeddedFontCheck {
+  size_t compared = 0;  // codes with a width both in the program and in "Widths"
+  size_t agreeing = 0;  // ... that agree to within rounding
+};
+
+// Compares the program's widths, scaled to glyph units, with the font's own
+// "Widths" for WinAnsi fonts, where both index the same characters.
+std::optional<EmbeddedFontCheck> check_embedded_font(const parser::PdfDoc& doc,
+                                                     const Dictionary& font,
+                                                     DecodedStreamCache& streams) {
+  const Object* subtype = font.find("Subtype");
+  const Object* encoding = font.find("Encoding");
+  const Object* first_char = font.find("FirstChar");
+  const Object* widths_entry = font.find("Widths");
+  if (!subtype || !subtype->is_name("TrueType") || !encoding ||
+      !doc.resolve(*encoding).is_name("WinAnsiEncoding") || !first_char ||
+      !first_char->as_integer() || !widths_entry) {
+    return std::nullopt;
+  }
+  const model::Array* widths = doc.resolve(*widths_entry).as_array();
+  const std::optional<TtfMetrics> metrics = extract_ttf_metrics(doc, font, streams);
+  if (!widths || !metrics) return std::nullopt;
+  EmbeddedFontCheck check;
+  for (size_t i = 0; i < widths->size(); ++i) {
+    const int64_t code = *first_char->as_integer() + static_cast<int64_t>(i);
+    const std::optional<double> declared = (*widths)[i].as_number();
+    if (code < 0 || code > 255 || !declared || *declared <= 0) continue;
+    const double program = metrics->widths[code] * metrics->glyph_scale * 1000;
+    if (program <= 0) continue;
+    ++check.compared;
+    if (std::abs(program - *declared) <= 1) ++check.agreeing;
+  }
+  return check;
+}
+
+TEST(ExtractTtfMetrics, EmbeddedProgramsOfCorpusDocumentsMatchTheirWidths) {
+  if (!testing::corpus_dir()) GTEST_SKIP() << "corpus not available";
+  size_t fonts_checked = 0;
+  for (const testing::CorpusEntry& entry : testing::corpus_entries()) {
+    if (entry.encrypted != "none") continue;
+    const std::optional<std::string> bytes = testing::read_file(entry.path);
+    if (!bytes) continue;
+    parser::ParseResult result = parser::Parser(*bytes).parse_with_password(std::nullopt);
+    const parser::PdfDoc* doc = std::get_if<parser::PdfDoc>(&result);
+    if (!doc) continue;
+    DecodedStreamCache streams;
+    for (const auto& [id, object] : doc->objects) {
+      const Dictionary* font = object.as_dict();
+      if (!font || !font->find("FontDescriptor")) continue;
+      // Every font of every document reads safely, whatever its program.
+      if (std::optional<TtfMetrics> metrics = extract_ttf_metrics(*doc, *font, streams)) {
+        EXPECT_EQ(metrics->widths.size(), 256u);
+        EXPECT_GT(metrics->glyph_scale, 0);
+      }
+      const std::optional<EmbeddedFontCheck> check = check_embedded_font(*doc, *font, streams);
+      if (!check || check->compared == 0) continue;
+      ++fonts_checked;
+      EXPECT_EQ(check->agreeing, check->compared) << entry.relative_path << " object " << id.number;
+    }
+  }
+  EXPECT_GT(fonts_checked, 0u);
 }
 
 // --- Installed fonts --------------------------------------------------------
