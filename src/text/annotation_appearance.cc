@@ -128,11 +128,7 @@ void process_annotation_appearances(const PageContentContext& context,
   ContentGuards& guards = context.guards;
   for (const AnnotationJob& job : jobs) {
     const std::string_view content = job.content();
-    if (content.size() > guards.nested_bytes_left) {
-      guards.nested_bytes_left = 0;
-      continue;
-    }
-    guards.nested_bytes_left -= content.size();
+    if (!guards.charge_nested_run(content.size())) break;
     Matrix ctm = job.ctm;
     std::optional<Rect> clip = page_clip;
     // A Form reached from the appearance that is the appearance itself is

@@ -631,11 +631,7 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
   std::optional<std::string> scratch;
   const std::string* bytes = decoded_stream_bytes(page_.streams, doc_, entry, scratch);
   if (!bytes) return;
-  if (bytes->size() > guards.nested_bytes_left) {
-    guards.nested_bytes_left = 0;
-    return;
-  }
-  guards.nested_bytes_left -= bytes->size();
+  if (!guards.charge_nested_run(bytes->size())) return;
 
   Matrix form_ctm = ctm_.multiply(matrix);
   std::optional<Rect> form_clip = clip_;
@@ -700,6 +696,16 @@ Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* entry) {
     v[i] = is_number(item) ? number(item) : (i == 0 || i == 3 ? 1.0 : 0.0);
   }
   return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+bool ContentGuards::charge_nested_run(size_t size) {
+  const uint64_t cost = uint64_t{size} + kNestedContentRunCost;
+  if (cost > nested_bytes_left) {
+    nested_bytes_left = 0;
+    return false;
+  }
+  nested_bytes_left -= cost;
+  return true;
 }
 
 Rgb rgb_from_cmyk(double c, double m, double y, double k) {

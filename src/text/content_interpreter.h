@@ -52,8 +52,11 @@ inline constexpr int kMaxOperandArrayDepth = 32;
 inline constexpr size_t kMaxFormNesting = 32;
 // Bytes of Form and appearance streams one page may interpret in all (the
 // page's own content is not counted). Forms that invoke each other many times
-// over would otherwise multiply the work without bound.
+// over would otherwise multiply the work without bound. Each run is charged
+// a fixed cost on top of its size, which bounds the number of runs of tiny
+// streams (to 262144 per page).
 inline constexpr uint64_t kMaxNestedContentBytesPerPage = uint64_t{256} << 20;
+inline constexpr uint64_t kNestedContentRunCost = 1024;
 
 // The font resolvers of one extraction context, one per resources
 // dictionary, keyed by the address of the resources object (nullptr when
@@ -67,6 +70,10 @@ struct ContentGuards {
   // again while it runs is not entered.
   std::vector<const model::Object*> active_forms;
   uint64_t nested_bytes_left = kMaxNestedContentBytesPerPage;
+
+  // Charges one run of a Form or appearance stream of `size` bytes; false
+  // (and nothing left for later runs) when the page's budget cannot pay it.
+  bool charge_nested_run(size_t size);
 };
 
 // What one page's streams share. All references must outlive the calls.
