@@ -36,10 +36,30 @@ void store_object(PdfDoc& doc, model::ObjectId id, Object object) {
   doc.objects.insert_or_assign(id, std::move(object));
 }
 
+// A later trailer replaces an earlier one, except that a dictionary keeps the
+// entries of an earlier dictionary trailer that it does not repeat. The main
+// trailer at the end of a linearized file usually holds only /Size and /ID;
+// the first-page trailer carries /Root and /Encrypt, and dropping those would
+// leave an encrypted document undecrypted.
+void set_trailer(PdfDoc& doc, Object trailer) {
+  auto* newer = trailer.get_if<model::Dictionary>();
+  auto* older = doc.trailer ? doc.trailer->get_if<model::Dictionary>() : nullptr;
+  if (newer && older) {
+    for (auto& [key, value] : older->entries) newer->entries.try_emplace(key, std::move(value));
+  }
+  doc.trailer = std::move(trailer);
+}
+
+// Whether the first pass found the document catalog: the trailer's /Root is
+// a dictionary or refers to an object that was read, or some dictionary has
+// /Type /Catalog. A /Root whose object is missing does not count: that object
+// is hidden by damage (for example inside a comment that a lone CR did not
+// end), and the recovery pass is what finds it.
 bool has_catalog(const PdfDoc& doc) {
-  if (doc.trailer) {
-    const auto* trailer = doc.trailer->as_dict();
-    if (trailer && trailer->find("Root")) return true;
+  const auto* trailer = doc.trailer ? doc.trailer->as_dict() : nullptr;
+  if (const Object* root = trailer ? trailer->find("Root") : nullptr) {
+    const auto* ref = root->as_reference();
+    if (ref ? doc.objects.count(ref->id()) > 0 : root->as_dict() != nullptr) return true;
   }
   for (const auto& [id, object] : doc.objects) {
     const auto* dict = object.as_dict();
@@ -323,8 +343,9 @@ void Parser::read_all_objects(PdfDoc& doc) {
         store_object(doc, object_id_of(*number, gen), std::move(*object));
       }
     } else if (token->is_keyword(KeywordKind::trailer)) {
-      if (std::optional<Object> trailer = parse_object(doc.objects))
-        doc.trailer = std::move(trailer);
+      if (std::optional<Object> trailer = parse_object(doc.objects)) {
+        set_trailer(doc, std::move(*trailer));
+      }
     }
   }
 }

@@ -76,25 +76,30 @@ void walk_page_tree(const parser::PdfDoc& doc, const Object& node,
   stack.push_back({&node,
                    {ptr(inherited_resources), ptr(inherited_media_box), ptr(inherited_crop_box),
                     ptr(inherited_rotate)}});
-  // Indirect nodes already walked: a second visit would loop or multiply pages.
-  std::unordered_set<model::ObjectId, model::ObjectIdHash> visited;
+  // Intermediate nodes already walked. Walking one again would loop (a kid
+  // that leads back to an ancestor) or multiply pages without bound (a subtree
+  // shared at every level), so each is walked once. A page object listed twice
+  // is still a page twice: only nodes with kids are remembered, so the page
+  // count stays bounded by the number of Kids entries in the file.
+  std::unordered_set<model::ObjectId, model::ObjectIdHash> walked;
 
   while (!stack.empty()) {
     PendingNode item = stack.back();
     stack.pop_back();
-    if (const auto* ref = item.node->as_reference()) {
-      if (!visited.insert(ref->id()).second) continue;
-    }
     const Dictionary* dict = doc.resolve(*item.node).as_dict();
     if (!dict) continue;
+    const Object* type = dict->find("Type");
+    const bool is_page = type && type->is_name("Page");
+    if (const auto* ref = item.node->as_reference(); ref && !is_page) {
+      if (!walked.insert(ref->id()).second) continue;
+    }
 
     Inherited effective = item.inherited;
     for (size_t i = 0; i < kInheritableCount; ++i) {
       if (const Object* value = dict->find(kInheritableKeys[i]))
         effective[i] = &doc.resolve(*value);
     }
-    const Object* type = dict->find("Type");
-    if (type && type->is_name("Page")) {
+    if (is_page) {
       pages.push_back(make_page(*dict, effective));
       continue;
     }

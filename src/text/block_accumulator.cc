@@ -1,0 +1,277 @@
+#include "text/block_accumulator.h"
+
+#include <unicode/uchar.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+namespace tressa::text {
+namespace {
+
+bool is_lowercase(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z';
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
+
+bool is_uppercase(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
+
+// Appends the UTF-8 form of `c`; a value that is not a Unicode scalar value
+// (a surrogate or beyond U+10FFFF) is written as U+FFFD so that the text
+// always stays valid UTF-8.
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+  char buf[4];
+  size_t n;
+  if (c < 0x800) {
+    buf[0] = static_cast<char>(0xC0 | (c >> 6));
+    n = 2;
+  } else if (c < 0x10000) {
+    buf[0] = static_cast<char>(0xE0 | (c >> 12));
+    buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    n = 3;
+  } else {
+    buf[0] = static_cast<char>(0xF0 | (c >> 18));
+    buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    n = 4;
+  }
+  buf[n - 1] = static_cast<char>(0x80 | (c & 0x3F));
+  out.append(buf, n);
+}
+
+// True for runs such as "___" or "-_-" that only draw a line.
+bool is_rule_run(std::string_view text) {
+  if (text.size() <= 2) return false;
+  for (char c : text) {
+    if (c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
+bool size_differs(const std::optional<double>& last_size, double size) {
+  // The tolerance uses the magnitude, so that mirrored text set with a
+  // negative size still forms words.
+  return last_size && std::fabs(*last_size - size) > 0.05 * std::fabs(*last_size);
+}
+
+Rect box_of(const CharBBox& ch) { return Rect{ch.left, ch.top, ch.right, ch.bottom}; }
+
+}  // namespace
+
+bool is_unicode_whitespace(char32_t c) {
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+bool BlockAccumulator::ends_block_before(double font_size, const CharBBox& ch,
+                                         const Rect& box) const {
+  if (last_glyph_) {
+    if (!current_box_ || ch.page_index != current_page_) return true;
+    const Rect& last = *last_glyph_;
+    const double h = last.max_y - last.min_y;
+    const double abs_h = std::fabs(h);
+    const double gap = box.min_x - last.max_x;
+    if (std::fabs(box.min_y - last.min_y) > 0.5 * abs_h) return true;  // another line
+    if (gap < -2 * abs_h) return true;                                 // jumped back
+    if (gap > std::fmax(0.1 * abs_h, 0.5)) return true;                // a gap
+    // "wordWord" set without a space but with a small gap.
+    if (gap > 0.5 && last_char_ && is_lowercase(*last_char_) && is_uppercase(ch.ch)) return true;
+    if (h != 0) {
+      const double ratio = std::fabs((box.max_y - box.min_y) / h);
+      if (ratio < 0.75 || ratio > 1.35) return true;  // superscripts, drop caps
+    }
+  }
+  return size_differs(last_size_, font_size);
+}
+
+void BlockAccumulator::forget_previous() {
+  last_glyph_.reset();
+  last_size_.reset();
+  last_char_.reset();
+}
+
+void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc) {
+  if (is_unicode_whitespace(ch.ch)) {
+    acc.flush_current_text_block();
+    acc.forget_previous();
+    return;
+  }
+  const Rect box = box_of(ch);
+  if (!acc.current_text_.empty() && acc.ends_block_before(font_size, ch, box)) {
+    acc.flush_current_text_block();
+  }
+  if (!acc.current_text_.empty() && acc.current_box_ && acc.current_page_ == ch.page_index) {
+    append_utf8(acc.current_text_, ch.ch);
+    Rect& cur = *acc.current_box_;
+    cur.min_x = std::fmin(cur.min_x, box.min_x);
+    cur.min_y = std::fmin(cur.min_y, box.min_y);
+    cur.max_x = std::fmax(cur.max_x, box.max_x);
+    cur.max_y = std::fmax(cur.max_y, box.max_y);
+  } else {
+    if (!acc.current_text_.empty()) acc.flush_current_text_block();
+    acc.current_text_.clear();
+    append_utf8(acc.current_text_, ch.ch);
+    acc.current_page_ = ch.page_index;
+    acc.current_box_ = box;
+  }
+  if (acc.collect_chars_) acc.current_chars_.push_back(ch);
+  acc.last_glyph_ = box;
+  acc.last_size_ = font_size;
+  acc.last_char_ = ch.ch;
+}
+
+void BlockAccumulator::flush_current_text_block() {
+  if (current_text_.empty()) {
+    current_chars_.clear();
+    return;
+  }
+  if (!is_rule_run(current_text_) && current_box_) {
+    const Rect& b = *current_box_;
+    // Copies of exact size go out; the working buffers stay for reuse.
+    blocks_.push_back(
+        TextBlock{current_text_, current_page_, Rectangle{b.min_y, b.min_x, b.max_y, b.max_x}});
+    if (collect_chars_) block_chars_.emplace_back(current_chars_.begin(), current_chars_.end());
+  }
+  current_text_.clear();
+  current_chars_.clear();
+  current_box_.reset();
+}
+
+FinishedBlocks BlockAccumulator::finish_with_chars() {
+  flush_current_text_block();
+  FinishedBlocks out{std::move(blocks_), std::move(block_chars_)};
+  blocks_ = {};
+  block_chars_ = {};
+  current_text_ = std::string();
+  current_chars_ = std::vector<CharBBox>();
+  return out;
+}
+
+namespace {
+
+// Page and normalised box of a block, compared by bit pattern (with -0.0
+// already folded into 0.0, and NaN never present in kept blocks).
+struct PageBoxKey {
+  uint64_t page;
+  uint64_t edges[4];
+  friend bool operator==(const PageBoxKey&, const PageBoxKey&) = default;
+};
+
+// Combines `v` into `h`; the finaliser spreads the high bits of a double
+// (where integer-valued coordinates differ) over the whole word.
+uint64_t mix(uint64_t h, uint64_t v) {
+  h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ULL;
+  return h ^ (h >> 29);
+}
+
+uint64_t hash_of(const PageBoxKey& k) {
+  uint64_t h = mix(0, k.page);
+  for (uint64_t e : k.edges) h = mix(h, e);
+  return h;
+}
+
+uint64_t edge_bits(double v) { return std::bit_cast<uint64_t>(v == 0 ? 0.0 : v); }
+
+PageBoxKey page_box_key(const TextBlock& block) {
+  const Rectangle& r = block.rect;
+  return PageBoxKey{block.page_index,
+                    {edge_bits(std::fmin(r.left, r.right)), edge_bits(std::fmin(r.top, r.bottom)),
+                     edge_bits(std::fmax(r.left, r.right)), edge_bits(std::fmax(r.top, r.bottom))}};
+}
+
+// A set of item positions with open addressing: one flat table, no node per
+// entry, which keeps the duplicate pass cheap on documents with a million
+// blocks.
+class PositionSet {
+ public:
+  explicit PositionSet(size_t capacity)
+      : mask_(std::bit_ceil(2 * capacity + 1) - 1), slots_(mask_ + 1, kEmpty) {}
+
+  // Inserts `pos` unless `same(existing)` holds for a stored position with
+  // the same hash chain; returns whether it was inserted.
+  template <typename Same>
+  bool insert(uint64_t hash, size_t pos, Same same) {
+    for (size_t s = hash & mask_;; s = (s + 1) & mask_) {
+      if (slots_[s] == kEmpty) {
+        slots_[s] = pos;
+        return true;
+      }
+      if (same(slots_[s])) return false;
+    }
+  }
+
+ private:
+  static constexpr size_t kEmpty = SIZE_MAX;
+  size_t mask_;
+  std::vector<size_t> slots_;
+};
+
+// Which blocks to keep, or nullopt when there is no duplicate at all. The
+// cheap (page, box) pass runs first; the text is compared only after it
+// found a collision.
+std::optional<std::vector<bool>> duplicate_free_mask(const std::vector<TextBlock>& blocks) {
+  const size_t n = blocks.size();
+  if (n < 2) return std::nullopt;
+  std::vector<PageBoxKey> keys(n);
+  std::vector<uint64_t> hashes(n);
+  bool collision = false;
+  {
+    PositionSet seen(n);
+    for (size_t i = 0; i < n; ++i) {
+      keys[i] = page_box_key(blocks[i]);
+      hashes[i] = hash_of(keys[i]);
+      if (!seen.insert(hashes[i], i, [&](size_t j) { return keys[j] == keys[i]; })) {
+        collision = true;
+      }
+    }
+  }
+  if (!collision) return std::nullopt;
+  std::vector<bool> keep(n);
+  PositionSet seen(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t h = mix(hashes[i], std::hash<std::string_view>()(blocks[i].text));
+    keep[i] = seen.insert(
+        h, i, [&](size_t j) { return keys[j] == keys[i] && blocks[j].text == blocks[i].text; });
+  }
+  return keep;
+}
+
+template <typename T>
+void keep_masked(std::vector<T>& items, const std::vector<bool>& keep) {
+  size_t out = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i < keep.size() && !keep[i]) continue;
+    if (out != i) items[out] = std::move(items[i]);
+    ++out;
+  }
+  items.resize(out);
+}
+
+}  // namespace
+
+std::vector<TextBlock> dedupe_exact_blocks(std::vector<TextBlock> blocks) {
+  if (auto keep = duplicate_free_mask(blocks)) keep_masked(blocks, *keep);
+  return blocks;
+}
+
+void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& chars) {
+  auto keep = duplicate_free_mask(blocks);
+  if (!keep) return;
+  keep_masked(blocks, *keep);
+  keep_masked(chars, *keep);
+}
+
+}  // namespace tressa::text

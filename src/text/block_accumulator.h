@@ -1,0 +1,85 @@
+// Turns the stream of positioned characters coming out of text showing into
+// word-level text blocks: a block is a run of non-whitespace characters on
+// one page that follow each other on the same line, in the same size, without
+// a gap. Also removes exact duplicate blocks at the end of extraction.
+#ifndef TRESSA_TEXT_BLOCK_ACCUMULATOR_H_
+#define TRESSA_TEXT_BLOCK_ACCUMULATOR_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/geometry.h"
+#include "text/text_block.h"
+
+namespace tressa::text {
+
+// What an accumulator hands over when it is finished.
+struct FinishedBlocks {
+  std::vector<TextBlock> blocks;
+  // One list per block, parallel to `blocks`; empty when characters are not
+  // collected.
+  BlockChars chars;
+};
+
+// Collects the blocks of one page (or of a whole document, fed page by page).
+// Fed by show_text_for_block_accumulator; owned by one thread at a time.
+class BlockAccumulator {
+ public:
+  explicit BlockAccumulator(bool collect_chars) : collect_chars_(collect_chars) {}
+
+  // Ends the open block. Runs of more than two characters made only of `_`
+  // and `-` (form-fill lines, rules) are discarded. The previous glyph, size
+  // and character are remembered across a flush.
+  void flush_current_text_block();
+
+  // Flushes and hands over everything collected; the accumulator is left
+  // empty and its working buffers released.
+  FinishedBlocks finish_with_chars();
+
+  bool collects_chars() const { return collect_chars_; }
+
+ private:
+  friend void show_text_for_block_accumulator(double font_size, const CharBBox& ch,
+                                              BlockAccumulator& acc);
+
+  bool ends_block_before(double font_size, const CharBBox& ch, const Rect& box) const;
+  void forget_previous();
+
+  // The open block: present while a block is active (its box is valid then).
+  std::optional<Rect> current_box_;
+  uint64_t current_page_ = 0;
+  std::string current_text_;  // UTF-8, reused between blocks
+  std::vector<CharBBox> current_chars_;
+
+  // The previous character, its box and its font size.
+  std::optional<Rect> last_glyph_;
+  std::optional<double> last_size_;
+  std::optional<char32_t> last_char_;
+
+  std::vector<TextBlock> blocks_;
+  BlockChars block_chars_;
+  bool collect_chars_;
+};
+
+// Feeds one shown character with the `Tf` font size it was shown in. The box
+// fields of `ch` are page space: top = min y, left = min x, bottom = max y,
+// right = max x. Whitespace ends the open block and is never stored.
+void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc);
+
+// True for the characters with the Unicode White_Space property.
+bool is_unicode_whitespace(char32_t c);
+
+// The blocks without exact duplicates: a block is dropped when an earlier one
+// has the same text, page and box (box compared after normalising its edges
+// to min/max order, -0.0 counting as 0.0). Order is kept.
+std::vector<TextBlock> dedupe_exact_blocks(std::vector<TextBlock> blocks);
+
+// The same rule, keeping `chars` parallel to `blocks`: a dropped block's
+// character list goes with it. `chars` may be empty (not collected).
+void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& chars);
+
+}  // namespace tressa::text
+
+#endif  // TRESSA_TEXT_BLOCK_ACCUMULATOR_H_

@@ -1,0 +1,246 @@
+#include "text/diagnostics.h"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "text/block_accumulator.h"
+
+namespace tressa::text {
+namespace {
+
+using model::Object;
+
+bool is_empty_box(const Rect& r) { return !(r.min_x < r.max_x) || !(r.min_y < r.max_y); }
+
+Rect intersect(const Rect& a, const Rect& b) {
+  return Rect{std::fmax(a.min_x, b.min_x), std::fmax(a.min_y, b.min_y), std::fmin(a.max_x, b.max_x),
+              std::fmin(a.max_y, b.max_y)};
+}
+
+double area_of(const Rect& r) {
+  return std::fmax(r.max_x - r.min_x, 0.0) * std::fmax(r.max_y - r.min_y, 0.0);
+}
+
+void ensure_page(LargeImageDiagnosticsAccumulator& acc, size_t page) {
+  if (acc.draws.size() <= page) {
+    acc.draws.resize(page + 1);
+    acc.page_rects.resize(page + 1);
+  }
+}
+
+// IEEE total order on doubles.
+int64_t total_order_key(double v) {
+  const int64_t bits = std::bit_cast<int64_t>(v);
+  return bits < 0 ? bits ^ INT64_MAX : bits;
+}
+
+struct Interval {
+  double start, end;
+  friend bool operator==(const Interval&, const Interval&) = default;
+  friend bool operator<(const Interval& a, const Interval& b) {
+    return a.start < b.start || (a.start == b.start && a.end < b.end);
+  }
+};
+
+// Total length of the union of intervals sorted by start.
+double union_length(const std::vector<Interval>& sorted) {
+  if (sorted.empty()) return 0;
+  double total = 0;
+  Interval run = sorted.front();
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i].start <= run.end) {
+      run.end = std::fmax(run.end, sorted[i].end);
+    } else {
+      total += run.end - run.start;
+      run = sorted[i];
+    }
+  }
+  return total + (run.end - run.start);
+}
+
+bool has_visible_text(std::string_view text) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0 || !is_unicode_whitespace(static_cast<char32_t>(c))) return true;
+  }
+  return false;
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool all_hex(std::string_view s) { return std::all_of(s.begin(), s.end(), is_hex_digit); }
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The Differences array of a Type 3 font dictionary that could hide its
+// text, or nullptr when the font cannot count as obfuscated.
+const model::Array* type3_differences(const parser::PdfDoc& doc, const model::Dictionary& font) {
+  if (font.empty()) return nullptr;
+  const Object* subtype = font.find("Subtype");
+  if (subtype == nullptr || !subtype->is_name("Type3")) return nullptr;
+  if (font.find("CharProcs") == nullptr && font.find("CharProc") == nullptr) return nullptr;
+  if (font.find("ToUnicode") != nullptr) return nullptr;
+  const Object* encoding_entry = font.find("Encoding");
+  if (encoding_entry == nullptr) return nullptr;
+  const model::Dictionary* encoding = doc.resolve(*encoding_entry).as_dict();
+  if (encoding == nullptr || encoding->empty()) return nullptr;
+  const Object* differences = encoding->find("Differences");
+  if (differences == nullptr) return nullptr;
+  const model::Array* array = doc.resolve(*differences).as_array();
+  return array != nullptr && !array->empty() ? array : nullptr;
+}
+
+}  // namespace
+
+void record_large_image_draw(LargeImageDiagnosticsAccumulator* acc, uint64_t page_index,
+                             const std::optional<Rect>& page_rect, const std::optional<Rect>& clip,
+                             const Matrix& ctm) {
+  if (acc == nullptr || !page_rect) return;
+  const Point corners[4] = {ctm.apply(0, 0), ctm.apply(1, 0), ctm.apply(0, 1), ctm.apply(1, 1)};
+  Rect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Point& p : corners) {
+    box.min_x = std::fmin(box.min_x, p.x);
+    box.min_y = std::fmin(box.min_y, p.y);
+    box.max_x = std::fmax(box.max_x, p.x);
+    box.max_y = std::fmax(box.max_y, p.y);
+  }
+  if (is_empty_box(box)) return;
+  if (clip) box = intersect(box, *clip);
+  box = intersect(box, *page_rect);
+  if (is_empty_box(box) || !(area_of(*page_rect) > 0)) return;
+  ensure_page(*acc, page_index);
+  if (!acc->page_rects[page_index]) acc->page_rects[page_index] = *page_rect;
+  std::vector<Rect>& draws = acc->draws[page_index];
+  if (draws.size() < kMaxImageDrawsPerPage) draws.push_back(box);
+}
+
+void merge_large_image_diagnostics(LargeImageDiagnosticsAccumulator& into,
+                                   LargeImageDiagnosticsAccumulator&& from) {
+  const size_t pages = std::max(from.draws.size(), from.page_rects.size());
+  if (pages == 0) return;
+  ensure_page(into, pages - 1);
+  for (size_t page = 0; page < pages; ++page) {
+    if (!into.page_rects[page] && page < from.page_rects.size()) {
+      into.page_rects[page] = from.page_rects[page];
+    }
+    if (page >= from.draws.size()) continue;
+    std::vector<Rect>& dst = into.draws[page];
+    std::vector<Rect>& src = from.draws[page];
+    if (dst.empty()) {
+      dst = std::move(src);
+    } else {
+      const size_t room = kMaxImageDrawsPerPage - std::min(dst.size(), kMaxImageDrawsPerPage);
+      dst.insert(dst.end(), src.begin(), src.begin() + std::min(room, src.size()));
+    }
+  }
+  from = {};
+}
+
+double union_area(std::span<const Rect> boxes) {
+  struct Event {
+    double x;
+    bool opens;
+    Interval y;
+  };
+  std::vector<Event> events;
+  events.reserve(2 * boxes.size());
+  for (const Rect& b : boxes) {
+    if (is_empty_box(b)) continue;
+    events.push_back(Event{b.min_x, true, Interval{b.min_y, b.max_y}});
+    events.push_back(Event{b.max_x, false, Interval{b.min_y, b.max_y}});
+  }
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    return total_order_key(a.x) < total_order_key(b.x);
+  });
+  // The active y intervals, kept sorted by start.
+  std::vector<Interval> active;
+  double area = 0;
+  size_t i = 0;
+  while (i < events.size()) {
+    const double x = events[i].x;
+    const int64_t key = total_order_key(x);
+    for (; i < events.size() && total_order_key(events[i].x) == key; ++i) {
+      const Interval& y = events[i].y;
+      auto at = std::lower_bound(active.begin(), active.end(), y);
+      if (events[i].opens) {
+        active.insert(at, y);
+      } else if (at != active.end() && *at == y) {
+        active.erase(at);
+      }
+    }
+    if (i < events.size()) area += (events[i].x - x) * union_length(active);
+  }
+  return std::fmax(area, 0.0);
+}
+
+std::vector<uint64_t> find_large_image_pages(const LargeImageDiagnosticsAccumulator& acc,
+                                             std::span<const TextBlock> blocks) {
+  const size_t pages = std::min(acc.draws.size(), acc.page_rects.size());
+  std::vector<bool> has_text(pages, false);
+  for (const TextBlock& block : blocks) {
+    if (block.page_index < pages && !has_text[block.page_index] && has_visible_text(block.text)) {
+      has_text[block.page_index] = true;
+    }
+  }
+  std::vector<uint64_t> result;
+  for (size_t page = 0; page < pages; ++page) {
+    const std::vector<Rect>& draws = acc.draws[page];
+    if (draws.empty() || !acc.page_rects[page]) continue;
+    const double page_area = area_of(*acc.page_rects[page]);
+    if (!(page_area > 0)) continue;
+    const double coverage = union_area(draws) / page_area;
+    const double needed = has_text[page] || draws.size() < 3 ? 0.5 : 0.01;
+    if (coverage >= needed) result.push_back(page);
+  }
+  return result;
+}
+
+bool is_suspicious_glyph_name(std::string_view name) {
+  if (!name.empty() && std::all_of(name.begin(), name.end(), is_ascii_letter)) return false;
+  if ((name.starts_with("uni") || name.starts_with("UNI")) && name.size() == 7 &&
+      all_hex(name.substr(3))) {
+    return false;
+  }
+  if ((name.starts_with('u') || name.starts_with('U')) && name.size() >= 5 && name.size() <= 7 &&
+      all_hex(name.substr(1))) {
+    return false;
+  }
+  return true;
+}
+
+bool obfuscated_type3_text_present(const parser::PdfDoc& doc) {
+  for (const auto& [id, object] : doc.objects) {
+    const model::Dictionary* font = object.as_dict();
+    if (font == nullptr) continue;
+    const model::Array* differences = type3_differences(doc, *font);
+    if (differences == nullptr) continue;
+    for (const Object& element : *differences) {
+      const std::string* name = doc.resolve(element).as_name();
+      if (name != nullptr && is_suspicious_glyph_name(*name)) return true;
+    }
+  }
+  return false;
+}
+
+DiagnosticsResult compute_document_diagnostics(const LargeImageDiagnosticsAccumulator& acc,
+                                               std::span<const TextBlock> blocks,
+                                               const parser::PdfDoc& doc) {
+  DiagnosticsResult result;
+  result.large_image_pages = find_large_image_pages(acc, blocks);
+  result.large_image_presence = !result.large_image_pages.empty();
+  result.obfuscated_text_present = obfuscated_type3_text_present(doc);
+  return result;
+}
+
+}  // namespace tressa::text

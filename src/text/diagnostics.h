@@ -1,0 +1,80 @@
+// Document diagnostics: which pages are dominated by images (image draws are
+// recorded while pages are interpreted and measured once all pages are done),
+// and whether the document holds Type 3 fonts whose glyph names suggest that
+// the shown codes do not map to real characters (obfuscated text).
+#ifndef TRESSA_TEXT_DIAGNOSTICS_H_
+#define TRESSA_TEXT_DIAGNOSTICS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "parser/pdf_doc.h"
+#include "text/geometry.h"
+#include "text/text_block.h"
+
+namespace tressa::text {
+
+// Image draws per page index, both lists extended together to the highest
+// page that drew an image.
+struct LargeImageDiagnosticsAccumulator {
+  // The page box (page space) stored at the page's first recorded draw.
+  std::vector<std::optional<Rect>> page_rects;
+  // The visible part of each image draw, in drawing order.
+  std::vector<std::vector<Rect>> draws;
+};
+
+// Draws recorded per page; later ones are ignored, which bounds the cost of
+// measuring a page that draws the same tiny image over and over.
+inline constexpr size_t kMaxImageDrawsPerPage = 4096;
+
+// Records one image draw (the unit square under `ctm`), cut to `clip` when set
+// and to `page_rect`. Nothing happens without an accumulator or a page rect,
+// or when nothing of the image remains visible.
+void record_large_image_draw(LargeImageDiagnosticsAccumulator* acc, uint64_t page_index,
+                             const std::optional<Rect>& page_rect, const std::optional<Rect>& clip,
+                             const Matrix& ctm);
+
+// Adds the draws of `from` (a later page range, or the same pages) to `into`:
+// the first stored page rect of a page wins, draws are appended.
+void merge_large_image_diagnostics(LargeImageDiagnosticsAccumulator& into,
+                                   LargeImageDiagnosticsAccumulator&& from);
+
+// The area of the union of `boxes`, computed exactly by a sweep over x. Boxes
+// empty in an axis count for nothing.
+double union_area(std::span<const Rect> boxes);
+
+// Ascending indices of the pages dominated by images. A page with text (some
+// block of `blocks` on it that is not blank) or with fewer than 3 draws needs
+// half of its box covered; an image-only page with 3 or more draws needs 1 %.
+std::vector<uint64_t> find_large_image_pages(const LargeImageDiagnosticsAccumulator& acc,
+                                             std::span<const TextBlock> blocks);
+
+// Whether a glyph name looks made up: anything but plain ASCII letters or a
+// uniXXXX / uXXXX[XX] Unicode name.
+bool is_suspicious_glyph_name(std::string_view name);
+
+// True when some object of the document is a Type 3 font with glyph
+// procedures, without ToUnicode, whose Differences array holds a suspicious
+// glyph name.
+bool obfuscated_type3_text_present(const parser::PdfDoc& doc);
+
+// The diagnostics part of an extraction result.
+struct DiagnosticsResult {
+  std::vector<uint64_t> large_image_pages;  // ascending
+  bool large_image_presence = false;        // large_image_pages is not empty
+  bool obfuscated_text_present = false;
+};
+
+// The decision step run after all pages are extracted, over the merged image
+// draws, the final blocks and the document's objects.
+DiagnosticsResult compute_document_diagnostics(const LargeImageDiagnosticsAccumulator& acc,
+                                               std::span<const TextBlock> blocks,
+                                               const parser::PdfDoc& doc);
+
+}  // namespace tressa::text
+
+#endif  // TRESSA_TEXT_DIAGNOSTICS_H_
