@@ -11,7 +11,7 @@
 
 #include <nanobind/nanobind.h>
 
-#include "text/parallel_mode.h"
+#include "text/extract_text.h"
 
 namespace tressa::py {
 

@@ -10,7 +10,6 @@
 #include <nanobind/stl/vector.h>
 
 #include "parser/parser.h"
-#include "py/run_extraction.h"
 #include "py/source_args.h"
 #include "text/geometry.h"
 
@@ -118,11 +117,25 @@ TextBlockIndex TextBlockIndex::from_lexer(tokenizer::Lexer lexer,
 }
 
 TextBlockIndex TextBlockIndex::from_doc(parser::PdfDoc doc, text::ParallelMode mode) {
-  ExtractionOutput output = run_extraction(doc, mode);
+  text::ExtractTextOptions options;
+  options.collect_chars = true;
+  options.page_rects = true;
+  options.diagnostics = true;
+  options.parallel_mode = mode;
+  text::ExtractTextResult result = text::extract_text(doc, options);
   doc = parser::PdfDoc{};  // only the extraction results live on
+
+  DocumentDiagnostics diagnostics;
+  diagnostics.large_image_pages =
+      std::move(result.large_image_pages).value_or(std::vector<uint64_t>{});
+  diagnostics.large_image_presence = result.large_image_presence;
+  diagnostics.obfuscated_text_present = result.obfuscated_text_present;
+  text::BlockChars chars = std::move(result.chars).value_or(text::BlockChars{});
+  if (chars.size() != result.blocks.size()) chars.resize(result.blocks.size());
   auto core = rtree::TextBlockIndex::new_with_chars_and_page_rects(
-      std::move(output.blocks), std::move(output.chars), std::move(output.page_rects));
-  return TextBlockIndex(std::move(core), std::move(output.diagnostics));
+      std::move(result.blocks), std::move(chars),
+      std::move(result.page_rects).value_or(std::vector<text::Rectangle>{}));
+  return TextBlockIndex(std::move(core), std::move(diagnostics));
 }
 
 void TextBlockIndex::check_thread() const {

@@ -17,7 +17,7 @@
 #include "parser/pdf_doc.h"
 #include "py/value_classes.h"
 #include "rtree/text_block_index.h"
-#include "text/parallel_mode.h"
+#include "text/extract_text.h"
 #include "tokenizer/lexer.h"
 
 namespace tressa::py {

@@ -22,14 +22,6 @@ def corpus_entries():
     return [row for row in rows if (CORPUS / row["path"]).is_file()]
 
 
-# Linearized files whose last trailer (the one the parser keeps) has no
-# /Encrypt entry: the parser reads them as unencrypted, so any password opens
-# them and their strings stay encrypted.
-ENCRYPT_ONLY_IN_FIRST_TRAILER = {
-    "qpdf/enc-R2,V1,U=view,O=master.pdf",
-    "qpdf/enc-R3,V2,U=view,O=master.pdf",
-}
-
 ENTRIES = corpus_entries()
 pytestmark = pytest.mark.skipif(not ENTRIES, reason=f"no corpus at {CORPUS}")
 
@@ -68,15 +60,7 @@ def check_queries(index):
     assert len(index.split(r"\d+").text_blocks) >= len(blocks)
 
 
-def with_known_faults(entry):
-    if entry["path"] in ENCRYPT_ONLY_IN_FIRST_TRAILER:
-        reason = "the encryption dictionary is named only by the first trailer"
-        return pytest.param(entry, marks=pytest.mark.xfail(reason=reason, strict=False))
-    return entry
-
-
-@pytest.mark.parametrize("entry", [with_known_faults(e) for e in ENTRIES],
-                         ids=[e["path"] for e in ENTRIES])
+@pytest.mark.parametrize("entry", ENTRIES, ids=[e["path"] for e in ENTRIES])
 def test_corpus_document(entry):
     path = CORPUS / entry["path"]
     data = path.read_bytes()
