@@ -62,8 +62,13 @@ TextBlockIndex open_source(DocumentSource source, const std::optional<std::strin
                           return parse_and_index(borrowed.bytes, password, mode);
                         },
                         [&](OwnedBytes& owned) {
-                          std::string bytes = std::move(owned.bytes);  // released when parsing ends
-                          return parse_and_index(bytes, password, mode);
+                          parser::PdfDoc doc;
+                          {
+                            // The copy is released as soon as parsing ends.
+                            const std::string bytes = std::move(owned.bytes);
+                            doc = parse_or_raise(parser::Parser(bytes), password);
+                          }
+                          return TextBlockIndex::from_doc(std::move(doc), mode);
                         },
                         [&](const FilePath& path) {
                           auto lexer = tokenizer::Lexer::from_file(path.fs_path);
