@@ -34,7 +34,7 @@ def main() -> None:
     for block in blocks[:8]:
         print(f"  page {block.page_index}  {block!r:<28} {block.rect!r}")
     if not blocks:
-        print("  (none: this build extracts no text yet)")
+        print("  (no text found)")
 
     pattern = r"total\s+due:\s*[\d.]+"
     print(f"\nsearch_regex({pattern!r}):")
