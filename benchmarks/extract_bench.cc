@@ -1,0 +1,191 @@
+// Parse + extract throughput over the corpus: every PDF of the manifest that
+// opens (encrypted files with their manifest password), extracted with
+// character boxes, page rectangles and diagnostics, serially and on the
+// thread pool. Reports pages/s and MB/s for the whole corpus and for the
+// ordinary files (neither encrypted nor malformed), the parallel speed-up on
+// multi-page files, the slowest files per page and the peak resident memory.
+//
+// Usage: extract_bench [repetitions] [corpus dir]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "parser/parser.h"
+#include "text/extract_text.h"
+
+namespace {
+
+using tressa::text::ExtractTextOptions;
+using tressa::text::ParallelMode;
+
+struct Entry {
+  std::string path;
+  std::string relative;
+  std::string category;
+  std::string encrypted;
+  std::optional<std::string> password;  // the password to open it with
+  std::string bytes;
+};
+
+std::vector<std::string> split_tabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  std::string field;
+  while (std::getline(in, field, '\t')) fields.push_back(field);
+  if (!line.empty() && line.back() == '\t') fields.emplace_back();
+  return fields;
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Manifest rows whose file exists and whose password (for encrypted files)
+// is known: the user password, else the owner password; "?" is unknown.
+std::vector<Entry> load_corpus(const std::filesystem::path& dir) {
+  std::vector<Entry> entries;
+  std::ifstream in(dir / "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::vector<std::string> f = split_tabs(line);
+    if (f.size() < 9) continue;
+    Entry e;
+    e.relative = f[0];
+    e.path = (dir / f[0]).string();
+    e.encrypted = f[5];
+    e.category = f[8];
+    if (e.encrypted != "none") {
+      if (f[6] != "?") {
+        e.password = f[6];
+      } else if (f[7] != "?") {
+        e.password = f[7];
+      } else {
+        continue;
+      }
+    }
+    std::optional<std::string> bytes = read_file(e.path);
+    if (!bytes) continue;
+    e.bytes = std::move(*bytes);
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Timing {
+  size_t pages = 0;
+  size_t chars = 0;
+  double serial = 1e300;    // best parse + extract, serial
+  double parallel = 1e300;  // best parse + extract, thread pool
+  bool opened = false;
+};
+
+// Parses and extracts once; returns the seconds taken and fills the counts.
+double run_once(const Entry& e, ParallelMode mode, Timing& timing) {
+  const auto start = std::chrono::steady_clock::now();
+  tressa::parser::ParseResult parsed = tressa::parser::Parser(e.bytes).parse_with_password(
+      e.password ? std::optional<std::string_view>(*e.password) : std::nullopt);
+  auto* doc = std::get_if<tressa::parser::PdfDoc>(&parsed);
+  if (!doc) return 0;
+  ExtractTextOptions options;
+  options.collect_chars = true;
+  options.page_rects = true;
+  options.diagnostics = true;
+  options.parallel_mode = mode;
+  tressa::text::ExtractTextResult result = tressa::text::extract_text(*doc, options);
+  const double elapsed = seconds_since(start);
+  timing.opened = true;
+  timing.pages = result.page_rects ? result.page_rects->size() : 0;
+  timing.chars = 0;
+  if (result.chars) {
+    for (const auto& list : *result.chars) timing.chars += list.size();
+  }
+  return elapsed;
+}
+
+struct Totals {
+  size_t files = 0, pages = 0, chars = 0, bytes = 0;
+  double serial = 0, parallel = 0;
+  void add(const Entry& e, const Timing& t) {
+    ++files;
+    pages += t.pages;
+    chars += t.chars;
+    bytes += e.bytes.size();
+    serial += t.serial;
+    parallel += t.parallel;
+  }
+  void print(const char* label) const {
+    std::printf(
+        "%-28s %4zu files %6zu pages %9zu chars %7.2f MB | serial %8.4f s %8.0f pages/s %7.1f MB/s "
+        "| parallel %8.4f s %8.0f pages/s | speed-up %.2f\n",
+        label, files, pages, chars, bytes / 1e6, serial, pages / serial, bytes / 1e6 / serial,
+        parallel, pages / parallel, serial / parallel);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const std::filesystem::path dir = argc > 2 ? argv[2] : TRESSA_CORPUS_DIR;
+  if (!std::filesystem::exists(dir / "MANIFEST.tsv")) {
+    std::printf("no corpus at %s\n", dir.c_str());
+    return 0;
+  }
+  const std::vector<Entry> entries = load_corpus(dir);
+  std::vector<Timing> timings(entries.size());
+  for (int r = 0; r < repetitions; ++r) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      Timing& t = timings[i];
+      t.serial = std::min(t.serial, run_once(entries[i], ParallelMode::Off, t));
+      t.parallel = std::min(t.parallel, run_once(entries[i], ParallelMode::On, t));
+    }
+  }
+
+  Totals all, ordinary, multi_page;
+  std::vector<std::pair<double, size_t>> per_page;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Timing& t = timings[i];
+    if (!t.opened) continue;
+    all.add(entries[i], t);
+    const bool is_ordinary = entries[i].encrypted == "none" && entries[i].category != "malformed";
+    if (is_ordinary) ordinary.add(entries[i], t);
+    if (is_ordinary && t.pages >= 2) multi_page.add(entries[i], t);
+    if (t.pages > 0) per_page.emplace_back(t.serial / t.pages, i);
+  }
+  std::printf("best of %d runs, parse + extract with character boxes\n", repetitions);
+  all.print("all opened files");
+  ordinary.print("ordinary files");
+  multi_page.print("ordinary multi-page files");
+
+  std::sort(per_page.rbegin(), per_page.rend());
+  std::printf("slowest files per page (serial):\n");
+  for (size_t k = 0; k < std::min<size_t>(10, per_page.size()); ++k) {
+    const auto& [cost, i] = per_page[k];
+    std::printf("  %8.3f ms/page %5zu pages %8zu chars  %s\n", cost * 1e3, timings[i].pages,
+                timings[i].chars, entries[i].relative.c_str());
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+  return 0;
+}

@@ -1,0 +1,293 @@
+#include "text/extract_text.h"
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/info.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "text/annotation_appearance.h"
+#include "text/page_tree.h"
+
+namespace tressa::text {
+namespace {
+
+using model::Object;
+
+bool is_catalog(const parser::PdfDoc& doc, const Object& object) {
+  const model::Dictionary* dict = object.as_dict();
+  if (!dict || dict->empty() || !dict->find("Pages")) return false;
+  const Object* type = dict->find("Type");
+  return type && doc.resolve(*type).is_name("Catalog");
+}
+
+// The bytes of the page's content streams, each followed by a newline, so
+// that an operator split across two streams is not glued together. Page
+// content is decoded without the cache: it is read once, and caching every
+// page of a long document would hold all of them in memory.
+std::string page_content(const parser::PdfDoc& doc, const model::Dictionary& page) {
+  std::string content;
+  const Object* entry = page.find("Contents");
+  if (!entry) return content;
+  const Object& contents = doc.resolve(*entry);
+  auto append = [&](const Object& part) {
+    std::optional<std::string> bytes = decode_stream(doc, part);
+    if (!bytes) return;
+    if (content.empty()) {
+      content = std::move(*bytes);
+    } else {
+      content += *bytes;
+    }
+    content.push_back('\n');
+  };
+  if (const model::Array* parts = contents.as_array()) {
+    for (const Object& part : *parts) append(part);
+  } else {
+    append(contents);
+  }
+  return content;
+}
+
+Rectangle to_rectangle(const CharBBox& c) { return Rectangle{c.top, c.left, c.bottom, c.right}; }
+
+bool has_area(const Rectangle& r) { return r.left < r.right && r.top < r.bottom; }
+
+// Moves the blocks (and their characters) into document coordinates, keeping
+// only boxes that still have an area.
+void convert_to_document_coordinates(std::vector<TextBlock>& blocks, BlockChars* chars,
+                                     std::span<const PageGeometry> pages) {
+  size_t kept = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    TextBlock& block = blocks[i];
+    const Rectangle rect = canonicalize_rect(block.rect, block.page_index, pages);
+    if (!has_area(rect)) continue;
+    block.rect = rect;
+    if (chars) {
+      std::vector<CharBBox>& list = (*chars)[i];
+      size_t kept_chars = 0;
+      for (CharBBox& c : list) {
+        const Rectangle r = canonicalize_rect(to_rectangle(c), c.page_index, pages);
+        if (!has_area(r)) continue;
+        c.top = r.top;
+        c.left = r.left;
+        c.bottom = r.bottom;
+        c.right = r.right;
+        list[kept_chars++] = c;
+      }
+      list.resize(kept_chars);
+      if (kept != i) (*chars)[kept] = std::move(list);
+    }
+    if (kept != i) blocks[kept] = std::move(block);
+    ++kept;
+  }
+  blocks.resize(kept);
+  if (chars) chars->resize(kept);
+}
+
+size_t available_parallelism() {
+  const int concurrency = tbb::info::default_concurrency();
+  return concurrency > 0 ? static_cast<size_t>(concurrency) : 0;
+}
+
+ParallelMode effective_mode(const ExtractTextOptions& options) {
+  if (options.parallel_mode) return *options.parallel_mode;
+  return parallel_mode_from_env_value(std::getenv(kParallelEnvVar));
+}
+
+struct RawExtraction {
+  std::vector<TextBlock> blocks;
+  BlockChars chars;
+  LargeImageDiagnosticsAccumulator large_images;
+};
+
+RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object> pages,
+                               const ExtractTextOptions& options) {
+  RawExtraction raw;
+  BlockAccumulator accumulator(options.collect_chars);
+  FontResolverMap font_resolvers;
+  DecodedStreamCache streams;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const model::Dictionary* page = pages[i].as_dict();
+    if (!page) continue;
+    process_page_for_blocks(doc, i, *page, accumulator,
+                            options.diagnostics ? &raw.large_images : nullptr, font_resolvers,
+                            streams);
+  }
+  FinishedBlocks finished = accumulator.finish_with_chars();
+  raw.blocks = std::move(finished.blocks);
+  raw.chars = std::move(finished.chars);
+  return raw;
+}
+
+RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Object> pages,
+                                  const ExtractTextOptions& options) {
+  std::vector<PageRawTextExtractionResult> results =
+      extract_text_raw_parallel_from_pages(doc, pages, options);
+  RawExtraction raw;
+  size_t block_count = 0;
+  for (const PageRawTextExtractionResult& page : results) block_count += page.blocks.size();
+  raw.blocks.reserve(block_count);
+  if (options.collect_chars) raw.chars.reserve(block_count);
+  for (PageRawTextExtractionResult& page : results) {
+    std::move(page.blocks.begin(), page.blocks.end(), std::back_inserter(raw.blocks));
+    if (page.chars)
+      std::move(page.chars->begin(), page.chars->end(), std::back_inserter(raw.chars));
+    if (page.large_images) {
+      merge_large_image_diagnostics(raw.large_images, std::move(*page.large_images));
+    }
+  }
+  return raw;
+}
+
+}  // namespace
+
+const Object* find_catalog(const parser::PdfDoc& doc) {
+  const model::Dictionary* trailer = doc.trailer ? doc.trailer->as_dict() : nullptr;
+  if (trailer && !trailer->empty()) {
+    if (const Object* root = trailer->find("Root")) return &doc.resolve(*root);
+  }
+  std::vector<model::ObjectId> ids;
+  ids.reserve(doc.objects.size());
+  for (const auto& [id, object] : doc.objects) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  for (const model::ObjectId& id : ids) {
+    const Object* object = doc.find(id);
+    if (object && is_catalog(doc, *object)) return object;
+  }
+  return nullptr;
+}
+
+std::vector<Object> collect_pages(const parser::PdfDoc& doc) {
+  std::vector<Object> pages;
+  const Object* catalog = find_catalog(doc);
+  const model::Dictionary* dict = catalog ? catalog->as_dict() : nullptr;
+  if (!dict || dict->empty()) return pages;
+  const Object* root = dict->find("Pages");
+  if (!root) return pages;
+  walk_page_tree(doc, *root, std::nullopt, std::nullopt, std::nullopt, std::nullopt, pages);
+  return pages;
+}
+
+ParallelMode parallel_mode_from_env_value(const char* value) {
+  if (!value) return ParallelMode::Auto;
+  std::string_view text(value);
+  auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (lowered == "on") return ParallelMode::On;
+  if (lowered == "off") return ParallelMode::Off;
+  return ParallelMode::Auto;
+}
+
+bool should_extract_in_parallel(ParallelMode mode, size_t page_count,
+                                size_t available_parallelism) {
+  bool parallel = false;
+  switch (mode) {
+    case ParallelMode::Auto:
+      parallel = page_count >= 4;
+      break;
+    case ParallelMode::On:
+      parallel = page_count >= 2;
+      break;
+    case ParallelMode::Off:
+      break;
+  }
+  return parallel && available_parallelism > 1;
+}
+
+void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
+                             const model::Dictionary& page, BlockAccumulator& accumulator,
+                             LargeImageDiagnosticsAccumulator* large_images,
+                             FontResolverMap& font_resolvers, DecodedStreamCache& streams) {
+  std::optional<Rect> page_clip;
+  if (const Object* crop = page.find("CropBox")) page_clip = parse_rect(doc.resolve(*crop));
+  std::optional<Rect> page_rect;
+  if (large_images) page_rect = effective_page_box_from_dict(doc, page);
+  const Object* resources = nullptr;
+  if (const Object* entry = page.find("Resources")) resources = &doc.resolve(*entry);
+
+  ContentGuards guards;
+  const PageContentContext context{doc,     page_index,  page_rect, large_images, font_resolvers,
+                                   streams, accumulator, guards};
+  const std::string content = page_content(doc, page);
+  Matrix ctm = Matrix::identity();
+  std::optional<Rect> clip = page_clip;
+  process_page_content_with_blocks(context, resources, content, ctm, clip);
+  process_annotation_appearances(context, page, resources, page_clip);
+}
+
+std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
+    const parser::PdfDoc& doc, std::span<const Object> pages, const ExtractTextOptions& options) {
+  std::vector<PageRawTextExtractionResult> results(pages.size());
+  auto run_page = [&](size_t i) {
+    PageRawTextExtractionResult& result = results[i];
+    const model::Dictionary* page = pages[i].as_dict();
+    if (!page) return;
+    BlockAccumulator accumulator(options.collect_chars);
+    std::optional<LargeImageDiagnosticsAccumulator> large_images;
+    if (options.diagnostics) large_images.emplace();
+    FontResolverMap font_resolvers;
+    DecodedStreamCache streams;
+    process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
+                            font_resolvers, streams);
+    FinishedBlocks finished = accumulator.finish_with_chars();
+    result.blocks = std::move(finished.blocks);
+    if (options.collect_chars) result.chars = std::move(finished.chars);
+    result.large_images = std::move(large_images);
+  };
+  tbb::parallel_for(
+      tbb::blocked_range<size_t>(0, pages.size(), 1),
+      [&](const tbb::blocked_range<size_t>& range) {
+        for (size_t i = range.begin(); i != range.end(); ++i) run_page(i);
+      },
+      tbb::simple_partitioner());
+  return results;
+}
+
+ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptions& options) {
+  const std::vector<Object> pages = collect_pages(doc);
+  const std::vector<PageGeometry> geometries = page_geometries(doc, pages);
+
+  const bool parallel =
+      should_extract_in_parallel(effective_mode(options), pages.size(), available_parallelism());
+  RawExtraction raw =
+      parallel ? extract_in_parallel(doc, pages, options) : extract_serially(doc, pages, options);
+
+  ExtractTextResult result;
+  result.blocks = std::move(raw.blocks);
+  BlockChars* chars = options.collect_chars ? &raw.chars : nullptr;
+  if (chars && chars->size() != result.blocks.size()) chars->resize(result.blocks.size());
+  convert_to_document_coordinates(result.blocks, chars, geometries);
+  if (chars) {
+    dedupe_exact_blocks_with_chars(result.blocks, *chars);
+    result.chars = std::move(*chars);
+  } else {
+    result.blocks = dedupe_exact_blocks(std::move(result.blocks));
+  }
+  if (options.page_rects) {
+    std::vector<Rectangle> rects;
+    rects.reserve(geometries.size());
+    for (const PageGeometry& page : geometries) rects.push_back(page_rectangle(page));
+    result.page_rects = std::move(rects);
+  }
+  if (options.diagnostics) {
+    DiagnosticsResult diagnostics =
+        compute_document_diagnostics(raw.large_images, result.blocks, doc);
+    result.large_image_presence = diagnostics.large_image_presence;
+    result.large_image_pages = std::move(diagnostics.large_image_pages);
+    result.obfuscated_text_present = diagnostics.obfuscated_text_present;
+  }
+  return result;
+}
+
+}  // namespace tressa::text

@@ -1,0 +1,92 @@
+// The extraction driver: from a parsed document to its text blocks with
+// character boxes in document coordinates, one rectangle per page and the
+// document diagnostics. Finds and measures the pages, interprets them (page
+// content, then annotation appearances) serially or on a thread pool, merges
+// the pages in page order, converts every box into document coordinates and
+// drops empty boxes and exact duplicates. Never fails: a damaged document
+// yields fewer blocks.
+#ifndef TRESSA_TEXT_EXTRACT_TEXT_H_
+#define TRESSA_TEXT_EXTRACT_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "text/block_accumulator.h"
+#include "text/content_interpreter.h"
+#include "text/diagnostics.h"
+#include "text/geometry.h"
+#include "text/stream_decode.h"
+#include "text/text_block.h"
+
+namespace tressa::text {
+
+// The concurrency a caller asks for.
+enum class ParallelMode : uint8_t { Auto = 0, On = 1, Off = 2 };
+
+// Consulted when the options give no parallel mode.
+inline constexpr const char* kParallelEnvVar = "TRESSA_EXTRACT_PARALLEL";
+
+struct ExtractTextOptions {
+  bool collect_chars = false;                 // keep the character boxes of each block
+  bool page_rects = false;                    // produce one rectangle per page
+  bool diagnostics = false;                   // record image draws and compute the diagnostics
+  std::optional<ParallelMode> parallel_mode;  // absent: the environment decides
+};
+
+struct ExtractTextResult {
+  std::vector<TextBlock> blocks;    // document coordinates
+  std::optional<BlockChars> chars;  // one list per block, when collected
+  std::optional<std::vector<Rectangle>> page_rects;
+  std::optional<std::vector<uint64_t>> large_image_pages;  // ascending, with diagnostics
+  bool large_image_presence = false;
+  bool obfuscated_text_present = false;
+};
+
+// Extracts the whole document.
+ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptions& options);
+
+// The document catalog: the trailer's Root (looked up once), or, only when
+// the trailer has no Root, the first object in (number, generation) order
+// that is a Catalog dictionary with a Pages entry. nullptr when there is none.
+const model::Object* find_catalog(const parser::PdfDoc& doc);
+
+// The page dictionaries in document order (see walk_page_tree); empty when
+// the catalog or its page tree is missing.
+std::vector<model::Object> collect_pages(const parser::PdfDoc& doc);
+
+// The mode named by the environment value: "on" or "off" after trimming
+// white space and lowering ASCII letters; anything else (and no value) Auto.
+ParallelMode parallel_mode_from_env_value(const char* value);
+
+// Whether `page_count` pages are extracted on the thread pool: Auto from 4
+// pages, On from 2, Off never; never with one usable processor or fewer.
+bool should_extract_in_parallel(ParallelMode mode, size_t page_count, size_t available_parallelism);
+
+// Interprets one page: its content streams, then its annotation appearances.
+void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
+                             const model::Dictionary& page, BlockAccumulator& accumulator,
+                             LargeImageDiagnosticsAccumulator* large_images,
+                             FontResolverMap& font_resolvers, DecodedStreamCache& streams);
+
+// One page of a parallel run, in page space.
+struct PageRawTextExtractionResult {
+  std::vector<TextBlock> blocks;
+  std::optional<BlockChars> chars;                               // when characters are collected
+  std::optional<LargeImageDiagnosticsAccumulator> large_images;  // with diagnostics
+};
+
+// Interprets every page on the thread pool, one task per page, each with its
+// own accumulator, resolvers and caches; results in page order.
+std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
+    const parser::PdfDoc& doc, std::span<const model::Object> pages,
+    const ExtractTextOptions& options);
+
+}  // namespace tressa::text
+
+#endif  // TRESSA_TEXT_EXTRACT_TEXT_H_

@@ -1,0 +1,63 @@
+// Text showing: turns the bytes of one shown string into characters through
+// the current font, places each glyph with the PDF text-space rules, drops
+// what cannot be seen (invisible render modes, zero alpha, clipping,
+// near-white text off any contrasting fill), feeds the rest to the page's
+// block accumulator and advances the text matrix.
+//
+// Boxes are produced in the page's default user space (y upwards, before any
+// page rotation or offset).
+#ifndef TRESSA_TEXT_TEXT_SHOW_H_
+#define TRESSA_TEXT_TEXT_SHOW_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "parser/pdf_doc.h"
+#include "text/block_accumulator.h"
+#include "text/font_metrics.h"
+#include "text/font_resolver.h"
+#include "text/geometry.h"
+#include "text/stream_decode.h"
+#include "text/text_state.h"
+#include "text/visibility.h"
+
+namespace tressa::text {
+
+// The text state as the interpreter carries it: the state itself and the
+// resolver its font index points into. A Form XObject with resources of its
+// own inherits the font selected outside it; the index keeps naming a font of
+// the resolver that was current at `Tf`, not whatever font the Form's
+// resolver holds at the same position.
+struct ActiveTextState {
+  TextState state;
+  FontResolver* font_owner = nullptr;  // set whenever state.font is
+};
+
+// Everything one shown string reads besides the text state.
+struct TextShowContext {
+  const parser::PdfDoc& doc;
+  uint64_t page_index = 0;
+  FontResolver& resolver;  // of the resources the string is shown with
+  DecodedStreamCache& streams;
+  const Matrix& ctm;
+  const std::optional<Rect>& clip;
+  std::span<const PaintedFill> fills;  // the fills painted so far
+  const PaintedFillIndex* fill_index;  // over a prefix of `fills`, or nullptr
+  bool tagged_invisible = false;       // render mode 3/7 inside tagged content
+  BlockAccumulator& accumulator;
+  // Per-code text, reused across strings so that decoding does not allocate.
+  std::u32string& code_text_buffer;
+};
+
+// Shows one string: resolves the font when the state holds none yet, splits
+// the bytes into codes and places each glyph. Without a font, for an empty
+// string, or when the render mode and alphas make the text invisible, nothing
+// is emitted and the text matrix stays where it was.
+void emit_text_operation(const TextShowContext& ctx, ActiveTextState& text, std::string_view bytes);
+
+}  // namespace tressa::text
+
+#endif  // TRESSA_TEXT_TEXT_SHOW_H_

@@ -1,0 +1,91 @@
+#include "testing/extraction_fixtures.h"
+
+#include <utility>
+#include <variant>
+
+#include "parser/parser.h"
+#include "testing/pdf_writer.h"
+#include "text/content_interpreter.h"
+
+namespace tressa::testing {
+
+model::Object fixed_width_font(double width) {
+  model::Array widths(256, model::Object(width));
+  return obj::dict({{"Type", obj::name("Font")},
+                    {"Subtype", obj::name("Type1")},
+                    {"BaseFont", obj::name("TestSans")},
+                    {"FirstChar", obj::num(0)},
+                    {"Widths", model::Object(std::move(widths))}});
+}
+
+model::Object resources_with_font(model::Dictionary extra) {
+  model::Dictionary fonts;
+  fonts.set("F1", fixed_width_font());
+  extra.set("Font", model::Object(std::move(fonts)));
+  return model::Object(std::move(extra));
+}
+
+ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources,
+                       std::string_view content, std::optional<text::Rect> clip,
+                       std::optional<text::Rect> page_rect) {
+  ContentRun run;
+  text::BlockAccumulator accumulator(/*collect_chars=*/true);
+  text::FontResolverMap resolvers;
+  text::DecodedStreamCache streams;
+  text::ContentGuards guards;
+  const text::PageContentContext context{
+      doc,       0,       page_rect,   page_rect ? &run.images : nullptr,
+      resolvers, streams, accumulator, guards};
+  text::Matrix ctm;
+  text::process_page_content_with_blocks(context, resources, content, ctm, clip);
+  text::FinishedBlocks finished = accumulator.finish_with_chars();
+  run.blocks = std::move(finished.blocks);
+  for (auto& list : finished.chars) run.chars.insert(run.chars.end(), list.begin(), list.end());
+  return run;
+}
+
+std::string joined_text(const std::vector<text::TextBlock>& blocks) {
+  std::string out;
+  for (const text::TextBlock& block : blocks) {
+    if (!out.empty()) out.push_back(' ');
+    out += block.text;
+  }
+  return out;
+}
+
+std::string chars_text(const std::vector<text::CharBBox>& chars) {
+  std::string out;
+  for (const text::CharBBox& c : chars) {
+    char32_t v = c.ch;
+    if (v < 0x80) {
+      out.push_back(static_cast<char>(v));
+    } else if (v < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (v >> 6)));
+      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    } else if (v < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (v >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (v >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    }
+  }
+  return out;
+}
+
+text::ExtractTextResult extract_pdf(std::string_view pdf, text::ParallelMode mode) {
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  const auto* doc = std::get_if<parser::PdfDoc>(&parsed);
+  if (!doc) return {};
+  text::ExtractTextOptions options;
+  options.collect_chars = true;
+  options.page_rects = true;
+  options.diagnostics = true;
+  options.parallel_mode = mode;
+  return text::extract_text(*doc, options);
+}
+
+}  // namespace tressa::testing

@@ -1,0 +1,55 @@
+// Helpers for extraction tests: fonts with simple known metrics, running one
+// content stream against an in-memory document, and extracting a generated
+// PDF file end to end.
+#ifndef TRESSA_TESTING_EXTRACTION_FIXTURES_H_
+#define TRESSA_TESTING_EXTRACTION_FIXTURES_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "text/block_accumulator.h"
+#include "text/diagnostics.h"
+#include "text/extract_text.h"
+#include "text/geometry.h"
+
+namespace tressa::testing {
+
+// A simple font in which every code 0..255 is `width` glyph units wide, with
+// the default vertical extent (descent -200, ascent 800) and WinAnsi text.
+// At size 10 a glyph of width 500 spans 5 units and y from -2 to 8.
+model::Object fixed_width_font(double width = 500);
+
+// Resources with /F1 = fixed_width_font() plus `extra` entries.
+model::Object resources_with_font(model::Dictionary extra = {});
+
+// What running one page-level stream produced.
+struct ContentRun {
+  std::vector<text::TextBlock> blocks;  // page space: top = min y
+  std::vector<text::CharBBox> chars;    // every emitted character, in order
+  text::LargeImageDiagnosticsAccumulator images;
+};
+
+// Runs `content` as page `page_index`'s content against `resources` (null for
+// none), with an optional clip and, when `page_rect` is given, image-draw
+// recording.
+ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources,
+                       std::string_view content, std::optional<text::Rect> clip = std::nullopt,
+                       std::optional<text::Rect> page_rect = std::nullopt);
+
+// The texts of the blocks joined by single spaces.
+std::string joined_text(const std::vector<text::TextBlock>& blocks);
+// The characters as UTF-8.
+std::string chars_text(const std::vector<text::CharBBox>& chars);
+
+// Parses `pdf` (empty password) and extracts it with characters, page
+// rectangles and diagnostics in the given mode.
+text::ExtractTextResult extract_pdf(std::string_view pdf,
+                                    text::ParallelMode mode = text::ParallelMode::Off);
+
+}  // namespace tressa::testing
+
+#endif  // TRESSA_TESTING_EXTRACTION_FIXTURES_H_
