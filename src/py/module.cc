@@ -9,7 +9,7 @@
 namespace nb = nanobind;
 
 NB_MODULE(tressa, m) {
-  m.doc() = "Word-level text blocks with character boxes from PDF documents, and queries on them.";
+  m.doc() = "";
   tressa::py::bind_text_block_index(m);
   tressa::py::bind_rectangle(m);
   tressa::py::bind_point(m);
