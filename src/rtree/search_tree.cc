@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
+#include "rtree/float_order.h"
 #include "rtree/static_rtree.h"
 
 namespace tressa::rtree {
@@ -19,58 +23,95 @@ constexpr size_t kMaxLevels = 8;
 constexpr size_t kMaxPending = kMaxLevels * kRTreeFanOut;
 constexpr uint64_t kBlockMask = 0xFFFFFFFFu;
 
-// The position of cell (x, y) along the Hilbert curve over a 2^32 x 2^32 grid.
-uint64_t hilbert_index(uint32_t x, uint32_t y) {
-  uint64_t d = 0;
-  for (uint32_t s = 1u << 31; s != 0; s >>= 1) {
-    const uint32_t rx = (x & s) != 0;
-    const uint32_t ry = (y & s) != 0;
-    d += uint64_t{s} * s * ((3 * rx) ^ ry);
-    if (ry == 0) {
-      if (rx == 1) {
-        x = ~x;  // only the bits below s matter from here on
-        y = ~y;
-      }
-      std::swap(x, y);
-    }
+// The packing aims at tiles this many times wider than tall: text blocks
+// are wide and sit in rows, and most queries follow them.
+constexpr double kTileAspect = 16;
+
+// A block's centre as total-order keys, and its index.
+struct Centre {
+  int64_t x;
+  int64_t y;
+  uint32_t block;
+};
+
+double centre(double a, double b) { return a * 0.5 + b * 0.5; }
+
+// How many leaves one horizontal slab holds so that a leaf's share of the
+// layout is a tile about kTileAspect times wider than tall: sqrt of
+// (width x leaves) / (aspect x height), rounded down to a power of two, at
+// least 1. Extents come from the finite centres only.
+size_t leaves_per_slab(std::span<const Box> entries, std::span<const uint32_t> kept) {
+  double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
+  for (uint32_t i : kept) {
+    const double cx = centre(entries[i].min_x, entries[i].max_x);
+    const double cy = centre(entries[i].min_y, entries[i].max_y);
+    if (std::isfinite(cx)) lx = std::min(lx, cx), hx = std::max(hx, cx);
+    if (std::isfinite(cy)) ly = std::min(ly, cy), hy = std::max(hy, cy);
   }
-  return d;
+  const double leaves = std::ceil(static_cast<double>(kept.size()) / kRTreeFanOut);
+  const double width = hx - lx, height = hy - ly;
+  if (!(width > 0) || !std::isfinite(width)) return 1;
+  if (!(height > 0) || !std::isfinite(height)) return static_cast<size_t>(leaves);
+  const double m = std::sqrt(width * leaves / (kTileAspect * height));
+  if (!(m >= 2)) return 1;
+  return std::bit_floor(static_cast<size_t>(std::min(m, leaves)));
 }
 
-// Maps centre coordinates onto the grid, one scale for both axes so that the
-// curve follows the layout's true proportions. Non-finite centres land on
-// the grid's edges; they only affect packing, never results.
-struct GridMap {
-  double x0 = 0, y0 = 0, scale = 0;
-
-  static double centre(double a, double b) { return a * 0.5 + b * 0.5; }
-
-  static GridMap over(std::span<const Box> entries, std::span<const uint32_t> kept) {
-    double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
-    for (uint32_t i : kept) {
-      const double cx = centre(entries[i].min_x, entries[i].max_x);
-      const double cy = centre(entries[i].min_y, entries[i].max_y);
-      if (std::isfinite(cx)) lx = std::min(lx, cx), hx = std::max(hx, cx);
-      if (std::isfinite(cy)) ly = std::min(ly, cy), hy = std::max(hy, cy);
+// The kept blocks in packing order: sorted by centre y and cut into slabs
+// of whole leaves, each slab sorted by centre x. Ties fall back to the other
+// coordinate, then to block order, so the packing is deterministic.
+std::vector<uint32_t> packing_order(std::span<const Box> entries, std::span<const uint32_t> kept) {
+  std::vector<Centre> order;
+  order.reserve(kept.size());
+  for (uint32_t i : kept) {
+    order.push_back(Centre{total_order_key(centre(entries[i].min_x, entries[i].max_x)),
+                           total_order_key(centre(entries[i].min_y, entries[i].max_y)), i});
+  }
+  std::sort(order.begin(), order.end(), [](const Centre& a, const Centre& b) {
+    return std::tie(a.y, a.x, a.block) < std::tie(b.y, b.x, b.block);
+  });
+  const size_t slab = leaves_per_slab(entries, kept) * kRTreeFanOut;
+  if (slab > kRTreeFanOut) {
+    for (size_t start = 0; start < order.size(); start += slab) {
+      const size_t end = std::min(start + slab, order.size());
+      std::sort(order.begin() + start, order.begin() + end, [](const Centre& a, const Centre& b) {
+        return std::tie(a.x, a.y, a.block) < std::tie(b.x, b.y, b.block);
+      });
     }
-    GridMap m;
-    m.x0 = std::isfinite(lx) ? lx : 0;
-    m.y0 = std::isfinite(ly) ? ly : 0;
-    const double side = std::max(hx - lx, hy - ly);
-    if (side > 0 && std::isfinite(side)) m.scale = 4294967295.0 / side;
-    return m;
   }
+  std::vector<uint32_t> blocks;
+  blocks.reserve(order.size());
+  for (const Centre& c : order) blocks.push_back(c.block);
+  return blocks;
+}
 
-  uint32_t cell(double v, double origin) const {
-    const double g = (v - origin) * scale;
-    if (!(g > 0)) return 0;  // also NaN
-    return g >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(g);
-  }
+constexpr unsigned kMaxDigitBits = 11;
 
-  uint64_t key(const Box& b) const {
-    return hilbert_index(cell(centre(b.min_x, b.max_x), x0), cell(centre(b.min_y, b.max_y), y0));
+// Sorts rank keys whose ranks are below `rank_limit` into increasing rank:
+// an LSD radix sort over the rank bits when its passes over the buckets and
+// keys cost less than a comparison sort, std::sort otherwise.
+void sort_by_rank(std::vector<size_t>& keys, size_t rank_limit) {
+  const size_t n = keys.size();
+  const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(rank_limit - 1)));
+  const unsigned passes = (bits + kMaxDigitBits - 1) / kMaxDigitBits;
+  const unsigned digit_bits = (bits + passes - 1) / passes;
+  const size_t buckets = size_t{1} << digit_bits;
+  if (passes * (2 * buckets + 3 * n) >= 4 * n * std::bit_width(n)) {
+    std::sort(keys.begin(), keys.end());
+    return;
   }
-};
+  std::array<uint32_t, size_t{1} << kMaxDigitBits> count;
+  std::vector<size_t> other(n);
+  for (unsigned pass = 0; pass < passes; ++pass) {
+    const unsigned shift = 32 + pass * digit_bits;
+    std::fill_n(count.begin(), buckets, 0);
+    for (size_t key : keys) ++count[(key >> shift) & (buckets - 1)];
+    uint32_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) sum += std::exchange(count[b], sum);
+    for (size_t key : keys) other[count[(key >> shift) & (buckets - 1)]++] = key;
+    keys.swap(other);
+  }
+}
 
 Box union_box(const Box& a, const Box& b) {
   return Box{std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
@@ -97,25 +138,15 @@ SearchTree build_search_tree(std::span<const Box> entries, std::span<const uint3
     if (block_can_match(entries[i])) kept.push_back(static_cast<uint32_t>(i));
   }
   SearchTree tree;
+  tree.block_count = entries.size();
   if (kept.empty()) return tree;
 
-  const GridMap grid = GridMap::over(entries, kept);
-  struct Packed {
-    uint64_t curve;
-    uint32_t block;
-  };
-  std::vector<Packed> order;
-  order.reserve(kept.size());
-  for (uint32_t i : kept) order.push_back(Packed{grid.key(entries[i]), i});
-  std::sort(order.begin(), order.end(), [](const Packed& a, const Packed& b) {
-    return a.curve != b.curve ? a.curve < b.curve : a.block < b.block;
-  });
-
+  const std::vector<uint32_t> order = packing_order(entries, kept);
   tree.entries.reserve(order.size());
   tree.keys.reserve(order.size());
-  for (const Packed& p : order) {
-    tree.entries.push_back(entries[p.block]);
-    tree.keys.push_back(uint64_t{ranks[p.block]} << 32 | p.block);
+  for (uint32_t block : order) {
+    tree.entries.push_back(entries[block]);
+    tree.keys.push_back(uint64_t{ranks[block]} << 32 | block);
   }
   // Blocks without NaN edges give boxes without NaN, so std::min and
   // std::max unite them exactly.
@@ -162,7 +193,7 @@ std::vector<size_t> search_tree_matches(const SearchTree& tree, const RectQuery&
       }
     }
   }
-  std::sort(out.begin(), out.end());
+  sort_by_rank(out, tree.block_count);
   for (size_t& v : out) v &= kBlockMask;
   return out;
 }

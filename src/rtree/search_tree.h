@@ -17,6 +17,8 @@
 namespace tressa::rtree {
 
 struct SearchTree {
+  // All blocks, kept or not; every rank lies below it.
+  size_t block_count = 0;
   // The blocks in packed order; leaf j holds entries [16 j, 16 j + 16).
   std::vector<Box> entries;
   // (rank << 32) | block index, aligned with `entries`.

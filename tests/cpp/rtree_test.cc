@@ -58,20 +58,29 @@ std::vector<size_t> full_walk(const rtree::RTree& tree) {
 // signed zeros, the smallest denormal, a huge value.
 constexpr double kOddEdges[] = {kNaN, -kNaN, kInf, -kInf, -0.0, 0.0, 4.9e-324, 1e300};
 
-// Up to 16 pages of 612 x 792 stacked downwards, filled with lines of words;
-// some blocks share a left edge, have no area, are stored with swapped edges,
-// have an area so small that the threshold product underflows, or carry odd
-// edges.
-std::vector<TextBlock> random_document(std::mt19937_64& rng) {
-  std::uniform_real_distribution<double> unit(0, 1);
-  const size_t pages = 1 + rng() % 16;
-  const size_t per_page = rng() % 3 == 0 ? rng() % 20 : rng() % 300;
+// Up to 16 pages stacked downwards, filled with lines of words; some blocks
+// share a left edge, have no area, are stored with swapped edges, have an
+// area so small that the threshold product underflows, or carry odd edges.
+// Pages are 612 wide, or 40 times as wide in one document out of four.
+struct RandomDocument {
   std::vector<TextBlock> blocks;
+  double width = 612;
+  double height = 792;
+};
+
+RandomDocument random_document(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  RandomDocument doc;
+  const double stretch = rng() % 4 == 0 ? 40 : 1;
+  doc.width = 612 * stretch;
+  const size_t pages = 1 + rng() % 16;
+  doc.height = 792.0 * pages;
+  const size_t per_page = rng() % 3 == 0 ? rng() % 20 : rng() % 300;
   for (size_t p = 0; p < pages; ++p) {
     double x = 40, line_top = 792.0 * p + 40;
     for (size_t i = 0; i < per_page; ++i) {
-      const double w = 5 + 60 * unit(rng);
-      if (x + w > 572) x = 40 + 10 * (rng() % 3), line_top += 12;
+      const double w = (5 + 60 * unit(rng)) * stretch;
+      if (x + w > doc.width - 40) x = 40 + 10 * (rng() % 3), line_top += 12;
       double t = line_top + unit(rng) - 0.5, l = x, b = t + 9.6, r = x + w;
       x += w + 3;
       switch (rng() % 20) {
@@ -106,15 +115,15 @@ std::vector<TextBlock> random_document(std::mt19937_64& rng) {
         default:
           break;
       }
-      blocks.push_back(make_block("w", t, l, b, r, p));
+      doc.blocks.push_back(make_block("w", t, l, b, r, p));
     }
   }
-  return blocks;
+  return doc;
 }
 
-Rectangle random_query(std::mt19937_64& rng, double doc_height) {
+Rectangle random_query(std::mt19937_64& rng, const RandomDocument& doc) {
   std::uniform_real_distribution<double> unit(0, 1);
-  const double top = doc_height * unit(rng), left = 612 * unit(rng);
+  const double top = doc.height * unit(rng), left = doc.width * unit(rng);
   auto sized = [&](double w, double h) { return Rectangle{top, left, top + h, left + w}; };
   auto odd = [&] { return kOddEdges[rng() % std::size(kOddEdges)]; };
   switch (rng() % 9) {
@@ -125,7 +134,7 @@ Rectangle random_query(std::mt19937_64& rng, double doc_height) {
     case 2:
       return sized(300, 200);
     case 3:
-      return Rectangle{top, 0, top + 792, 612};
+      return Rectangle{top, 0, top + 792, doc.width};
     case 4:
       return Rectangle{-kInf, -kInf, kInf, kInf};
     case 5:
@@ -234,7 +243,7 @@ TEST(IndexConstruction, LeavesHoldBlocksByLeftEdgeWithTiesInBlockOrder) {
 TEST(IndexConstruction, RanksFollowTheFullWalkOfTheLeftEdgeTree) {
   std::mt19937_64 rng(11);
   for (int d = 0; d < 40; ++d) {
-    const std::vector<rtree::Box> entries = rtree::tree_entries(random_document(rng));
+    const std::vector<rtree::Box> entries = rtree::tree_entries(random_document(rng).blocks);
     const std::vector<uint32_t> ranks = rtree::traversal_ranks(entries);
     const std::vector<size_t> order = full_walk(rtree::bulk_load(entries));
     ASSERT_EQ(order.size(), entries.size());
@@ -358,12 +367,11 @@ TEST(RectSearch, MatchesTheLeftEdgeTreeWalkOnRandomDocuments) {
   std::mt19937_64 rng(2024);
   const double overlaps[] = {kNaN, -1, 0, -0.0, 1e-7, 0.5, 1, 2};
   for (int d = 0; d < 60; ++d) {
-    const std::vector<TextBlock> blocks = random_document(rng);
-    const rtree::RTree tree = walk_tree(blocks);
-    TextBlockIndex index = index_without_boxes(blocks);
-    const double height = 792.0 * (blocks.empty() ? 1 : blocks.back().page_index + 1);
+    const RandomDocument doc = random_document(rng);
+    const rtree::RTree tree = walk_tree(doc.blocks);
+    TextBlockIndex index = index_without_boxes(doc.blocks);
     for (int q = 0; q < 120; ++q) {
-      const Rectangle query = random_query(rng, height);
+      const Rectangle query = random_query(rng, doc);
       const double overlap = q % 3 == 0 ? std::uniform_real_distribution<double>(0, 1)(rng)
                                         : overlaps[rng() % std::size(overlaps)];
       ASSERT_EQ(index.search_indices(query, overlap),
