@@ -1,9 +1,10 @@
 // The tree that answers rectangle searches: the blocks that some query can
-// match, packed in Hilbert order of their centres into leaves of 16 and
-// levels of 16 above them, so that a node covers a compact area even when
-// the pages are stacked far apart. Each entry carries the block's rank in
-// the walk of the left-edge tree (static_rtree.h), and a search returns its
-// blocks sorted by rank, which is the order that walk would give.
+// match, packed by sort-tile into leaves of 16 (rows of neighbouring blocks
+// on stacked text pages) and levels of 16 above them, so that a node covers
+// a compact area however far apart the pages lie. Each entry carries the
+// block's rank in the walk of the left-edge tree (static_rtree.h), and a
+// search returns its blocks sorted by rank, which is the order that walk
+// gives.
 #ifndef TRESSA_RTREE_SEARCH_TREE_H_
 #define TRESSA_RTREE_SEARCH_TREE_H_
 
