@@ -30,7 +30,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 std::vector<TextBlock> row_of_blocks(size_t n) {
   std::vector<TextBlock> blocks;
   for (size_t i = 0; i < n; ++i) {
-    blocks.push_back(make_block("b" + std::to_string(i), 0, 10.0 * i, 10, 10.0 * i + 10));
+    blocks.push_back(make_block(std::to_string(i), 0, 10.0 * i, 10, 10.0 * i + 10));
   }
   return blocks;
 }
