@@ -1,21 +1,29 @@
-// Benchmarks of the text block index on one document: build time, rectangle
-// search (R-tree, cached, and a linear scan over all blocks on the same
-// queries), regex search per pattern, scoped extraction with merging, split.
+// Benchmarks of the text block index: build time, rectangle search (the
+// index's search tree, uncached and cached, against the walk of the
+// left-edge tree that defines the result order and a linear scan over all
+// blocks, on the same queries), regex search per pattern, scoped extraction
+// with merging, split.
 //
-// Usage: index_bench [block_count]   (default 1000000, synthetic document)
+// Usage: index_bench               a 15-page report (rectangle search only),
+//                                  then the synthetic document of 1000000
+//        index_bench block_count   the synthetic document of block_count
 // A real document plugs in as another function returning a Document.
 // Times are the thread's CPU time, so that other load on the machine does not
 // inflate them.
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "rtree/rect_query.h"
+#include "rtree/static_rtree.h"
 #include "rtree/text_block_index.h"
 #include "text/text_block.h"
 
@@ -118,6 +126,51 @@ Document synthetic_document(size_t block_count) {
   return doc;
 }
 
+// Pages of 612 x 792 with a running header and footer and, in turn, one
+// column of text, two columns, or a table of amounts in six columns; lines
+// 11 apart, about 700 blocks per page.
+Document report_document(size_t pages) {
+  Document doc;
+  doc.name = "report";
+  std::mt19937_64 rng(5);
+  auto fill = [&](uint64_t page, double top, double from, double to) {
+    for (double x = from + (rng() % 2) * 10;;) {
+      std::string word = random_word(rng);
+      const double width = kCharWidth * word.size();
+      if (x + width > to) break;
+      add_block(doc, std::move(word), page, top, x);
+      x += width + 3.5;
+    }
+  };
+  for (uint64_t page = 0; page < pages; ++page) {
+    const double page_top = page * kPageHeight;
+    doc.page_rects.push_back(Rectangle{page_top, 0, page_top + kPageHeight, kPageWidth});
+    fill(page, page_top + 30, 50, 300);
+    add_block(doc, "Page " + std::to_string(page + 1), page, page_top + 760, 280);
+    for (int line = 0; line < 62; ++line) {
+      const double top = page_top + 60 + line * 11;
+      switch (page % 3) {
+        case 0:
+          fill(page, top, 50, 562);
+          break;
+        case 1:
+          fill(page, top, 50, 296);
+          fill(page, top, 316, 562);
+          break;
+        default:
+          for (int col = 0; col < 6; ++col) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%d.%02d", int(rng() % 99999), int(rng() % 100));
+            const double right = 130 + col * 85;
+            add_block(doc, buf, page, top, right - kCharWidth * std::strlen(buf));
+            if (col == 0) fill(page, top, 50, right - 60);
+          }
+      }
+    }
+  }
+  return doc;
+}
+
 struct QueryKind {
   const char* name;
   double width;
@@ -157,41 +210,75 @@ size_t linear_scan(const std::vector<text::TextBlock>& blocks, const Rectangle& 
   return hits;
 }
 
+size_t sink = 0;  // keeps the timed results alive
+
+// Queries per second of `search` over the first `limit` queries, repeated
+// for at least 0.3 s of CPU time.
+template <class Search>
+double queries_per_second(const std::vector<Rectangle>& queries, size_t limit, Search search) {
+  limit = std::min(limit, queries.size());
+  size_t done = 0;
+  const auto start = Clock::now();
+  double elapsed = 0;
+  do {
+    for (size_t i = 0; i < limit; ++i) sink += search(queries[i]);
+    done += limit;
+    elapsed = seconds_since(start);
+  } while (elapsed < 0.3);
+  return done / elapsed;
+}
+
 void bench_rect_search(TextBlockIndex& index, const Document& doc) {
+  auto start = Clock::now();
+  const rtree::RTree walk_tree = rtree::bulk_load(rtree::tree_entries(doc.blocks));
+  const double walk_build_s = seconds_since(start);
+  const rtree::SearchTree& search_tree = index.search_tree();
+  const size_t walk_bytes = walk_tree.nodes.size() * sizeof(rtree::RTreeNode) +
+                            walk_tree.children.size() * sizeof(size_t) +
+                            walk_tree.child_boxes.size() * sizeof(rtree::Box);
+  const size_t search_bytes = search_tree.entries.size() * sizeof(rtree::Box) +
+                              search_tree.keys.size() * sizeof(uint64_t) +
+                              search_tree.node_boxes.size() * sizeof(rtree::Box);
+  std::printf("left-edge tree: %zu nodes, %.1f MB, build %.3f s; search tree: %zu nodes, %.1f MB\n",
+              walk_tree.nodes.size(), walk_bytes / 1e6, walk_build_s, search_tree.node_boxes.size(),
+              search_bytes / 1e6);
+
   const QueryKind kinds[] = {{"word 40x12", 40, 12},
                              {"line 532x12", 532, 12},
-                             {"box 300x200", 300, 200},
+                             {"area 300x200", 300, 200},
                              {"page 612x792", 612, 792}};
-  std::printf("\nrectangle search (overlap 0.5)\n");
-  std::printf("%-14s %8s %14s %14s %14s %10s\n", "query", "hits/q", "tree q/s", "cached q/s",
-              "linear q/s", "tree/lin");
+  std::printf("\nrectangle search, overlap 0.5, queries/s (uncached unless said)\n");
+  std::printf("%-13s %7s %11s %11s %11s %12s %8s %8s\n", "query", "hits/q", "index", "walk",
+              "linear", "cached", "/walk", "/linear");
   for (const QueryKind& kind : kinds) {
     const std::vector<Rectangle> queries = make_queries(doc, kind, 1000);
     size_t hits = 0;
-    auto start = Clock::now();
-    for (const Rectangle& q : queries) hits += index.search_indices(q, 0.5).size();
-    const double tree_s = seconds_since(start);
-    start = Clock::now();
-    size_t cached_hits = 0;
-    for (int rep = 0; rep < 10; ++rep) {
-      for (const Rectangle& q : queries) cached_hits += index.search_indices(q, 0.5).size();
+    for (const Rectangle& q : queries) {
+      const std::vector<size_t> got = index.matching_block_indices(q, 0.5);
+      if (got != rtree::walk_search(walk_tree, rtree::make_rect_query(q, 0.5))) {
+        std::printf("MISMATCH with the walk for %s\n", kind.name);
+      }
+      if (&q - queries.data() < 20 && got.size() != linear_scan(doc.blocks, q, 0.5)) {
+        std::printf("MISMATCH with the linear scan for %s\n", kind.name);
+      }
+      hits += got.size();
     }
-    const double cached_s = seconds_since(start) / 10;
-    const size_t linear_n = 20;
-    size_t linear_hits = 0;
-    start = Clock::now();
-    for (size_t i = 0; i < linear_n; ++i) linear_hits += linear_scan(doc.blocks, queries[i], 0.5);
-    const double linear_s = seconds_since(start) / linear_n * queries.size();
-    size_t tree_hits_first = 0;
-    for (size_t i = 0; i < linear_n; ++i) {
-      tree_hits_first += index.matching_block_indices(queries[i], 0.5).size();
-    }
-    if (tree_hits_first != linear_hits || cached_hits != hits * 10) {
-      std::printf("MISMATCH for %s\n", kind.name);
-    }
-    std::printf("%-14s %8.1f %14.0f %14.0f %14.1f %9.1fx\n", kind.name,
-                double(hits) / queries.size(), queries.size() / tree_s, queries.size() / cached_s,
-                queries.size() / linear_s, linear_s / tree_s);
+    const double index_qps = queries_per_second(queries, queries.size(), [&](const Rectangle& q) {
+      return index.matching_block_indices(q, 0.5).size();
+    });
+    const double walk_qps = queries_per_second(queries, queries.size(), [&](const Rectangle& q) {
+      return rtree::walk_search(walk_tree, rtree::make_rect_query(q, 0.5)).size();
+    });
+    const size_t linear_limit = doc.blocks.size() > 100000 ? 20 : queries.size();
+    const double linear_qps = queries_per_second(
+        queries, linear_limit, [&](const Rectangle& q) { return linear_scan(doc.blocks, q, 0.5); });
+    for (const Rectangle& q : queries) index.search_indices(q, 0.5);  // fill the cache
+    const double cached_qps = queries_per_second(queries, queries.size(), [&](const Rectangle& q) {
+      return index.search_indices(q, 0.5).size();
+    });
+    std::printf("%-13s %7.1f %11.0f %11.0f %11.0f %12.0f %7.1fx %7.1fx\n", kind.name,
+                double(hits) / queries.size(), index_qps, walk_qps, linear_qps, cached_qps,
+                index_qps / walk_qps, index_qps / linear_qps);
   }
 }
 
@@ -245,7 +332,7 @@ void bench_split(const TextBlockIndex& index) {
               std::get<TextBlockIndex>(result).block_count());
 }
 
-void run(Document doc) {
+void run(Document doc, bool rect_search_only) {
   std::printf("document: %s, %zu blocks, %zu pages\n", doc.name.c_str(), doc.blocks.size(),
               doc.page_rects.size());
   Document copy_for_scan;
@@ -254,9 +341,9 @@ void run(Document doc) {
   auto start = Clock::now();
   TextBlockIndex index = TextBlockIndex::new_with_chars_and_page_rects(
       std::move(doc.blocks), std::move(doc.chars), std::move(doc.page_rects));
-  std::printf("index build: %.3f s (%zu tree nodes)\n", seconds_since(start),
-              index.tree().nodes.size());
+  std::printf("index build: %.3f s\n", seconds_since(start));
   bench_rect_search(index, copy_for_scan);
+  if (rect_search_only) return;
   bench_regex(index);
   bench_scoped(index, copy_for_scan);
   bench_split(index);
@@ -266,7 +353,12 @@ void run(Document doc) {
 }  // namespace tressa
 
 int main(int argc, char** argv) {
-  const size_t blocks = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
-  tressa::run(tressa::synthetic_document(blocks));
+  if (argc > 1) {
+    tressa::run(tressa::synthetic_document(std::strtoull(argv[1], nullptr, 10)), false);
+    return 0;
+  }
+  tressa::run(tressa::report_document(15), true);
+  std::printf("\n");
+  tressa::run(tressa::synthetic_document(1000000), false);
   return 0;
 }

@@ -1,5 +1,8 @@
-// The static R-tree over block rectangles: bulk-loaded once by sorting on
-// the left edge and packing runs of 16, never updated afterwards.
+// The packed R-tree whose walk defines the order of rectangle search results:
+// bulk-loaded by sorting on the left edge and packing runs of 16. The index
+// keeps only each block's position in the tree's full walk (its rank) and
+// answers searches from a spatially packed tree (search_tree.h); the packed
+// tree itself and its walk stay available as the reference.
 #ifndef TRESSA_RTREE_STATIC_RTREE_H_
 #define TRESSA_RTREE_STATIC_RTREE_H_
 
@@ -8,17 +11,11 @@
 #include <span>
 #include <vector>
 
+#include "rtree/rect_query.h"
+
 namespace tressa::rtree {
 
 inline constexpr size_t kRTreeFanOut = 16;
-
-// min x, min y, max x, max y; for a block: left, top, right, bottom as stored.
-struct Box {
-  double min_x = 0;
-  double min_y = 0;
-  double max_x = 0;
-  double max_y = 0;
-};
 
 enum class NodeKind : uint8_t { kLeaf, kInternal };
 
@@ -49,6 +46,15 @@ struct RTree {
 // one node, the root, remains. Nodes are appended as made, so the root is
 // last. Without entries the tree is one empty leaf with box (0, 0, 0, 0).
 RTree bulk_load(std::span<const Box> entries);
+
+// The position of each block in the full walk of bulk_load(entries), which
+// visits the children of an internal node from last to first and the blocks
+// of a leaf from first to last. Computed without building the tree's boxes.
+std::vector<uint32_t> traversal_ranks(std::span<const Box> entries);
+
+// The blocks of `tree` that match `query`, in walk order: the search that
+// the index answers faster with its search tree.
+std::vector<size_t> walk_search(const RTree& tree, const RectQuery& query);
 
 }  // namespace tressa::rtree
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "rtree/float_order.h"
+#include "rtree/static_rtree.h"
 
 namespace tressa::rtree {
 namespace {
@@ -40,6 +41,15 @@ text::Rectangle document_rect(const std::vector<text::Rectangle>& page_rects) {
 
 }  // namespace
 
+std::vector<Box> tree_entries(std::span<const text::TextBlock> blocks) {
+  std::vector<Box> entries;
+  entries.reserve(blocks.size());
+  for (const text::TextBlock& b : blocks) {
+    entries.push_back(Box{b.rect.left, b.rect.top, b.rect.right, b.rect.bottom});
+  }
+  return entries;
+}
+
 size_t RectQueryKeyHash::operator()(const RectQueryKey& key) const {
   uint64_t h = 0x9E3779B97F4A7C15ull;
   for (uint64_t b : key.bits) {
@@ -64,17 +74,11 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
                                           std::vector<text::Rectangle> page_rects) {
   TextBlockIndex index;
   index.blocks_ = std::move(blocks);
-  // Tree entries: each block's rectangle as (min x, min y, max x, max y),
-  // copied as stored. The tree keeps them in leaf order.
-  std::vector<Box> entries;
-  entries.reserve(index.blocks_.size());
-  for (const text::TextBlock& b : index.blocks_) {
-    entries.push_back(Box{b.rect.left, b.rect.top, b.rect.right, b.rect.bottom});
-  }
+  const std::vector<Box> entries = tree_entries(index.blocks_);
   index.page_rects_ = std::move(page_rects);
   for (text::Rectangle& r : index.page_rects_) r = normalized(r);
   index.doc_rect_ = document_rect(index.page_rects_);
-  index.tree_ = bulk_load(entries);
+  index.search_tree_ = build_search_tree(entries, traversal_ranks(entries));
   index.chars_ = std::move(chars);
   return index;
 }

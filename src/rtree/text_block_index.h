@@ -1,6 +1,6 @@
 // TextBlockIndex: the in-memory index over one document's text blocks. It
 // owns the blocks, their shared character boxes, the page rectangles and the
-// document rectangle, a static R-tree over the block rectangles, and the
+// document rectangle, the search tree over the block rectangles, and the
 // caches and lazily built page layout that the queries use.
 #ifndef TRESSA_RTREE_TEXT_BLOCK_INDEX_H_
 #define TRESSA_RTREE_TEXT_BLOCK_INDEX_H_
@@ -17,8 +17,9 @@
 
 #include "rtree/lru_cache.h"
 #include "rtree/page_layout.h"
+#include "rtree/rect_query.h"
 #include "rtree/regex_cache.h"
-#include "rtree/static_rtree.h"
+#include "rtree/search_tree.h"
 #include "text/geometry.h"
 #include "text/text_block.h"
 
@@ -46,6 +47,9 @@ using RegexMatch = std::vector<size_t>;
 
 using SearchLruCache = LruCache<RectQueryKey, std::vector<size_t>, RectQueryKeyHash>;
 using RegexIndicesLruCache = LruCache<std::string, std::vector<RegexMatch>>;
+
+// Each block's rectangle as (left, top, right, bottom), copied as stored.
+std::vector<Box> tree_entries(std::span<const text::TextBlock> blocks);
 
 struct ScopedOptions {
   double overlap = 0.0;
@@ -83,10 +87,11 @@ class TextBlockIndex {
   const SharedBlockChars& block_chars() const { return chars_; }
   const std::vector<text::Rectangle>& page_rects() const { return page_rects_; }
   const text::Rectangle& doc_rect() const { return doc_rect_; }
-  const RTree& tree() const { return tree_; }
+  const SearchTree& search_tree() const { return search_tree_; }
 
-  // Blocks covered by `rect` to at least `overlap` of their own area, in
-  // tree traversal order; answered from and stored in the search cache.
+  // Blocks covered by `rect` to at least `overlap` of their own area, in the
+  // order of the walk of bulk_load(tree_entries(blocks())) (static_rtree.h);
+  // answered from and stored in the search cache.
   std::vector<size_t> search_indices(const text::Rectangle& rect, double overlap);
   // The same search without the cache.
   std::vector<size_t> matching_block_indices(const text::Rectangle& rect, double overlap) const;
@@ -119,7 +124,7 @@ class TextBlockIndex {
   TextBlockIndex() = default;
 
   std::vector<text::TextBlock> blocks_;
-  RTree tree_;
+  SearchTree search_tree_;
   SearchLruCache search_cache_{kSearchCacheCapacity};
   RegexIndicesLruCache regex_match_cache_{kRegexMatchCacheCapacity};
   std::vector<text::Rectangle> page_rects_;

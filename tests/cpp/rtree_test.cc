@@ -8,6 +8,8 @@
 
 #include "rtree/float_order.h"
 #include "rtree/lru_cache.h"
+#include "rtree/rect_query.h"
+#include "rtree/static_rtree.h"
 #include "rtree/text_block_index.h"
 #include "testing/text_blocks.h"
 
@@ -28,9 +30,122 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 std::vector<TextBlock> row_of_blocks(size_t n) {
   std::vector<TextBlock> blocks;
   for (size_t i = 0; i < n; ++i) {
-    blocks.push_back(make_block("b" + std::to_string(i), 0, 10.0 * i, 10, 10.0 * i + 10));
+    blocks.push_back(make_block(std::to_string(i), 0, 10.0 * i, 10, 10.0 * i + 10));
   }
   return blocks;
+}
+
+// The left-edge tree over `blocks`, whose walk orders search results.
+rtree::RTree walk_tree(const std::vector<TextBlock>& blocks) {
+  return rtree::bulk_load(rtree::tree_entries(blocks));
+}
+
+// Every block of `tree` in walk order, whatever a query would prune.
+std::vector<size_t> full_walk(const rtree::RTree& tree) {
+  std::vector<size_t> order;
+  std::vector<size_t> stack = {tree.root};
+  while (!stack.empty()) {
+    const rtree::RTreeNode& node = tree.nodes[stack.back()];
+    stack.pop_back();
+    for (size_t child : tree.children_of(node)) {
+      (node.kind == NodeKind::kInternal ? stack : order).push_back(child);
+    }
+  }
+  return order;
+}
+
+// Edges that stress the tests and the sorts: NaNs of both signs, infinities,
+// signed zeros, the smallest denormal, a huge value.
+constexpr double kOddEdges[] = {kNaN, -kNaN, kInf, -kInf, -0.0, 0.0, 4.9e-324, 1e300};
+
+// Up to 16 pages stacked downwards, filled with lines of words; some blocks
+// share a left edge, have no area, are stored with swapped edges, have an
+// area so small that the threshold product underflows, or carry odd edges.
+// Pages are 612 wide, or 40 times as wide in one document out of four.
+struct RandomDocument {
+  std::vector<TextBlock> blocks;
+  double width = 612;
+  double height = 792;
+};
+
+RandomDocument random_document(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  RandomDocument doc;
+  const double stretch = rng() % 4 == 0 ? 40 : 1;
+  doc.width = 612 * stretch;
+  const size_t pages = 1 + rng() % 16;
+  doc.height = 792.0 * pages;
+  const size_t per_page = rng() % 3 == 0 ? rng() % 20 : rng() % 300;
+  for (size_t p = 0; p < pages; ++p) {
+    double x = 40, line_top = 792.0 * p + 40;
+    for (size_t i = 0; i < per_page; ++i) {
+      const double w = (5 + 60 * unit(rng)) * stretch;
+      if (x + w > doc.width - 40) x = 40 + 10 * (rng() % 3), line_top += 12;
+      double t = line_top + unit(rng) - 0.5, l = x, b = t + 9.6, r = x + w;
+      x += w + 3;
+      switch (rng() % 20) {
+        case 0:
+          l = 40 + 10 * (rng() % 2);
+          break;
+        case 1:
+          r = l;
+          break;
+        case 2:
+          b = t;
+          break;
+        case 3:
+          std::swap(l, r);
+          break;
+        case 4:
+          l = kOddEdges[rng() % std::size(kOddEdges)];
+          break;
+        case 5:
+          r = kOddEdges[rng() % std::size(kOddEdges)];
+          break;
+        case 6:
+          t = kOddEdges[rng() % std::size(kOddEdges)];
+          break;
+        case 7:
+          b = kOddEdges[rng() % std::size(kOddEdges)];
+          break;
+        case 8:
+          l = t = 0, r = b = 1e-160;
+          if (rng() % 2) std::swap(l, r);
+          break;
+        default:
+          break;
+      }
+      doc.blocks.push_back(make_block("w", t, l, b, r, p));
+    }
+  }
+  return doc;
+}
+
+Rectangle random_query(std::mt19937_64& rng, const RandomDocument& doc) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double top = doc.height * unit(rng), left = doc.width * unit(rng);
+  auto sized = [&](double w, double h) { return Rectangle{top, left, top + h, left + w}; };
+  auto odd = [&] { return kOddEdges[rng() % std::size(kOddEdges)]; };
+  switch (rng() % 9) {
+    case 0:
+      return sized(40, 12);
+    case 1:
+      return sized(540, 12);
+    case 2:
+      return sized(300, 200);
+    case 3:
+      return Rectangle{top, 0, top + 792, doc.width};
+    case 4:
+      return Rectangle{-kInf, -kInf, kInf, kInf};
+    case 5:
+      return Rectangle{top + 100, left + 200, top, left};  // swapped edges
+    case 6:
+      return Rectangle{top, left, top, left};
+    case 7:
+      return Rectangle{odd(), left, top + 50, odd()};
+    default:
+      return Rectangle{odd(), odd(), odd(), odd()};
+  }
 }
 
 void expect_rect(const Rectangle& r, double top, double left, double bottom, double right) {
@@ -66,8 +181,9 @@ TEST(LruCache, EvictsInInsertionOrderAndHitsDoNotRefresh) {
 
 TEST(IndexConstruction, EmptyIndexHasOneEmptyLeafAndFindsNothing) {
   TextBlockIndex index = index_without_boxes({});
-  ASSERT_EQ(index.tree().nodes.size(), 1u);
-  const rtree::RTreeNode& root = index.tree().nodes[index.tree().root];
+  const rtree::RTree tree = walk_tree({});
+  ASSERT_EQ(tree.nodes.size(), 1u);
+  const rtree::RTreeNode& root = tree.nodes[tree.root];
   EXPECT_EQ(root.kind, NodeKind::kLeaf);
   EXPECT_EQ(root.count, 0u);
   EXPECT_TRUE(index.search_indices(Rectangle{-1e9, -1e9, 1e9, 1e9}, 0).empty());
@@ -88,8 +204,7 @@ TEST(IndexConstruction, PacksSixteenPerNodeWithRootLast) {
       {257, 17 + 2 + 1, {16, 1}},
   };
   for (const ShapeCase& c : cases) {
-    TextBlockIndex index = index_without_boxes(row_of_blocks(c.blocks));
-    const rtree::RTree& tree = index.tree();
+    const rtree::RTree tree = walk_tree(row_of_blocks(c.blocks));
     ASSERT_EQ(tree.nodes.size(), c.nodes) << c.blocks;
     EXPECT_EQ(tree.root, tree.nodes.size() - 1);
     const rtree::RTreeNode& root = tree.nodes[tree.root];
@@ -104,9 +219,9 @@ TEST(IndexConstruction, PacksSixteenPerNodeWithRootLast) {
     EXPECT_EQ(counts, c.root_child_counts) << c.blocks;
   }
   // 257 blocks: 17 leaves first, then the two internal nodes, then the root.
-  TextBlockIndex index = index_without_boxes(row_of_blocks(257));
-  for (size_t i = 0; i < 17; ++i) EXPECT_EQ(index.tree().nodes[i].kind, NodeKind::kLeaf);
-  expect_rect(index.doc_rect(), 0, 0, 0, 0);
+  const rtree::RTree tree = walk_tree(row_of_blocks(257));
+  for (size_t i = 0; i < 17; ++i) EXPECT_EQ(tree.nodes[i].kind, NodeKind::kLeaf);
+  expect_rect(index_without_boxes(row_of_blocks(257)).doc_rect(), 0, 0, 0, 0);
 }
 
 TEST(IndexConstruction, LeavesHoldBlocksByLeftEdgeWithTiesInBlockOrder) {
@@ -114,8 +229,7 @@ TEST(IndexConstruction, LeavesHoldBlocksByLeftEdgeWithTiesInBlockOrder) {
       make_block("c", 0, 30, 10, 40), make_block("a1", 20, 5, 30, 9), make_block("a2", 0, 5, 10, 9),
       make_block("b", 0, 10, 10, 20), make_block("a3", 40, 5, 50, 9),
   };
-  TextBlockIndex index = index_without_boxes(blocks);
-  const rtree::RTree& tree = index.tree();
+  const rtree::RTree tree = walk_tree(blocks);
   auto children = tree.children_of(tree.nodes[tree.root]);
   EXPECT_EQ(std::vector<size_t>(children.begin(), children.end()),
             (std::vector<size_t>{1, 2, 4, 3, 0}));
@@ -124,6 +238,17 @@ TEST(IndexConstruction, LeavesHoldBlocksByLeftEdgeWithTiesInBlockOrder) {
   EXPECT_EQ(box.min_y, 0);
   EXPECT_EQ(box.max_x, 40);
   EXPECT_EQ(box.max_y, 50);
+}
+
+TEST(IndexConstruction, RanksFollowTheFullWalkOfTheLeftEdgeTree) {
+  std::mt19937_64 rng(11);
+  for (int d = 0; d < 40; ++d) {
+    const std::vector<rtree::Box> entries = rtree::tree_entries(random_document(rng).blocks);
+    const std::vector<uint32_t> ranks = rtree::traversal_ranks(entries);
+    const std::vector<size_t> order = full_walk(rtree::bulk_load(entries));
+    ASSERT_EQ(order.size(), entries.size());
+    for (size_t pos = 0; pos < order.size(); ++pos) ASSERT_EQ(ranks[order[pos]], pos) << d;
+  }
 }
 
 TEST(IndexConstruction, NormalisesPageRectsAndUnitesTheValidOnes) {
@@ -235,6 +360,24 @@ TEST(RectSearch, AgreesWithALinearScanOnRandomBlocks) {
       if (!alone[i].matching_block_indices(query, overlap).empty()) expected.push_back(i);
     }
     ASSERT_EQ(sorted, expected) << q;
+  }
+}
+
+TEST(RectSearch, MatchesTheLeftEdgeTreeWalkOnRandomDocuments) {
+  std::mt19937_64 rng(2024);
+  const double overlaps[] = {kNaN, -1, 0, -0.0, 1e-7, 0.5, 1, 2};
+  for (int d = 0; d < 60; ++d) {
+    const RandomDocument doc = random_document(rng);
+    const rtree::RTree tree = walk_tree(doc.blocks);
+    TextBlockIndex index = index_without_boxes(doc.blocks);
+    for (int q = 0; q < 120; ++q) {
+      const Rectangle query = random_query(rng, doc);
+      const double overlap = q % 3 == 0 ? std::uniform_real_distribution<double>(0, 1)(rng)
+                                        : overlaps[rng() % std::size(overlaps)];
+      ASSERT_EQ(index.search_indices(query, overlap),
+                rtree::walk_search(tree, rtree::make_rect_query(query, overlap)))
+          << "document " << d << ", query " << q;
+    }
   }
 }
 
