@@ -67,7 +67,7 @@ void bench_small(size_t scale) {
 void bench_copy_compare(size_t scale) {
   Dictionary font = small_dictionary(8, 3);
   Dictionary fonts;
-  for (int f = 0; f < 6; ++f) fonts.set("F" + std::to_string(f), Object(font));
+  for (const char* name : {"F1", "F2", "F3", "F4", "F5", "F6"}) fonts.set(name, Object(font));
   Dictionary resources;
   resources.set("Font", Object(fonts));
   resources.set("ProcSet", Object(tressa::model::Array{Object(Name{"PDF"}), Object(Name{"Text"})}));
@@ -90,28 +90,39 @@ void bench_copy_compare(size_t scale) {
               copy_seconds / count * 1e9, compare_seconds / count * 1e9, equal);
 }
 
-// set() of n distinct keys, then find() of each and of n missing keys.
+// set() of n distinct keys, then find() of each and of n missing keys,
+// repeated until about a million keys were set.
 void bench_large(size_t n) {
-  std::vector<std::string> keys;
-  keys.reserve(n);
-  for (size_t k = 0; k < n; ++k) keys.push_back("Key" + std::to_string(k * 7919));
-  double start = cpu_seconds();
-  Dictionary d;
-  for (const std::string& key : keys) d.set(key, Object(int64_t(1)));
-  const double set_seconds = cpu_seconds() - start;
-  start = cpu_seconds();
+  std::vector<std::string> keys, missing;
+  for (size_t k = 0; k < n; ++k) {
+    keys.push_back(std::to_string(k * 7919).insert(0, "Key"));
+    missing.push_back(std::to_string(k * 7919).insert(0, "Nokey"));
+  }
+  const size_t rounds = std::max<size_t>(1, 1000000 / n);
+  double set_seconds = 0, find_seconds = 0;
   size_t hits = 0;
-  for (const std::string& key : keys) hits += d.find(key) != nullptr;
-  for (const std::string& key : keys) hits += d.find(key + "x") != nullptr;
-  const double find_seconds = cpu_seconds() - start;
-  std::printf("large: %8zu keys: set %7.1f ns/key, find %7.1f ns/lookup (%zu hits)\n", n,
-              set_seconds / n * 1e9, find_seconds / (2 * n) * 1e9, hits);
+  for (size_t r = 0; r < rounds; ++r) {
+    double start = cpu_seconds();
+    Dictionary d;
+    for (const std::string& key : keys) d.set(key, Object(int64_t(1)));
+    set_seconds += cpu_seconds() - start;
+    start = cpu_seconds();
+    for (const std::string& key : keys) hits += d.find(key) != nullptr;
+    for (const std::string& key : missing) hits += d.find(key) != nullptr;
+    find_seconds += cpu_seconds() - start;
+  }
+  const double sets = static_cast<double>(rounds * n);
+  std::printf("large: %8zu keys: set+free %7.1f ns/key, find %7.1f ns/lookup (%zu hits)\n", n,
+              set_seconds / sets * 1e9, find_seconds / (2 * sets) * 1e9, hits);
 }
 
 // Parses "1 0 obj << /K0 0 /K1 1 ... >> endobj" with n distinct keys.
 void bench_parse_large(size_t n) {
   std::string pdf = "%PDF-1.7\n1 0 obj\n<<";
-  for (size_t k = 0; k < n; ++k) pdf += " /K" + std::to_string(k) + " " + std::to_string(k);
+  for (size_t k = 0; k < n; ++k) {
+    const std::string number = std::to_string(k);
+    pdf.append(" /K").append(number).append(" ").append(number);
+  }
   pdf += " >>\nendobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
   const double start = cpu_seconds();
   auto result = tressa::parser::Parser(pdf).parse_with_password(std::nullopt);

@@ -37,15 +37,19 @@ size_t DictionaryEntries::indexed_position_of(std::string_view key) const {
   return kAbsent;
 }
 
-DictionaryEntries::iterator DictionaryEntries::append(std::string key, Object value) {
-  if (items_.size() == items_.capacity()) reallocate(items_.empty() ? 4 : 2 * items_.size());
+DictionaryEntries::iterator DictionaryEntries::append_after_growing(std::string key, Object value) {
+  reallocate(items_.empty() ? 4 : 2 * items_.size());
   items_.emplace_back(std::move(key), std::move(value));
+  if (items_.size() > kIndexedSize) index_last();
+  return items_.end() - 1;
+}
+
+void DictionaryEntries::index_last() {
   if (index_ && 2 * items_.size() <= index_->slots.size()) {
     index_position(items_.size() - 1);
-  } else if (items_.size() > kIndexedSize) {
+  } else {
     rebuild_index();
   }
-  return items_.end() - 1;
 }
 
 // std::vector would copy whole values when it grows, since a pair with a
@@ -102,9 +106,11 @@ void DictionaryEntries::reserve(size_t capacity) {
 bool operator==(const DictionaryEntries& a, const DictionaryEntries& b) {
   if (a.size() != b.size()) return false;
   // Keys are unique on both sides, so equal sizes and every entry of `a`
-  // found in `b` make the two equal, whatever their order.
-  for (const auto& [key, value] : a) {
-    auto it = b.find(key);
+  // found in `b` make the two equal, whatever their order. Copies keep the
+  // order, so the entry at the same position is tried first.
+  for (size_t i = 0; i < a.items_.size(); ++i) {
+    const auto& [key, value] = a.items_[i];
+    auto it = b.items_[i].first == key ? b.begin() + i : b.find(key);
     if (it == b.end() || !(it->second == value)) return false;
   }
   return true;
@@ -118,10 +124,6 @@ const Object* Dictionary::find(std::string_view key) const {
 Object* Dictionary::find(std::string_view key) {
   auto it = entries.find(key);
   return it == entries.end() ? nullptr : &it->second;
-}
-
-void Dictionary::set(std::string key, Object value) {
-  entries.insert_or_assign(std::move(key), std::move(value));
 }
 
 std::optional<bool> Object::as_bool() const {

@@ -124,8 +124,16 @@ class DictionaryEntries {
 
   size_t position_of(std::string_view key) const;
   size_t indexed_position_of(std::string_view key) const;
-  // Adds an entry whose key is known to be absent.
-  iterator append(std::string key, Object value);
+  // Adds (key, Object(args...)) for a key known to be absent, built in place
+  // when there is room.
+  template <typename K, typename... Args>
+  iterator append(K&& key, Args&&... args);
+  // The same when the buffer is full: the arguments may refer to entries, so
+  // the new entry is built before the buffer moves.
+  iterator append_after_growing(std::string key, Object value);
+  // Enters the last entry into the index, building the index when the
+  // dictionary has just outgrown linear search.
+  void index_last();
   // Moves the entries into a buffer for `capacity` of them; keys are copied
   // (they are const), values moved.
   void reallocate(size_t capacity);
@@ -225,10 +233,22 @@ inline DictionaryEntries::const_iterator DictionaryEntries::find(std::string_vie
 }
 
 template <typename K, typename... Args>
+DictionaryEntries::iterator DictionaryEntries::append(K&& key, Args&&... args) {
+  if (items_.size() == items_.capacity()) {
+    return append_after_growing(std::string(std::forward<K>(key)),
+                                Object(std::forward<Args>(args)...));
+  }
+  items_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
+                      std::forward_as_tuple(std::forward<Args>(args)...));
+  if (items_.size() > kIndexedSize) index_last();
+  return items_.end() - 1;
+}
+
+template <typename K, typename... Args>
 std::pair<DictionaryEntries::iterator, bool> DictionaryEntries::try_emplace(K&& key,
                                                                             Args&&... args) {
   if (auto it = find(key); it != end()) return {it, false};
-  return {append(std::string(std::forward<K>(key)), Object(std::forward<Args>(args)...)), true};
+  return {append(std::forward<K>(key), std::forward<Args>(args)...), true};
 }
 
 template <typename K, typename V>
@@ -238,7 +258,11 @@ std::pair<DictionaryEntries::iterator, bool> DictionaryEntries::insert_or_assign
     it->second = std::forward<V>(value);
     return {it, false};
   }
-  return {append(std::string(std::forward<K>(key)), Object(std::forward<V>(value))), true};
+  return {append(std::forward<K>(key), std::forward<V>(value)), true};
+}
+
+inline void Dictionary::set(std::string key, Object value) {
+  entries.insert_or_assign(std::move(key), std::move(value));
 }
 
 }  // namespace tressa::model
