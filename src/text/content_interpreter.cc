@@ -20,6 +20,8 @@ using tokenizer::Token;
 enum class MarkedContent : uint8_t { Artifact = 0, Named = 1, Untagged = 2 };
 
 constexpr size_t kInitialOperandRoom = 8;
+// Array buffers kept for reuse by one tokenizer.
+constexpr size_t kMaxSpareArrays = 4;
 
 // The numeric operand rule: a Real as it is, an Integer converted, anything
 // else 0.
@@ -101,6 +103,9 @@ class Interpreter {
     if (operands_.size() < kMaxOperands) operands_.push_back(std::move(object));
   }
   void clear_operands() {
+    for (Object& operand : operands_) {
+      if (model::Array* array = operand.get_if<model::Array>()) tokens_.recycle(std::move(*array));
+    }
     operands_.clear();
     operand_count_ = 0;
   }
@@ -660,8 +665,18 @@ std::optional<Object> ContentTokenizer::parse_object_from_token(Token&& token) {
   return std::nullopt;
 }
 
+void ContentTokenizer::recycle(model::Array&& array) {
+  if (spare_arrays_.size() >= kMaxSpareArrays || array.capacity() == 0) return;
+  array.clear();
+  spare_arrays_.push_back(std::move(array));
+}
+
 model::Array ContentTokenizer::read_array(int depth) {
   model::Array items;
+  if (!spare_arrays_.empty()) {
+    items = std::move(spare_arrays_.back());
+    spare_arrays_.pop_back();
+  }
   while (std::optional<Token> token = lexer.next_token()) {
     if (token->is<tokenizer::ArrayEnd>()) return items;
     if (token->is<tokenizer::ArrayStart>()) {

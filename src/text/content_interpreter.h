@@ -117,8 +117,14 @@ struct ContentTokenizer {
   // and a stray `]` give nothing.
   std::optional<model::Object> parse_object_from_token(tokenizer::Token&& token);
 
+  // Hands back an array operand that is no longer needed, so that the next
+  // array (most are `TJ` operands) reuses its storage.
+  void recycle(model::Array&& array);
+
  private:
   model::Array read_array(int depth);
+
+  std::vector<model::Array> spare_arrays_;
 };
 
 // A Form or appearance `Matrix` entry (resolved once): an Array of exactly

@@ -1,6 +1,7 @@
 #include "text/extract_text.h"
 
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
@@ -56,38 +57,6 @@ Rectangle to_rectangle(const CharBBox& c) { return Rectangle{c.top, c.left, c.bo
 
 bool has_area(const Rectangle& r) { return r.left < r.right && r.top < r.bottom; }
 
-// Moves the blocks (and their characters) into document coordinates, keeping
-// only boxes that still have an area.
-void convert_to_document_coordinates(std::vector<TextBlock>& blocks, BlockChars* chars,
-                                     std::span<const PageGeometry> pages) {
-  size_t kept = 0;
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    TextBlock& block = blocks[i];
-    const Rectangle rect = canonicalize_rect(block.rect, block.page_index, pages);
-    if (!has_area(rect)) continue;
-    block.rect = rect;
-    if (chars) {
-      std::vector<CharBBox>& list = (*chars)[i];
-      size_t kept_chars = 0;
-      for (CharBBox& c : list) {
-        const Rectangle r = canonicalize_rect(to_rectangle(c), c.page_index, pages);
-        if (!has_area(r)) continue;
-        c.top = r.top;
-        c.left = r.left;
-        c.bottom = r.bottom;
-        c.right = r.right;
-        list[kept_chars++] = c;
-      }
-      list.resize(kept_chars);
-      if (kept != i) (*chars)[kept] = std::move(list);
-    }
-    if (kept != i) blocks[kept] = std::move(block);
-    ++kept;
-  }
-  blocks.resize(kept);
-  if (chars) chars->resize(kept);
-}
-
 size_t available_parallelism() {
   const int concurrency = tbb::info::default_concurrency();
   return concurrency > 0 ? static_cast<size_t>(concurrency) : 0;
@@ -98,6 +67,14 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
   return parallel_mode_from_env_value(std::getenv(kParallelEnvVar));
 }
 
+// The font resolvers and decoded streams of one worker thread of a parallel
+// run, reused by every page the worker interprets.
+struct WorkerCaches {
+  FontResolverMap font_resolvers;
+  DecodedStreamCache streams;
+};
+
+// Blocks and characters of all pages in page order, in document coordinates.
 struct RawExtraction {
   std::vector<TextBlock> blocks;
   BlockChars chars;
@@ -105,6 +82,7 @@ struct RawExtraction {
 };
 
 RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object> pages,
+                               std::span<const PageGeometry> geometries,
                                const ExtractTextOptions& options) {
   RawExtraction raw;
   BlockAccumulator accumulator(options.collect_chars);
@@ -120,13 +98,16 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
   FinishedBlocks finished = accumulator.finish_with_chars();
   raw.blocks = std::move(finished.blocks);
   raw.chars = std::move(finished.chars);
+  convert_to_document_coordinates(raw.blocks, options.collect_chars ? &raw.chars : nullptr,
+                                  geometries);
   return raw;
 }
 
 RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Object> pages,
+                                  std::span<const PageGeometry> geometries,
                                   const ExtractTextOptions& options) {
   std::vector<PageRawTextExtractionResult> results =
-      extract_text_raw_parallel_from_pages(doc, pages, options);
+      extract_text_raw_parallel_from_pages(doc, pages, options, geometries);
   RawExtraction raw;
   size_t block_count = 0;
   for (const PageRawTextExtractionResult& page : results) block_count += page.blocks.size();
@@ -226,9 +207,41 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
   process_annotation_appearances(context, page, resources, page_clip);
 }
 
+void convert_to_document_coordinates(std::vector<TextBlock>& blocks, BlockChars* chars,
+                                     std::span<const PageGeometry> pages) {
+  size_t kept = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    TextBlock& block = blocks[i];
+    const Rectangle rect = canonicalize_rect(block.rect, block.page_index, pages);
+    if (!has_area(rect)) continue;
+    block.rect = rect;
+    if (chars && i < chars->size()) {
+      std::vector<CharBBox>& list = (*chars)[i];
+      size_t kept_chars = 0;
+      for (CharBBox& c : list) {
+        const Rectangle r = canonicalize_rect(to_rectangle(c), c.page_index, pages);
+        if (!has_area(r)) continue;
+        c.top = r.top;
+        c.left = r.left;
+        c.bottom = r.bottom;
+        c.right = r.right;
+        list[kept_chars++] = c;
+      }
+      list.resize(kept_chars);
+      if (kept != i) (*chars)[kept] = std::move(list);
+    }
+    if (kept != i) blocks[kept] = std::move(block);
+    ++kept;
+  }
+  blocks.resize(kept);
+  if (chars) chars->resize(kept);
+}
+
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
-    const parser::PdfDoc& doc, std::span<const Object> pages, const ExtractTextOptions& options) {
+    const parser::PdfDoc& doc, std::span<const Object> pages, const ExtractTextOptions& options,
+    std::span<const PageGeometry> geometries) {
   std::vector<PageRawTextExtractionResult> results(pages.size());
+  tbb::enumerable_thread_specific<WorkerCaches> worker_caches;
   auto run_page = [&](size_t i) {
     PageRawTextExtractionResult& result = results[i];
     const model::Dictionary* page = pages[i].as_dict();
@@ -236,11 +249,14 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     BlockAccumulator accumulator(options.collect_chars);
     std::optional<LargeImageDiagnosticsAccumulator> large_images;
     if (options.diagnostics) large_images.emplace();
-    FontResolverMap font_resolvers;
-    DecodedStreamCache streams;
+    WorkerCaches& caches = worker_caches.local();
     process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            font_resolvers, streams);
+                            caches.font_resolvers, caches.streams);
     FinishedBlocks finished = accumulator.finish_with_chars();
+    if (!geometries.empty()) {
+      convert_to_document_coordinates(
+          finished.blocks, options.collect_chars ? &finished.chars : nullptr, geometries);
+    }
     result.blocks = std::move(finished.blocks);
     if (options.collect_chars) result.chars = std::move(finished.chars);
     result.large_images = std::move(large_images);
@@ -260,14 +276,12 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
 
   const bool parallel =
       should_extract_in_parallel(effective_mode(options), pages.size(), available_parallelism());
-  RawExtraction raw =
-      parallel ? extract_in_parallel(doc, pages, options) : extract_serially(doc, pages, options);
+  RawExtraction raw = parallel ? extract_in_parallel(doc, pages, geometries, options)
+                               : extract_serially(doc, pages, geometries, options);
 
   ExtractTextResult result;
   result.blocks = std::move(raw.blocks);
   BlockChars* chars = options.collect_chars ? &raw.chars : nullptr;
-  if (chars && chars->size() != result.blocks.size()) chars->resize(result.blocks.size());
-  convert_to_document_coordinates(result.blocks, chars, geometries);
   if (chars) {
     dedupe_exact_blocks_with_chars(result.blocks, *chars);
     result.chars = std::move(*chars);

@@ -21,6 +21,7 @@
 #include "text/content_interpreter.h"
 #include "text/diagnostics.h"
 #include "text/geometry.h"
+#include "text/page_tree.h"
 #include "text/stream_decode.h"
 #include "text/text_block.h"
 
@@ -74,7 +75,8 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              LargeImageDiagnosticsAccumulator* large_images,
                              FontResolverMap& font_resolvers, DecodedStreamCache& streams);
 
-// One page of a parallel run, in page space.
+// One page of a parallel run: in page space, or in document coordinates
+// (empty boxes dropped) when the run was given the page geometries.
 struct PageRawTextExtractionResult {
   std::vector<TextBlock> blocks;
   std::optional<BlockChars> chars;                               // when characters are collected
@@ -82,10 +84,20 @@ struct PageRawTextExtractionResult {
 };
 
 // Interprets every page on the thread pool, one task per page, each with its
-// own accumulator, resolvers and caches; results in page order.
+// own accumulator; results in page order. Font resolvers and decoded streams
+// are kept per worker thread and reused by the pages it runs (the fonts of a
+// resources dictionary come out the same whichever page builds them, so this
+// only saves work). With `geometries`, each task also converts its page into
+// document coordinates.
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     const parser::PdfDoc& doc, std::span<const model::Object> pages,
-    const ExtractTextOptions& options);
+    const ExtractTextOptions& options, std::span<const PageGeometry> geometries = {});
+
+// Converts blocks (and, when given, their parallel character lists) from
+// page space into document coordinates, dropping every box that ends up
+// without area; a dropped block takes its characters with it.
+void convert_to_document_coordinates(std::vector<TextBlock>& blocks, BlockChars* chars,
+                                     std::span<const PageGeometry> pages);
 
 }  // namespace tressa::text
 
