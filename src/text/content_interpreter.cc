@@ -55,7 +55,7 @@ Rect intersect(const Rect& a, const Rect& b) {
 // The state `q` saves and `Q` restores.
 struct SavedState {
   Matrix ctm;
-  ActiveTextState text;
+  TextState text;
   std::optional<Rect> clip;
 };
 
@@ -63,7 +63,7 @@ struct SavedState {
 class Interpreter {
  public:
   Interpreter(const PageContentContext& page, const Object* resources, std::string_view content,
-              Matrix& ctm, ActiveTextState text, std::optional<Rect>& clip,
+              Matrix& ctm, TextState text, std::optional<Rect>& clip,
               std::vector<PaintedFill>& fills)
       : page_(page),
         doc_(page.doc),
@@ -73,7 +73,7 @@ class Interpreter {
         text_(std::move(text)),
         clip_(clip),
         fills_(fills),
-        resolver_(resolver_for(page.font_resolvers, resources)) {
+        font_names_(page.fonts.names_for(resources)) {
     operands_.reserve(kInitialOperandRoom);
     resources_dict_ = resources ? resources->as_dict() : nullptr;
     if (resources_dict_) {
@@ -85,12 +85,6 @@ class Interpreter {
   void run();
 
  private:
-  static FontResolver& resolver_for(FontResolverMap& resolvers, const Object* resources) {
-    auto [it, inserted] = resolvers.try_emplace(resources);
-    if (inserted && resources) it->second.resources = *resources;
-    return it->second;
-  }
-
   // An entry of the resources dictionary, a reference looked up once; only
   // a dictionary is kept.
   const model::Dictionary* sub_dictionary(std::string_view key) const {
@@ -140,7 +134,7 @@ class Interpreter {
   // Text.
   void set_font();
   void move_text(double tx, double ty);
-  void next_line() { move_text(0, -text_.state.leading); }
+  void next_line() { move_text(0, -text_.leading); }
   void show_array();
   void show(const std::string& bytes);
 
@@ -164,10 +158,10 @@ class Interpreter {
   size_t operand_count_ = 0;
 
   Matrix& ctm_;
-  ActiveTextState text_;
+  TextState text_;
   std::optional<Rect>& clip_;
   std::vector<PaintedFill>& fills_;
-  FontResolver& resolver_;
+  FontNameIndex& font_names_;  // of resources_
 
   std::vector<SavedState> saved_;
   size_t unsaved_depth_ = 0;  // `q` past the depth limit, not yet closed
@@ -248,19 +242,19 @@ void Interpreter::dispatch(KeywordKind kind) {
       break;
     case KeywordKind::g:
       set_fill_color(ColorSpaceKind::Gray, 0, 1);
-      text_.state.fill_color_space = ColorSpaceKind::Gray;
+      text_.fill_color_space = ColorSpaceKind::Gray;
       break;
     case KeywordKind::rg:
       set_fill_color(ColorSpaceKind::Rgb, 0, 3);
-      text_.state.fill_color_space = ColorSpaceKind::Rgb;
+      text_.fill_color_space = ColorSpaceKind::Rgb;
       break;
     case KeywordKind::k:
       set_fill_color(ColorSpaceKind::Cmyk, 0, 4);
-      text_.state.fill_color_space = ColorSpaceKind::Cmyk;
+      text_.fill_color_space = ColorSpaceKind::Cmyk;
       break;
     case KeywordKind::sc:
     case KeywordKind::scn: {
-      const ColorSpaceKind space = text_.state.fill_color_space;
+      const ColorSpaceKind space = text_.fill_color_space;
       const size_t needed = space == ColorSpaceKind::Gray   ? 1
                             : space == ColorSpaceKind::Rgb  ? 3
                             : space == ColorSpaceKind::Cmyk ? 4
@@ -269,28 +263,28 @@ void Interpreter::dispatch(KeywordKind kind) {
       break;
     }
     case KeywordKind::BT:
-      text_.state.text_matrix = Matrix::identity();
-      text_.state.text_line_matrix = Matrix::identity();
+      text_.text_matrix = Matrix::identity();
+      text_.text_line_matrix = Matrix::identity();
       break;
     case KeywordKind::Tc:
-      if (has_at_least(1)) text_.state.char_spacing = num(0);
+      if (has_at_least(1)) text_.char_spacing = num(0);
       break;
     case KeywordKind::Tw:
-      if (has_at_least(1)) text_.state.word_spacing = num(0);
+      if (has_at_least(1)) text_.word_spacing = num(0);
       break;
     case KeywordKind::Tz:
-      if (has_at_least(1)) text_.state.horizontal_scaling = num(0);
+      if (has_at_least(1)) text_.horizontal_scaling = num(0);
       break;
     case KeywordKind::TL:
-      if (has_at_least(1)) text_.state.leading = num(0);
+      if (has_at_least(1)) text_.leading = num(0);
       break;
     case KeywordKind::Ts:
-      if (has_at_least(1)) text_.state.rise = num(0);
+      if (has_at_least(1)) text_.rise = num(0);
       break;
     case KeywordKind::Tr:
       if (has_at_least(1)) {
         const int64_t* mode = operands_[0].get_if<int64_t>();
-        text_.state.render_mode = mode ? *mode : 0;
+        text_.render_mode = mode ? *mode : 0;
       }
       break;
     case KeywordKind::Tf:
@@ -301,15 +295,15 @@ void Interpreter::dispatch(KeywordKind kind) {
       break;
     case KeywordKind::TD:
       if (has_exactly(2)) {
-        text_.state.leading = -num(1);
+        text_.leading = -num(1);
         move_text(num(0), num(1));
       }
       break;
     case KeywordKind::Tm:
       if (has_exactly(6)) {
         const Matrix m{num(0), num(1), num(2), num(3), num(4), num(5)};
-        text_.state.text_matrix = m;
-        text_.state.text_line_matrix = m;
+        text_.text_matrix = m;
+        text_.text_line_matrix = m;
       }
       break;
     case KeywordKind::T_star:
@@ -328,8 +322,8 @@ void Interpreter::dispatch(KeywordKind kind) {
       break;
     case KeywordKind::double_quote:
       if (has_at_least(3)) {
-        text_.state.word_spacing = num(0);
-        text_.state.char_spacing = num(1);
+        text_.word_spacing = num(0);
+        text_.char_spacing = num(1);
         next_line();
         if (const std::string* bytes = operands_[2].as_string()) show(*bytes);
       }
@@ -403,15 +397,15 @@ void Interpreter::set_ext_g_state() {
   if (!dict) return;
   for (std::string_view key : {"Tr", "TR", "TR2"}) {
     if (const Object* mode = dict->find(key)) {
-      if (const int64_t* value = mode->get_if<int64_t>()) text_.state.render_mode = *value;
+      if (const int64_t* value = mode->get_if<int64_t>()) text_.render_mode = *value;
       break;
     }
   }
   if (const Object* ca = dict->find("ca"); ca && is_number(*ca)) {
-    text_.state.fill_alpha = number(*ca);
+    text_.fill_alpha = number(*ca);
   }
   if (const Object* ca = dict->find("CA"); ca && is_number(*ca)) {
-    text_.state.stroke_alpha = number(*ca);
+    text_.stroke_alpha = number(*ca);
   }
 }
 
@@ -448,12 +442,12 @@ void Interpreter::fill_path() {
   const std::optional<Rect> path = path_box();
   clear_path();
   if (fills_.size() >= kMaxPaintedFills) return;
-  const double alpha = text_.state.fill_alpha.value_or(1.0);
+  const double alpha = text_.fill_alpha.value_or(1.0);
   if (alpha <= 0 || !path) return;
   const Rect box = clip_ ? intersect(*path, *clip_) : *path;
   if (!(box.min_x < box.max_x && box.min_y < box.max_y)) return;
   PaintedFill fill{std::nullopt, box};
-  if (text_.state.fill_color) fill.luminance = luminance_over_white(*text_.state.fill_color, alpha);
+  if (text_.fill_color) fill.luminance = luminance_over_white(*text_.fill_color, alpha);
   fills_.push_back(fill);
 }
 
@@ -471,9 +465,9 @@ void Interpreter::set_fill_color_space() {
   const std::string* name = operands_[0].as_name();
   if (!name) return;
   if (std::optional<ColorSpaceKind> device = color_space_kind_from_name(*name)) {
-    text_.state.fill_color_space = *device;
+    text_.fill_color_space = *device;
   } else {
-    text_.state.fill_color_space = named_color_space_kind(*name);
+    text_.fill_color_space = named_color_space_kind(*name);
   }
 }
 
@@ -519,13 +513,13 @@ void Interpreter::set_fill_color(ColorSpaceKind kind, size_t first, size_t count
   }
   switch (kind) {
     case ColorSpaceKind::Gray:
-      text_.state.fill_color = Rgb{v[0], v[0], v[0]};
+      text_.fill_color = Rgb{v[0], v[0], v[0]};
       break;
     case ColorSpaceKind::Rgb:
-      text_.state.fill_color = Rgb{v[0], v[1], v[2]};
+      text_.fill_color = Rgb{v[0], v[1], v[2]};
       break;
     case ColorSpaceKind::Cmyk:
-      text_.state.fill_color = rgb_from_cmyk(v[0], v[1], v[2], v[3]);
+      text_.fill_color = rgb_from_cmyk(v[0], v[1], v[2], v[3]);
       break;
     case ColorSpaceKind::Other:
       break;
@@ -534,20 +528,20 @@ void Interpreter::set_fill_color(ColorSpaceKind kind, size_t first, size_t count
 
 void Interpreter::set_font() {
   if (!has_at_least(2)) return;
-  TextState& state = text_.state;
+  TextState& state = text_;
   if (const std::string* name = operands_[0].as_name()) {
     state.font_name = *name;
     state.font.reset();
   }
   state.font_size = num(1);
   if (state.font_name) {
-    state.font = resolver_.ensure_font(doc_, page_.streams, *state.font_name);
-    text_.font_owner = &resolver_;
+    state.font =
+        page_.fonts.ensure_font(doc_, page_.streams, resources_, font_names_, *state.font_name);
   }
 }
 
 void Interpreter::move_text(double tx, double ty) {
-  TextState& state = text_.state;
+  TextState& state = text_;
   state.text_line_matrix = state.text_line_matrix.multiply(translation(tx, ty));
   state.text_matrix = state.text_line_matrix;
 }
@@ -556,7 +550,7 @@ void Interpreter::show_array() {
   const model::Array& items = *operands_[0].as_array();
   for (const Object& item : items) {
     if (is_number(item)) {
-      TextState& state = text_.state;
+      TextState& state = text_;
       const double tx =
           -(number(item) / 1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
       state.text_matrix = state.text_matrix.multiply(translation(tx, 0));
@@ -568,11 +562,21 @@ void Interpreter::show_array() {
 
 void Interpreter::show(const std::string& bytes) {
   const bool tagged_invisible =
-      (text_.state.render_mode & 3) == 3 && artifact_count_ == 0 && named_count_ > 0;
+      (text_.render_mode & 3) == 3 && artifact_count_ == 0 && named_count_ > 0;
   const PaintedFillIndex* index = ensure_painted_fill_index(fills_, fill_index_);
-  const TextShowContext ctx{
-      page_.doc, page_.page_index, resolver_,         page_.streams, ctm_, clip_, fills_,
-      index,     tagged_invisible, page_.accumulator, code_text_};
+  const TextShowContext ctx{page_.doc,
+                            page_.page_index,
+                            page_.fonts,
+                            resources_,
+                            font_names_,
+                            page_.streams,
+                            ctm_,
+                            clip_,
+                            fills_,
+                            index,
+                            tagged_invisible,
+                            page_.accumulator,
+                            code_text_};
   emit_text_operation(ctx, text_, bytes);
 }
 
@@ -731,7 +735,7 @@ Rgb rgb_from_cmyk(double c, double m, double y, double k) {
 }
 
 void process_content_impl(const PageContentContext& page, const Object* resources,
-                          std::string_view content, Matrix& ctm, ActiveTextState text,
+                          std::string_view content, Matrix& ctm, TextState text,
                           std::optional<Rect>& clip, std::vector<PaintedFill>& fills) {
   Interpreter(page, resources, content, ctm, std::move(text), clip, fills).run();
 }
@@ -741,12 +745,12 @@ void process_page_content_with_blocks(const PageContentContext& page, const Obje
                                       std::optional<Rect>& clip) {
   std::vector<PaintedFill> fills;
   if (page.large_images) {
-    process_content_impl(page, resources, content, ctm, ActiveTextState{}, clip, fills);
+    process_content_impl(page, resources, content, ctm, TextState{}, clip, fills);
     return;
   }
   PageContentContext without_page_rect = page;
   without_page_rect.page_rect.reset();
-  process_content_impl(without_page_rect, resources, content, ctm, ActiveTextState{}, clip, fills);
+  process_content_impl(without_page_rect, resources, content, ctm, TextState{}, clip, fills);
 }
 
 }  // namespace tressa::text

@@ -15,14 +15,13 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/object.h"
 #include "parser/pdf_doc.h"
 #include "text/block_accumulator.h"
 #include "text/diagnostics.h"
-#include "text/font_resolver.h"
+#include "text/font_cache.h"
 #include "text/geometry.h"
 #include "text/stream_decode.h"
 #include "text/text_show.h"
@@ -58,12 +57,6 @@ inline constexpr size_t kMaxFormNesting = 32;
 inline constexpr uint64_t kMaxNestedContentBytesPerPage = uint64_t{256} << 20;
 inline constexpr uint64_t kNestedContentRunCost = 1024;
 
-// The font resolvers of one extraction context, one per resources
-// dictionary, keyed by the address of the resources object (nullptr when
-// there are none). Map nodes are stable: a resolver stays where it is while
-// the map grows.
-using FontResolverMap = std::unordered_map<const model::Object*, FontResolver>;
-
 // Work bounds shared by every stream interpreted for one page.
 struct ContentGuards {
   // Stream objects of the Forms being executed, outermost first: a Form met
@@ -83,7 +76,7 @@ struct PageContentContext {
   // The page box in page space; used only to record image draws.
   std::optional<Rect> page_rect;
   LargeImageDiagnosticsAccumulator* large_images = nullptr;  // optional
-  FontResolverMap& font_resolvers;
+  FontCache& fonts;
   DecodedStreamCache& streams;
   BlockAccumulator& accumulator;
   ContentGuards& guards;
@@ -101,7 +94,7 @@ void process_page_content_with_blocks(const PageContentContext& page,
 // streams and, recursively, for Form XObjects; `fills` is the painted-fill
 // list shared by a page-level stream and its Forms.
 void process_content_impl(const PageContentContext& page, const model::Object* resources,
-                          std::string_view content, Matrix& ctm, ActiveTextState text,
+                          std::string_view content, Matrix& ctm, TextState text,
                           std::optional<Rect>& clip, std::vector<PaintedFill>& fills);
 
 // Reads operands off a content stream. Dictionaries are never built: the

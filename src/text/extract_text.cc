@@ -67,10 +67,10 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
   return parallel_mode_from_env_value(std::getenv(kParallelEnvVar));
 }
 
-// The font resolvers and decoded streams of one worker thread of a parallel
+// The fonts and decoded streams of one worker thread of a parallel
 // run, reused by every page the worker interprets.
 struct WorkerCaches {
-  FontResolverMap font_resolvers;
+  FontCache fonts;
   DecodedStreamCache streams;
 };
 
@@ -86,14 +86,13 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
                                const ExtractTextOptions& options) {
   RawExtraction raw;
   BlockAccumulator accumulator(options.collect_chars);
-  FontResolverMap font_resolvers;
+  FontCache fonts;
   DecodedStreamCache streams;
   for (size_t i = 0; i < pages.size(); ++i) {
     const model::Dictionary* page = pages[i].as_dict();
     if (!page) continue;
     process_page_for_blocks(doc, i, *page, accumulator,
-                            options.diagnostics ? &raw.large_images : nullptr, font_resolvers,
-                            streams);
+                            options.diagnostics ? &raw.large_images : nullptr, fonts, streams);
   }
   FinishedBlocks finished = accumulator.finish_with_chars();
   raw.blocks = std::move(finished.blocks);
@@ -188,8 +187,8 @@ bool should_extract_in_parallel(ParallelMode mode, size_t page_count,
 
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, BlockAccumulator& accumulator,
-                             LargeImageDiagnosticsAccumulator* large_images,
-                             FontResolverMap& font_resolvers, DecodedStreamCache& streams) {
+                             LargeImageDiagnosticsAccumulator* large_images, FontCache& fonts,
+                             DecodedStreamCache& streams) {
   std::optional<Rect> page_clip;
   if (const Object* crop = page.find("CropBox")) page_clip = parse_rect(doc.resolve(*crop));
   std::optional<Rect> page_rect;
@@ -198,8 +197,8 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
   if (const Object* entry = page.find("Resources")) resources = &doc.resolve(*entry);
 
   ContentGuards guards;
-  const PageContentContext context{doc,     page_index,  page_rect, large_images, font_resolvers,
-                                   streams, accumulator, guards};
+  const PageContentContext context{doc,   page_index, page_rect,   large_images,
+                                   fonts, streams,    accumulator, guards};
   const std::string content = page_content(doc, page);
   Matrix ctm = Matrix::identity();
   std::optional<Rect> clip = page_clip;
@@ -251,7 +250,7 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     if (options.diagnostics) large_images.emplace();
     WorkerCaches& caches = worker_caches.local();
     process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            caches.font_resolvers, caches.streams);
+                            caches.fonts, caches.streams);
     FinishedBlocks finished = accumulator.finish_with_chars();
     if (!geometries.empty()) {
       convert_to_document_coordinates(

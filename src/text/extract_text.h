@@ -72,8 +72,8 @@ bool should_extract_in_parallel(ParallelMode mode, size_t page_count, size_t ava
 // Interprets one page: its content streams, then its annotation appearances.
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, BlockAccumulator& accumulator,
-                             LargeImageDiagnosticsAccumulator* large_images,
-                             FontResolverMap& font_resolvers, DecodedStreamCache& streams);
+                             LargeImageDiagnosticsAccumulator* large_images, FontCache& fonts,
+                             DecodedStreamCache& streams);
 
 // One page of a parallel run: in page space, or in document coordinates
 // (empty boxes dropped) when the run was given the page geometries.
@@ -84,11 +84,10 @@ struct PageRawTextExtractionResult {
 };
 
 // Interprets every page on the thread pool, one task per page, each with its
-// own accumulator; results in page order. Font resolvers and decoded streams
-// are kept per worker thread and reused by the pages it runs (the fonts of a
-// resources dictionary come out the same whichever page builds them, so this
-// only saves work). With `geometries`, each task also converts its page into
-// document coordinates.
+// own accumulator; results in page order. Fonts and decoded streams are kept
+// per worker thread and reused by the pages it runs (a font comes out the
+// same whichever page builds it, so this only saves work). With
+// `geometries`, each task also converts its page into document coordinates.
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     const parser::PdfDoc& doc, std::span<const model::Object> pages,
     const ExtractTextOptions& options, std::span<const PageGeometry> geometries = {});

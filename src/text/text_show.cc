@@ -126,16 +126,13 @@ class GlyphPlacer {
 
 // The font the state refers to, resolving it by name when the state holds
 // no index yet; nullptr when there is none.
-const FontMetrics* current_font(const TextShowContext& ctx, ActiveTextState& text) {
-  TextState& state = text.state;
+const FontMetrics* current_font(const TextShowContext& ctx, TextState& state) {
   if (!state.font) {
-    state.font = ctx.resolver.ensure_font(ctx.doc, ctx.streams, *state.font_name);
-    text.font_owner = &ctx.resolver;
+    state.font = ctx.fonts.ensure_font(ctx.doc, ctx.streams, ctx.resources, ctx.font_names,
+                                       *state.font_name);
   }
-  if (!state.font) return nullptr;
-  const FontResolver* owner = text.font_owner ? text.font_owner : &ctx.resolver;
-  if (*state.font >= owner->fonts.size()) return nullptr;
-  return &owner->fonts[*state.font];
+  if (!state.font || *state.font >= ctx.fonts.fonts.size()) return nullptr;
+  return &ctx.fonts.fonts[*state.font];
 }
 
 bool is_filled(const TextState& state) {
@@ -150,11 +147,9 @@ bool is_stroked(const TextState& state) {
 
 }  // namespace
 
-void emit_text_operation(const TextShowContext& ctx, ActiveTextState& text,
-                         std::string_view bytes) {
-  TextState& state = text.state;
+void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes) {
   if (!state.font_name || bytes.empty()) return;
-  const FontMetrics* font = current_font(ctx, text);
+  const FontMetrics* font = current_font(ctx, state);
   if (font == nullptr) return;
   if (!ctx.tagged_invisible) {
     if ((state.render_mode & 3) == 3) return;
