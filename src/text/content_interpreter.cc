@@ -576,7 +576,8 @@ void Interpreter::show(const std::string& bytes) {
                             index,
                             tagged_invisible,
                             page_.accumulator,
-                            code_text_};
+                            code_text_,
+                            page_.guards.chars_left};
   emit_text_operation(ctx, text_, bytes);
 }
 
@@ -717,13 +718,19 @@ Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* entry) {
   return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
+PageBudget page_budget(size_t page_count) {
+  const uint64_t pages = page_count > 0 ? page_count : 1;
+  return PageBudget{std::min(kMaxContentBytesPerPage, kMaxContentBytesPerDocument / pages),
+                    std::min(kMaxCharsPerPage, kMaxCharsPerDocument / pages)};
+}
+
 bool ContentGuards::charge_nested_run(size_t size) {
-  const uint64_t cost = uint64_t{size} + kNestedContentRunCost;
-  if (cost > nested_bytes_left) {
-    nested_bytes_left = 0;
+  const uint64_t cost = uint64_t{size} + kContentRunCost;
+  if (cost > content_bytes_left) {
+    content_bytes_left = 0;
     return false;
   }
-  nested_bytes_left -= cost;
+  content_bytes_left -= cost;
   return true;
 }
 

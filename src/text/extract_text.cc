@@ -8,16 +8,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "text/annotation_appearance.h"
+#include "text/decoded_stream_view.h"
 #include "text/page_tree.h"
 
 namespace tressa::text {
 namespace {
 
 using model::Object;
+using ObjectIdSet = std::unordered_set<model::ObjectId, model::ObjectIdHash>;
 
 bool is_catalog(const parser::PdfDoc& doc, const Object& object) {
   const model::Dictionary* dict = object.as_dict();
@@ -26,30 +30,49 @@ bool is_catalog(const parser::PdfDoc& doc, const Object& object) {
   return type && doc.resolve(*type).is_name("Catalog");
 }
 
-// The bytes of the page's content streams, each followed by a newline, so
-// that an operator split across two streams is not glued together. Page
-// content is decoded without the cache: it is read once, and caching every
-// page of a long document would hold all of them in memory.
-std::string page_content(const parser::PdfDoc& doc, const model::Dictionary& page) {
-  std::string content;
+// Calls `visit` for each part of a page's Contents entry (looked up once):
+// the elements of an Array in order, any other value itself.
+template <typename Visit>
+void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& page,
+                           Visit&& visit) {
   const Object* entry = page.find("Contents");
-  if (!entry) return content;
+  if (!entry) return;
   const Object& contents = doc.resolve(*entry);
-  auto append = [&](const Object& part) {
-    std::optional<std::string> bytes = decode_stream(doc, part);
-    if (!bytes) return;
-    if (content.empty()) {
-      content = std::move(*bytes);
-    } else {
-      content += *bytes;
-    }
-    content.push_back('\n');
-  };
   if (const model::Array* parts = contents.as_array()) {
-    for (const Object& part : *parts) append(part);
+    for (const Object& part : *parts) visit(part);
   } else {
-    append(contents);
+    visit(contents);
   }
+}
+
+// The bytes of the page's content streams, each followed by a newline, so
+// that an operator split across two streams is not glued together; at most
+// `max_bytes` of them. A stream of this page alone is decoded without the
+// cache: caching every page of a long document would hold all of them in
+// memory.
+std::string page_content(const parser::PdfDoc& doc, const model::Dictionary& page,
+                         DecodedStreamCache& streams, const ObjectIdSet& shared,
+                         uint64_t max_bytes) {
+  std::string content;
+  for_each_content_part(doc, page, [&](const Object& part) {
+    if (content.size() >= max_bytes) return;
+    std::optional<std::string> owned;
+    const std::string* bytes = nullptr;
+    const model::Reference* ref = part.as_reference();
+    if (ref && shared.contains(ref->id())) {
+      bytes = decoded_stream_bytes(streams, doc, part, owned);
+    } else if ((owned = decode_stream(doc, part))) {
+      bytes = &*owned;
+    }
+    if (!bytes) return;
+    const uint64_t room = max_bytes - content.size();
+    if (content.empty() && owned && owned->size() < room) {
+      content = std::move(*owned);
+    } else {
+      content.append(*bytes, 0, static_cast<size_t>(std::min<uint64_t>(bytes->size(), room)));
+    }
+    if (content.size() < max_bytes) content.push_back('\n');
+  });
   return content;
 }
 
@@ -67,8 +90,8 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
   return parallel_mode_from_env_value(std::getenv(kParallelEnvVar));
 }
 
-// The fonts and decoded streams of one worker thread of a parallel
-// run, reused by every page the worker interprets.
+// The fonts and decoded streams of one worker thread of a parallel run,
+// reused by every page the worker interprets.
 struct WorkerCaches {
   FontCache fonts;
   DecodedStreamCache streams;
@@ -83,7 +106,7 @@ struct RawExtraction {
 
 RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object> pages,
                                std::span<const PageGeometry> geometries,
-                               const ExtractTextOptions& options) {
+                               const PageWorkLimits& limits, const ExtractTextOptions& options) {
   RawExtraction raw;
   BlockAccumulator accumulator(options.collect_chars);
   FontCache fonts;
@@ -92,7 +115,8 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
     const model::Dictionary* page = pages[i].as_dict();
     if (!page) continue;
     process_page_for_blocks(doc, i, *page, accumulator,
-                            options.diagnostics ? &raw.large_images : nullptr, fonts, streams);
+                            options.diagnostics ? &raw.large_images : nullptr, fonts, streams,
+                            limits);
   }
   FinishedBlocks finished = accumulator.finish_with_chars();
   raw.blocks = std::move(finished.blocks);
@@ -104,9 +128,9 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
 
 RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Object> pages,
                                   std::span<const PageGeometry> geometries,
-                                  const ExtractTextOptions& options) {
+                                  const PageWorkLimits& limits, const ExtractTextOptions& options) {
   std::vector<PageRawTextExtractionResult> results =
-      extract_text_raw_parallel_from_pages(doc, pages, options, geometries);
+      extract_text_raw_parallel_from_pages(doc, pages, options, geometries, &limits);
   RawExtraction raw;
   size_t block_count = 0;
   for (const PageRawTextExtractionResult& page : results) block_count += page.blocks.size();
@@ -185,10 +209,26 @@ bool should_extract_in_parallel(ParallelMode mode, size_t page_count,
   return parallel && available_parallelism > 1;
 }
 
+PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
+  PageWorkLimits limits;
+  limits.budget = page_budget(pages.size());
+  std::unordered_map<model::ObjectId, uint32_t, model::ObjectIdHash> uses;
+  for (const Object& page : pages) {
+    const model::Dictionary* dict = page.as_dict();
+    if (!dict) continue;
+    for_each_content_part(doc, *dict, [&](const Object& part) {
+      if (const model::Reference* ref = part.as_reference()) {
+        if (++uses[ref->id()] == 2) limits.shared_contents.insert(ref->id());
+      }
+    });
+  }
+  return limits;
+}
+
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, BlockAccumulator& accumulator,
                              LargeImageDiagnosticsAccumulator* large_images, FontCache& fonts,
-                             DecodedStreamCache& streams) {
+                             DecodedStreamCache& streams, const PageWorkLimits& limits) {
   std::optional<Rect> page_clip;
   if (const Object* crop = page.find("CropBox")) page_clip = parse_rect(doc.resolve(*crop));
   std::optional<Rect> page_rect;
@@ -196,10 +236,12 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
   const Object* resources = nullptr;
   if (const Object* entry = page.find("Resources")) resources = &doc.resolve(*entry);
 
-  ContentGuards guards;
+  ContentGuards guards(limits.budget);
   const PageContentContext context{doc,   page_index, page_rect,   large_images,
                                    fonts, streams,    accumulator, guards};
-  const std::string content = page_content(doc, page);
+  const std::string content =
+      page_content(doc, page, streams, limits.shared_contents, guards.content_bytes_left);
+  guards.content_bytes_left -= content.size();
   Matrix ctm = Matrix::identity();
   std::optional<Rect> clip = page_clip;
   process_page_content_with_blocks(context, resources, content, ctm, clip);
@@ -238,7 +280,9 @@ void convert_to_document_coordinates(std::vector<TextBlock>& blocks, BlockChars*
 
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     const parser::PdfDoc& doc, std::span<const Object> pages, const ExtractTextOptions& options,
-    std::span<const PageGeometry> geometries) {
+    std::span<const PageGeometry> geometries, const PageWorkLimits* limits) {
+  std::optional<PageWorkLimits> own_limits;
+  if (!limits) limits = &own_limits.emplace(page_work_limits(doc, pages));
   std::vector<PageRawTextExtractionResult> results(pages.size());
   tbb::enumerable_thread_specific<WorkerCaches> worker_caches;
   auto run_page = [&](size_t i) {
@@ -250,7 +294,7 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     if (options.diagnostics) large_images.emplace();
     WorkerCaches& caches = worker_caches.local();
     process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            caches.fonts, caches.streams);
+                            caches.fonts, caches.streams, *limits);
     FinishedBlocks finished = accumulator.finish_with_chars();
     if (!geometries.empty()) {
       convert_to_document_coordinates(
@@ -272,18 +316,18 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
 ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptions& options) {
   const std::vector<Object> pages = collect_pages(doc);
   const std::vector<PageGeometry> geometries = page_geometries(doc, pages);
+  const PageWorkLimits limits = page_work_limits(doc, pages);
 
   const bool parallel =
       should_extract_in_parallel(effective_mode(options), pages.size(), available_parallelism());
-  RawExtraction raw = parallel ? extract_in_parallel(doc, pages, geometries, options)
-                               : extract_serially(doc, pages, geometries, options);
+  RawExtraction raw = parallel ? extract_in_parallel(doc, pages, geometries, limits, options)
+                               : extract_serially(doc, pages, geometries, limits, options);
 
   ExtractTextResult result;
   result.blocks = std::move(raw.blocks);
-  BlockChars* chars = options.collect_chars ? &raw.chars : nullptr;
-  if (chars) {
-    dedupe_exact_blocks_with_chars(result.blocks, *chars);
-    result.chars = std::move(*chars);
+  if (options.collect_chars) {
+    dedupe_exact_blocks_with_chars(result.blocks, raw.chars);
+    result.chars = std::move(raw.chars);
   } else {
     result.blocks = dedupe_exact_blocks(std::move(result.blocks));
   }

@@ -106,6 +106,8 @@ class GlyphPlacer {
       box = cut;
     }
     if (near_white_ && !text_is_visible_at_bbox(state_, box, ctx_.fills, ctx_.fill_index)) return;
+    if (ctx_.chars_left == 0) return;
+    --ctx_.chars_left;
     show_text_for_block_accumulator(
         font_size_, CharBBox{ctx_.page_index, box.min_y, box.min_x, box.max_y, box.max_x, ch},
         ctx_.accumulator);

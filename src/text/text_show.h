@@ -43,6 +43,8 @@ struct TextShowContext {
   BlockAccumulator& accumulator;
   // Per-code text, reused across strings so that decoding does not allocate.
   std::u32string& code_text_buffer;
+  // Characters the page may still emit; none are emitted at 0.
+  uint64_t& chars_left;
 };
 
 // Shows one string: resolves the font when the state holds none yet, splits

@@ -252,3 +252,76 @@ TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
 
 }  // namespace
 }  // namespace tressa::text
+
+namespace tressa::text {
+namespace {
+
+TEST(PageWorkLimitsTest, DocumentBoundsAreSharedEquallyByPages) {
+  EXPECT_EQ(page_budget(0).content_bytes, kMaxContentBytesPerPage);
+  EXPECT_EQ(page_budget(1).chars, kMaxCharsPerPage);
+  EXPECT_EQ(page_budget(1000).content_bytes, kMaxContentBytesPerDocument / 1000);
+  EXPECT_EQ(page_budget(1000).chars, kMaxCharsPerDocument / 1000);
+}
+
+class PageBudgetTest : public ::testing::Test {
+ protected:
+  std::string run_page(const std::string& content, PageWorkLimits limits) {
+    doc_.objects[{1, 0}] = obj::stream(content);
+    const model::Dictionary page =
+        obj::dictionary({{"Resources", testing::resources_with_font()}, {"Contents", obj::ref(1)}});
+    BlockAccumulator accumulator(false);
+    FontCache fonts;
+    DecodedStreamCache streams;
+    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
+    return joined_text(accumulator.finish_with_chars().blocks);
+  }
+  parser::PdfDoc doc_;
+};
+
+TEST_F(PageBudgetTest, CharactersPastThePageBudgetAreDropped) {
+  PageWorkLimits limits;
+  limits.budget.chars = 5;
+  // The space counts as well.
+  EXPECT_EQ(run_page("BT /F1 10 Tf (ABC DEF GHI) Tj ET", limits), "ABC D");
+}
+
+TEST_F(PageBudgetTest, ContentPastThePageBudgetIsNotInterpreted) {
+  const std::string first = "BT /F1 10 Tf (AB) Tj ET ";
+  PageWorkLimits limits;
+  limits.budget.content_bytes = first.size();
+  EXPECT_EQ(run_page(first + "BT /F1 10 Tf 0 -20 Td (CD) Tj ET", limits), "AB");
+}
+
+TEST(ExtractTextTest, ContentSharedByPagesIsDecodedThroughTheCache) {
+  PdfWriter writer;
+  const uint32_t content = writer.add_stream("BT /F1 10 Tf 72 700 Td (Shared) Tj ET", {}, true);
+  const uint32_t own = writer.add_stream("BT /F1 10 Tf 72 600 Td (Own) Tj ET", {}, true);
+  const uint32_t pages_node = writer.reserve();
+  model::Array kids;
+  for (int i = 0; i < 3; ++i) {
+    model::Array contents = {obj::ref(content)};
+    if (i == 1) contents.push_back(obj::ref(own));
+    kids.push_back(obj::ref(writer.add(obj::dict(
+        {{"Type", obj::name("Page")},
+         {"Parent", obj::ref(pages_node)},
+         {"MediaBox", obj::array({obj::num(0), obj::num(0), obj::num(612), obj::num(792)})},
+         {"Resources", testing::resources_with_font()},
+         {"Contents", model::Object(contents)}}))));
+  }
+  writer.set(pages_node, obj::dict({{"Type", obj::name("Pages")},
+                                    {"Kids", model::Object(kids)},
+                                    {"Count", obj::num(3)}}));
+  const uint32_t catalog =
+      writer.add(obj::dict({{"Type", obj::name("Catalog")}, {"Pages", obj::ref(pages_node)}}));
+  const std::string pdf = writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
+  const PageWorkLimits limits = page_work_limits(doc, collect_pages(doc));
+  EXPECT_EQ(
+      limits.shared_contents,
+      (std::unordered_set<model::ObjectId, model::ObjectIdHash>{model::ObjectId{content, 0}}));
+  EXPECT_EQ(joined_text(extract_pdf(pdf).blocks), "Shared Shared Own Shared");
+}
+
+}  // namespace
+}  // namespace tressa::text
