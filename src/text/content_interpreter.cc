@@ -129,7 +129,7 @@ class Interpreter {
   // Colour.
   void set_fill_color_space();
   ColorSpaceKind named_color_space_kind(std::string_view name) const;
-  void set_fill_color(ColorSpaceKind kind, size_t first, size_t count);
+  void set_fill_color(ColorSpaceKind kind, size_t count);
 
   // Text.
   void set_font();
@@ -241,15 +241,15 @@ void Interpreter::dispatch(KeywordKind kind) {
       set_fill_color_space();
       break;
     case KeywordKind::g:
-      set_fill_color(ColorSpaceKind::Gray, 0, 1);
+      set_fill_color(ColorSpaceKind::Gray, 1);
       text_.fill_color_space = ColorSpaceKind::Gray;
       break;
     case KeywordKind::rg:
-      set_fill_color(ColorSpaceKind::Rgb, 0, 3);
+      set_fill_color(ColorSpaceKind::Rgb, 3);
       text_.fill_color_space = ColorSpaceKind::Rgb;
       break;
     case KeywordKind::k:
-      set_fill_color(ColorSpaceKind::Cmyk, 0, 4);
+      set_fill_color(ColorSpaceKind::Cmyk, 4);
       text_.fill_color_space = ColorSpaceKind::Cmyk;
       break;
     case KeywordKind::sc:
@@ -259,7 +259,7 @@ void Interpreter::dispatch(KeywordKind kind) {
                             : space == ColorSpaceKind::Rgb  ? 3
                             : space == ColorSpaceKind::Cmyk ? 4
                                                             : 0;
-      if (needed != 0) set_fill_color(space, 0, needed);
+      if (needed != 0) set_fill_color(space, needed);
       break;
     }
     case KeywordKind::BT:
@@ -504,12 +504,14 @@ ColorSpaceKind Interpreter::named_color_space_kind(std::string_view name) const 
   }
 }
 
-void Interpreter::set_fill_color(ColorSpaceKind kind, size_t first, size_t count) {
-  if (!has_exactly(first + count)) return;
+// Sets the fill colour from exactly `count` numeric operands; any other
+// operand set leaves it as it was.
+void Interpreter::set_fill_color(ColorSpaceKind kind, size_t count) {
+  if (!has_exactly(count)) return;
   double v[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < count; ++i) {
-    if (!is_number(operands_[first + i])) return;
-    v[i] = clamp_color_channel(num(first + i));
+    if (!is_number(operands_[i])) return;
+    v[i] = clamp_color_channel(num(i));
   }
   switch (kind) {
     case ColorSpaceKind::Gray:
