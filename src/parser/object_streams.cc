@@ -44,7 +44,9 @@ std::optional<size_t> object_position(int64_t first, int64_t offset, size_t size
   return static_cast<size_t>(position);
 }
 
-void unpack_one(const ObjectMap& objects, const model::Stream& stream, ObjectMap& found) {
+// Adds the objects of one object stream to `objects`, skipping identifiers
+// that are taken (by plain objects or by earlier object streams).
+void unpack_one(ObjectMap& objects, const model::Stream& stream) {
   const Object* n = stream.dict.find("N");
   const Object* first = stream.dict.find("First");
   if (!n || !first || !n->is<int64_t>() || !first->is<int64_t>()) return;
@@ -68,11 +70,11 @@ void unpack_one(const ObjectMap& objects, const model::Stream& stream, ObjectMap
     if (spent > budget) break;
     model::ObjectId id{static_cast<uint32_t>(number), 0};
     std::optional<size_t> position = object_position(first_offset, offset, data.size());
-    if (!position || objects.count(id) || found.count(id)) continue;
+    if (!position || objects.count(id)) continue;
     Parser sub(data, *position, &index);
     std::optional<Object> object = sub.parse_object(no_objects);
     spent += sub.furthest_position() - *position;
-    if (object) found.emplace(id, std::move(*object));
+    if (object) objects.emplace(id, std::move(*object));
   }
 }
 
@@ -102,11 +104,13 @@ void unpack_object_streams(ObjectMap& objects) {
     if (is_object_stream(object)) ids.push_back(id);
   }
   std::sort(ids.begin(), ids.end());
-  ObjectMap found;
+  // Objects are added to the table as they are read. That equals collecting
+  // them apart and adding them at the end: an object stream never replaces an
+  // entry, and a later object stream skips identifiers an earlier one added.
+  // The stream data stays in place meanwhile (map nodes do not move).
   for (model::ObjectId id : ids) {
-    unpack_one(objects, std::get<model::Stream>(objects.at(id).value), found);
+    unpack_one(objects, std::get<model::Stream>(objects.at(id).value));
   }
-  for (auto& [id, object] : found) objects.emplace(id, std::move(object));
 }
 
 }  // namespace tressa::parser

@@ -56,7 +56,7 @@ bool strip_pkcs7(std::string& plain) {
   for (size_t i = plain.size() - n; i < plain.size(); ++i) {
     if (static_cast<uint8_t>(plain[i]) != n) return false;
   }
-  plain.resize(plain.size() - n);
+  plain.erase(plain.end() - n, plain.end());
   return true;
 }
 
@@ -134,11 +134,13 @@ std::variant<PdfEncryption, ParseError> PdfEncryption::from_dict(
   const model::Object* p = get("P");
   if (p == nullptr || !p->as_integer()) return malformed("missing /P");
   int64_t p_value = *p->as_integer();
+  // Some writers store the permission bits as an unsigned 32-bit number
+  // (4294967292 for -4); the key derivation uses the same four bytes either way.
   if (p_value < std::numeric_limits<int32_t>::min() ||
-      p_value > std::numeric_limits<int32_t>::max()) {
+      p_value > std::numeric_limits<uint32_t>::max()) {
     return malformed("invalid /P value");
   }
-  enc.permissions = static_cast<int32_t>(p_value);
+  enc.permissions = static_cast<int32_t>(static_cast<uint32_t>(p_value));
 
   if (file_id.empty()) return malformed("missing file identifier (/ID)");
   enc.file_id = std::string(file_id);
@@ -189,24 +191,35 @@ bool PdfEncryption::validates_user_key(std::string_view key) const {
 std::variant<std::string, ParseError> PdfEncryption::authenticate(
     std::optional<std::string_view> password) const {
   std::string_view given = password.value_or(std::string_view());
-
   std::string key = derive_file_key(given);
   if (validates_user_key(key)) return key;
+  if (auto owner_key = try_owner_password(given, false)) return *owner_key;
+  // Writers disagree on whether the owner key's 50 rounds hash the first
+  // key-length bytes or the whole digest; the two differ only for keys
+  // shorter than 16 bytes.
+  if (revision >= 3 && key_length < 16) {
+    if (auto owner_key = try_owner_password(given, true)) return *owner_key;
+  }
+  return InvalidPassword{};
+}
 
-  // Owner password: it decrypts the owner string into the user password.
-  std::string digest = md5_string(padded_password(given));
-  if (revision >= 3) rehash_50_times(digest, key_length);
-  std::string owner_key = digest.substr(0, key_length);
+std::optional<std::string> PdfEncryption::try_owner_password(std::string_view password,
+                                                             bool whole_digest_rounds) const {
+  std::string digest = md5_string(padded_password(password));
+  if (revision >= 3) rehash_50_times(digest, whole_digest_rounds ? digest.size() : key_length);
+  std::string rc4_key = digest.substr(0, key_length);
+  // The owner string decrypts to the user password.
   std::string user_password = owner;
   if (revision == 2) {
-    rc4_apply(owner_key, user_password);
+    rc4_apply(rc4_key, user_password);
   } else {
-    for (int i = 19; i >= 0; --i)
-      rc4_apply(xor_key(owner_key, static_cast<uint8_t>(i)), user_password);
+    for (int i = 19; i >= 0; --i) {
+      rc4_apply(xor_key(rc4_key, static_cast<uint8_t>(i)), user_password);
+    }
   }
-  key = derive_file_key(user_password);
+  std::string key = derive_file_key(user_password);
   if (validates_user_key(key)) return key;
-  return InvalidPassword{};
+  return std::nullopt;
 }
 
 std::string PdfEncryption::object_key(std::string_view file_key, uint32_t number,

@@ -47,6 +47,12 @@ struct PdfEncryption {
   std::variant<std::string, parser::ParseError> authenticate(
       std::optional<std::string_view> password) const;
 
+  // The file key when `password` is the owner password. The owner key's 50
+  // MD5 rounds hash the first key-length bytes of the digest, or the whole
+  // digest when `whole_digest_rounds`.
+  std::optional<std::string> try_owner_password(std::string_view password,
+                                                bool whole_digest_rounds) const;
+
   // The file key a user password gives (whether or not it is the right one).
   std::string derive_file_key(std::string_view password) const;
 

@@ -1,9 +1,25 @@
-// The Python module `tressa`.
+// The Python module `tressa`: registers the classes in their public order and
+// lists them in `__all__`.
 #include <nanobind/nanobind.h>
+
+#include "py/geometry_classes.h"
+#include "py/text_block_index.h"
+#include "py/value_classes.h"
 
 namespace nb = nanobind;
 
 NB_MODULE(tressa, m) {
-  m.doc() = "Word-level text blocks with character boxes from PDF documents, and queries on them.";
-  m.attr("__all__") = nb::list();
+  m.doc() = "";
+  tressa::py::bind_text_block_index(m);
+  tressa::py::bind_rectangle(m);
+  tressa::py::bind_point(m);
+  tressa::py::bind_text_block(m);
+  tressa::py::bind_text_char(m);
+  tressa::py::bind_document_diagnostics(m);
+  nb::list all;
+  for (const char* name :
+       {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"}) {
+    all.append(name);
+  }
+  m.attr("__all__") = all;
 }

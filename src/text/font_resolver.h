@@ -49,8 +49,10 @@ struct FontResolver {
 };
 
 // Builds the font named `name` in the "Font" dictionary of `resources`. The
-// map holds at most that one entry; it is empty when resources, its "Font"
-// dictionary or the named entry is missing or not a dictionary.
+// map holds at most that one entry; it is empty when resources (taken as
+// given, not followed) is not a non-empty dictionary, or when its "Font"
+// dictionary or the named entry (each followed one reference) is missing or
+// not a dictionary.
 FontMap build_font_map(const parser::PdfDoc& doc, const std::optional<model::Object>& resources,
                        DecodedStreamCache& cache, std::string_view name);
 

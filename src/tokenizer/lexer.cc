@@ -48,6 +48,16 @@ inline unsigned char byte_at(std::string_view data, size_t i) {
   return static_cast<unsigned char>(data[i]);
 }
 
+// The first delimiter-or-white-space byte at or after `from`, or the end.
+inline size_t run_end(std::string_view data, size_t from) {
+  while (from < data.size() && !ends_run(byte_at(data, from))) ++from;
+  return from;
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 const char* find_bytes(std::string_view haystack, size_t from, std::string_view needle) {
   if (from >= haystack.size()) return nullptr;
   return static_cast<const char*>(
@@ -193,11 +203,15 @@ bool Lexer::skip_whitespace_and_comments() {
 }
 
 std::optional<Token> Lexer::next_token() {
+  // The token is built in place in the returned optional: no token payload is
+  // moved on the way out.
+  std::optional<Token> token;
   while (skip_whitespace_and_comments()) {
     unsigned char c = byte_at(data_, pos_++);
     switch (c) {
       case '(':
-        return read_literal_string();
+        read_literal_string(token.emplace());
+        return token;
       case '+':
       case '-':
       case '.':
@@ -211,79 +225,136 @@ std::optional<Token> Lexer::next_token() {
       case '7':
       case '8':
       case '9':
-        return read_number(pos_ - 1);
+        read_number(pos_ - 1, token.emplace());
+        return token;
       case '/':
-        return read_name();
+        read_name(token.emplace());
+        return token;
       case '<':
         if (pos_ < data_.size() && data_[pos_] == '<') {
           ++pos_;
-          return DictStart{};
+          token.emplace(DictStart{});
+        } else {
+          read_hex_string(token.emplace());
         }
-        return read_hex_string();
+        return token;
       case '>':
         if (pos_ < data_.size() && data_[pos_] == '>') {
           ++pos_;
-          return DictEnd{};
+          token.emplace(DictEnd{});
+          return token;
         }
         break;  // a lone '>' is skipped
       case '[':
-        return ArrayStart{};
+        token.emplace(ArrayStart{});
+        return token;
       case ']':
-        return ArrayEnd{};
+        token.emplace(ArrayEnd{});
+        return token;
       case ')':
       case '{':
       case '}':
         break;  // stray delimiters are skipped
       default: {
         auto [start, end] = read_word_bounds();
-        return word_to_token(data_.substr(start, end - start));
+        set_word_token(data_.substr(start, end - start), token.emplace());
+        return token;
       }
     }
   }
-  return std::nullopt;
-}
-
-size_t Lexer::word_end(size_t from) const {
-  const size_t size = data_.size();
-  while (from < size && !ends_run(byte_at(data_, from))) ++from;
-  return from;
+  return token;
 }
 
 std::pair<size_t, size_t> Lexer::read_word_bounds() {
   size_t start = pos_ == 0 ? 0 : pos_ - 1;
-  pos_ = word_end(pos_);
+  pos_ = run_end(data_, pos_);
   return {start, pos_};
 }
 
 Token Lexer::word_to_token(std::string_view word) {
-  if (auto kind = lookup_keyword_kind(word)) return Keyword{*kind, {}};
-  if (word == "null") return NullToken{};
-  if (word == "true") return true;
-  if (word == "false") return false;
-  Keyword other;
-  if (is_valid_utf8(word)) other.other = std::string(word);
-  return other;
+  Token token;
+  set_word_token(word, token);
+  return token;
 }
 
-Token Lexer::read_number(size_t start) {
-  pos_ = word_end(pos_);
-  std::string_view run = data_.substr(start, pos_ - start);
-  if (run.find('.') != std::string_view::npos) return parse_real(run);
-  return parse_integer(run);
+void Lexer::set_word_token(std::string_view word, Token& token) {
+  if (auto kind = lookup_keyword_kind(word)) {
+    token.value.emplace<Keyword>().kind = *kind;
+  } else if (word == "null") {
+    token.value.emplace<NullToken>();
+  } else if (word == "true" || word == "false") {
+    token.value.emplace<bool>(word == "true");
+  } else {
+    Keyword& other = token.value.emplace<Keyword>();
+    if (is_valid_utf8(word)) other.other.assign(word);
+  }
 }
 
-Token Lexer::read_name() {
+void Lexer::read_number(size_t start, Token& token) {
+  // One scan finds the end of the run and, for the common plain forms
+  // [sign]digits and [sign]digits.digits, its value; anything else goes to
+  // the full parsers.
+  const size_t size = data_.size();
+  size_t i = start;
+  bool negative = false;
+  if (data_[i] == '+' || data_[i] == '-') {
+    negative = data_[i] == '-';
+    ++i;
+  }
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction_digits = 0;
+  bool point = false;
+  bool plain = true;
+  for (; i < size; ++i) {
+    unsigned char c = byte_at(data_, i);
+    if (c >= '0' && c <= '9') {
+      if (digits < 18) mantissa = mantissa * 10 + (c - '0');
+      ++digits;
+      fraction_digits += point;
+    } else if (c == '.') {
+      plain = plain && !point;
+      point = true;
+    } else if (ends_run(c)) {
+      break;
+    } else {
+      plain = false;
+    }
+  }
+  pos_ = i;
+  std::string_view run = data_.substr(start, i - start);
+  if (point) {
+    // A mantissa below 2^53 divided by an exact power of ten is correctly
+    // rounded, as the full parser's result is.
+    if (plain && digits > 0 && digits <= 15 && fraction_digits <= 22) {
+      double value = static_cast<double>(mantissa) / kPowersOfTen[fraction_digits];
+      token.value.emplace<double>(negative ? -value : value);
+    } else {
+      token.value.emplace<double>(parse_real(run));
+    }
+  } else if (plain && digits > 0 && digits <= 18) {
+    int64_t value = static_cast<int64_t>(mantissa);
+    token.value.emplace<int64_t>(negative ? -value : value);
+  } else {
+    token.value.emplace<int64_t>(parse_integer(run));
+  }
+}
+
+void Lexer::read_name(Token& token) {
   size_t start = pos_;
-  pos_ = word_end(pos_);
+  pos_ = run_end(data_, pos_);
   std::string_view run = data_.substr(start, pos_ - start);
-  std::string decoded =
-      run.find('#') == std::string_view::npos ? std::string(run) : decode_name_escapes(run);
-  if (!is_valid_utf8(decoded)) decoded = utf8_lossy(decoded);
-  return NameToken{std::move(decoded)};
+  std::string& text = token.value.emplace<NameToken>().text;
+  if (run.find('#') == std::string_view::npos) {
+    text.assign(run);
+  } else {
+    text = decode_name_escapes(run);
+  }
+  if (!is_valid_utf8(text)) text = utf8_lossy(text);
 }
 
-Token Lexer::read_literal_string() {
-  std::string out;
+void Lexer::read_literal_string(Token& token) {
+  std::string& out = token.value.emplace<LiteralString>().bytes;
   int64_t depth = 1;
   const size_t size = data_.size();
   while (pos_ < size) {
@@ -341,11 +412,10 @@ Token Lexer::read_literal_string() {
       }
     }
   }
-  return LiteralString{std::move(out)};
 }
 
-Token Lexer::read_hex_string() {
-  std::string out;
+void Lexer::read_hex_string(Token& token) {
+  std::string& out = token.value.emplace<HexString>().bytes;
   const size_t size = data_.size();
   int high = -1;
   while (pos_ < size) {
@@ -360,7 +430,6 @@ Token Lexer::read_hex_string() {
     }
   }
   if (high >= 0) out.push_back(static_cast<char>(high * 16));
-  return HexString{std::move(out)};
 }
 
 void Lexer::skip_one_line_ending() {

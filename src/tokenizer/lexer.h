@@ -83,11 +83,12 @@ class Lexer {
   // followed by long tokens would otherwise cost time quadratic in its size.
   static constexpr size_t kInlineImageProbeBudget = size_t{16} << 20;
 
-  Token read_number(size_t start);
-  Token read_name();
-  Token read_literal_string();
-  Token read_hex_string();
-  size_t word_end(size_t from) const;
+  // The readers set `token` to what they read.
+  void read_number(size_t start, Token& token);
+  void read_name(Token& token);
+  void read_literal_string(Token& token);
+  void read_hex_string(Token& token);
+  static void set_word_token(std::string_view word, Token& token);
   void skip_one_line_ending();
   bool first_scan_for_ei();
   bool second_scan_for_ei();

@@ -27,6 +27,13 @@ constexpr std::array<std::string_view, kKeywordKindCount> kKeywordTexts = {
     "",
 };
 
+static_assert(kKeywordTexts[static_cast<size_t>(KeywordKind::R)] == "R");
+static_assert(kKeywordTexts[static_cast<size_t>(KeywordKind::q)] == "q");
+static_assert(kKeywordTexts[static_cast<size_t>(KeywordKind::sh)] == "sh");
+static_assert(kKeywordTexts[static_cast<size_t>(KeywordKind::TJ)] == "TJ");
+static_assert(kKeywordTexts[static_cast<size_t>(KeywordKind::double_quote)] == "\"");
+static_assert(kKeywordTexts[static_cast<size_t>(KeywordKind::Do)] == "Do");
+
 // Keywords of up to 8 bytes are looked up as one 64-bit value (words never
 // contain 0x00, so zero padding is unambiguous) in an open-addressing table
 // built at compile time. The only longer keyword, endstream, is compared
@@ -83,7 +90,12 @@ std::optional<KeywordKind> lookup_keyword_kind(std::string_view word) {
   for (size_t slot = slot_of(packed);; slot = (slot + 1) % kSlotCount) {
     uint8_t entry = kTable.kind_plus_one[slot];
     if (entry == 0) return std::nullopt;
-    if (kTable.packed[slot] == packed) return static_cast<KeywordKind>(entry - 1);
+    if (kTable.packed[slot] == packed) {
+      // A word with trailing 0x00 bytes packs like the shorter word.
+      auto kind = static_cast<KeywordKind>(entry - 1);
+      if (keyword_kind_text(kind).size() != word.size()) return std::nullopt;
+      return kind;
+    }
   }
 }
 

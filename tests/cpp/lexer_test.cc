@@ -177,7 +177,10 @@ TEST(Keyword, EveryKindRoundTripsThroughItsText) {
   }
   EXPECT_EQ(operators.size(), 73u);
   EXPECT_EQ(other("xyz").as_str(), "xyz");
-  for (std::string_view word : {"", "Tjj", "T", "endstreamx", "obj ", "ET*", "bt", "Null"}) {
+  for (std::string_view word :
+       {std::string_view(""), std::string_view("Tjj"), std::string_view("T"),
+        std::string_view("endstreamx"), std::string_view("ET*"), std::string_view("bt"),
+        std::string_view("q\0", 2)}) {
     EXPECT_FALSE(is_content_stream_operator_str(word)) << word;
   }
 }

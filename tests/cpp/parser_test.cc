@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "parser/flate.h"
 #include "parser/object_header_scan.h"
 #include "parser/object_streams.h"
@@ -135,6 +138,22 @@ std::string sample_document(XrefKind kind) {
   page.compress = true;
   uint32_t catalog = testing::add_page_tree(w, {page});
   return w.finish(obj::dictionary({{"Root", obj::ref(catalog)}}), kind);
+}
+
+TEST(ParseDocument, FromAFileOwningLexer) {
+  std::string pdf = sample_document(XrefKind::Table);
+  std::string path = ::testing::TempDir() + "tressa_parser_test.pdf";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << pdf;
+  }
+  auto lexer = tokenizer::Lexer::from_file(path);
+  std::remove(path.c_str());
+  ASSERT_TRUE(std::holds_alternative<tokenizer::Lexer>(lexer));
+  ParseResult from_file =
+      Parser(std::move(std::get<tokenizer::Lexer>(lexer))).parse_with_password(std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<PdfDoc>(from_file));
+  EXPECT_EQ(std::get<PdfDoc>(from_file).objects, parse(pdf).objects);
 }
 
 TEST(ParseDocument, CrossReferenceSectionIsIgnored) {

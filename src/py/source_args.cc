@@ -1,0 +1,167 @@
+#include "py/source_args.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace tressa::py {
+
+namespace nb = nanobind;
+
+namespace {
+
+// Unsigned-byte buffers that are also sequences give the same bytes as the
+// item-by-item rule, in one copy.
+std::optional<std::string> bytes_from_byte_buffer(PyObject* object) {
+  if (!PyObject_CheckBuffer(object)) return std::nullopt;
+  Py_buffer view;
+  if (PyObject_GetBuffer(object, &view, PyBUF_RECORDS_RO) != 0) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  std::optional<std::string> bytes;
+  const bool unsigned_bytes = view.format == nullptr || std::strcmp(view.format, "B") == 0 ||
+                              std::strcmp(view.format, "@B") == 0;
+  if (view.ndim == 1 && view.itemsize == 1 && unsigned_bytes) {
+    bytes.emplace(static_cast<size_t>(view.len), '\0');
+    if (PyBuffer_ToContiguous(bytes->data(), &view, view.len, 'C') != 0) {
+      PyErr_Clear();
+      bytes.reset();
+    }
+  }
+  PyBuffer_Release(&view);
+  return bytes;
+}
+
+std::optional<std::string> bytes_from_sequence_items(PyObject* object) {
+  const Py_ssize_t size = PySequence_Size(object);
+  if (size < 0) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(size));
+  for (Py_ssize_t i = 0; i < size; ++i) {
+    nb::object item = nb::steal(PySequence_GetItem(object, i));
+    if (!item.is_valid()) break;
+    nb::object index = nb::steal(PyNumber_Index(item.ptr()));
+    if (!index.is_valid()) break;
+    const long value = PyLong_AsLong(index.ptr());
+    if (value < 0 || value > 255) break;  // also an overflow (-1 with an error)
+    bytes.push_back(static_cast<char>(value));
+  }
+  if (bytes.size() != static_cast<size_t>(size)) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// `text` without leading and trailing Unicode white space. One forward pass,
+// one character at a time (so any length decodes with 32-bit offsets); a
+// malformed sequence counts as a character that is not white space.
+std::string_view trim_unicode_white_space(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::optional<size_t> begin;
+  size_t end = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const int32_t window = static_cast<int32_t>(std::min<size_t>(text.size() - pos, 4));
+    int32_t used = 0;
+    UChar32 c;
+    U8_NEXT(bytes + pos, used, window, c);
+    const size_t start = pos;
+    pos += static_cast<size_t>(used);
+    if (c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) continue;
+    if (!begin) begin = start;
+    end = pos;
+  }
+  if (!begin) return {};
+  return text.substr(*begin, end - *begin);
+}
+
+}  // namespace
+
+std::optional<std::string> to_byte_vector(nb::handle handle) {
+  PyObject* object = handle.ptr();
+  if (PyBytes_Check(object)) {
+    return std::string(PyBytes_AS_STRING(object), static_cast<size_t>(PyBytes_GET_SIZE(object)));
+  }
+  if (PyByteArray_Check(object)) {
+    return std::string(PyByteArray_AS_STRING(object),
+                       static_cast<size_t>(PyByteArray_GET_SIZE(object)));
+  }
+  if (PyUnicode_Check(object) || !PySequence_Check(object)) return std::nullopt;
+  if (auto bytes = bytes_from_byte_buffer(object)) return bytes;
+  return bytes_from_sequence_items(object);
+}
+
+std::optional<std::string> extract_password_bytes(nb::handle password) {
+  if (!password.is_valid() || password.is_none()) return std::nullopt;
+  if (PyUnicode_Check(password.ptr())) {
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(password.ptr(), &size);
+    if (utf8 != nullptr) return std::string(utf8, static_cast<size_t>(size));
+    PyErr_Clear();  // lone surrogates: not a text password
+  } else if (auto bytes = to_byte_vector(password)) {
+    return bytes;
+  }
+  throw nb::type_error("password must be str, bytes-like, or None");
+}
+
+text::ParallelMode map_concurrency_to_parallel_mode(std::string_view concurrency) {
+  std::string folded(trim_unicode_white_space(concurrency));
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (folded == "on") return text::ParallelMode::On;
+  if (folded == "off") return text::ParallelMode::Off;
+  if (folded == "auto") return text::ParallelMode::Auto;
+  throw nb::value_error("concurrency must be one of: 'on', 'off', 'auto'");
+}
+
+FilePath file_path_from_str(nb::handle text) {
+  nb::object encoded = nb::steal(PyUnicode_EncodeFSDefault(text.ptr()));
+  if (!encoded.is_valid()) throw nb::python_error();
+  return FilePath{nb::borrow<nb::str>(text),
+                  std::string(PyBytes_AS_STRING(encoded.ptr()),
+                              static_cast<size_t>(PyBytes_GET_SIZE(encoded.ptr())))};
+}
+
+DocumentSource resolve_document_source(nb::handle obj) {
+  PyObject* object = obj.ptr();
+  if (PyBytes_Check(object)) {
+    return BorrowedBytes{
+        std::string_view(PyBytes_AS_STRING(object), static_cast<size_t>(PyBytes_GET_SIZE(object)))};
+  }
+  if (auto bytes = to_byte_vector(obj)) return OwnedBytes{std::move(*bytes)};
+
+  nb::object fspath = nb::steal(PyObject_GetAttrString(object, "__fspath__"));
+  if (fspath.is_valid()) {
+    nb::object path = fspath();
+    if (!PyUnicode_Check(path.ptr())) {
+      throw nb::type_error("TextBlockIndex expects __fspath__ to return str path");
+    }
+    return file_path_from_str(path);
+  }
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
+  PyErr_Clear();
+
+  if (PyUnicode_Check(object)) return file_path_from_str(obj);
+  throw nb::type_error("TextBlockIndex expects bytes-like object or str path");
+}
+
+void raise_read_failure(const FilePath& path, int error_number) {
+  const std::string description = std::system_category().message(error_number);
+  PyObject* message = PyUnicode_FromFormat("failed to read %U: %s (os error %d)", path.text.ptr(),
+                                           description.c_str(), error_number);
+  if (message == nullptr) throw nb::python_error();
+  PyErr_SetObject(PyExc_OSError, message);
+  Py_DECREF(message);
+  throw nb::python_error();
+}
+
+}  // namespace tressa::py

@@ -1,0 +1,84 @@
+// The Python value classes TextBlock, TextChar and DocumentDiagnostics: their
+// payloads, their registration, and the fast construction of TextBlock
+// objects used by the index.
+#ifndef TRESSA_PY_VALUE_CLASSES_H_
+#define TRESSA_PY_VALUE_CLASSES_H_
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nanobind/nanobind.h>
+
+#include "text/geometry.h"
+#include "text/text_block.h"
+
+namespace tressa::py {
+
+namespace nb = nanobind;
+
+// The document's character boxes, one list per block, shared read-only by an
+// index, the indexes derived from it and the TextBlock objects.
+using SharedBlockChars = std::shared_ptr<const text::BlockChars>;
+
+// Where a TextBlock's character boxes come from: nowhere, one block, or
+// several blocks in the given order.
+struct NoBlockChars {};
+using BlockCharSource = std::variant<NoBlockChars, uint64_t, std::vector<uint64_t>>;
+
+// The payload of a Python TextBlock. The character boxes are resolved on the
+// first read of `chars`, at most once even under concurrent first reads.
+class TextBlock {
+ public:
+  TextBlock(std::string text, const text::Rectangle& rect, uint64_t page_index = 0,
+            BlockCharSource source = NoBlockChars{}, SharedBlockChars handle = nullptr);
+  TextBlock(const TextBlock&) = delete;
+  TextBlock& operator=(const TextBlock&) = delete;
+
+  const std::string& text() const { return text_; }
+  const text::Rectangle& rect() const { return rect_; }
+  uint64_t page_index() const { return page_index_; }
+  std::span<const text::CharBBox> chars() const;
+
+ private:
+  std::string text_;
+  text::Rectangle rect_;
+  uint64_t page_index_;
+  BlockCharSource source_;
+  SharedBlockChars handle_;
+  mutable std::once_flag chars_once_;
+  mutable std::span<const text::CharBBox> chars_;
+  mutable std::vector<text::CharBBox> merged_chars_;  // several-blocks source only
+};
+
+struct TextChar {
+  char32_t ch = 0;
+  text::Rectangle rect;
+};
+
+struct DocumentDiagnostics {
+  std::vector<uint64_t> large_image_pages;  // ascending
+  bool large_image_presence = false;
+  bool obfuscated_text_present = false;
+};
+
+// A str from UTF-8 text; a malformed sequence reads as U+FFFD.
+nb::object utf8_to_str(std::string_view text);
+
+// A new Python TextBlock object built in place.
+nb::object make_text_block_object(std::string text, const text::Rectangle& rect,
+                                  uint64_t page_index, BlockCharSource source,
+                                  SharedBlockChars handle);
+
+void bind_text_block(nb::module_& m);
+void bind_text_char(nb::module_& m);
+void bind_document_diagnostics(nb::module_& m);
+
+}  // namespace tressa::py
+
+#endif  // TRESSA_PY_VALUE_CLASSES_H_

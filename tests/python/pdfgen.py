@@ -1,0 +1,164 @@
+"""A small PDF writer for tests and examples.
+
+Builds documents whose pages show text in the standard-14 fonts through
+content streams, with optional page rotation and Flate compression, and
+encrypted copies through the qpdf tool when it is installed.
+
+    from pdfgen import Page, Text, build_pdf
+    pdf = build_pdf([Page([Text(72, 720, "Hello world")])])
+"""
+
+from __future__ import annotations
+
+import dataclasses
+import shutil
+import subprocess
+import tempfile
+import zlib
+from pathlib import Path
+
+STANDARD_FONTS = (
+    "Helvetica",
+    "Helvetica-Bold",
+    "Times-Roman",
+    "Times-Italic",
+    "Courier",
+    "Courier-Bold",
+)
+
+
+@dataclasses.dataclass
+class Text:
+    """One line of text whose baseline starts at (x, y), PDF user space."""
+
+    x: float
+    y: float
+    text: str
+    font: str = "Helvetica"
+    size: float = 12.0
+
+
+@dataclasses.dataclass
+class Page:
+    texts: list[Text] = dataclasses.field(default_factory=list)
+    width: float = 612.0
+    height: float = 792.0
+    rotate: int = 0
+    # Content added verbatim after the text (e.g. drawing operators).
+    extra_content: bytes = b""
+
+
+def _literal(text: str) -> bytes:
+    data = text.encode("cp1252")
+    return b"(" + data.replace(b"\\", b"\\\\").replace(b"(", b"\\(").replace(b")", b"\\)") + b")"
+
+
+def _number(value: float) -> bytes:
+    return (f"{value:.4f}".rstrip("0").rstrip(".") or "0").encode()
+
+
+def content_stream(page: Page, font_names: dict[str, str]) -> bytes:
+    """The content stream that shows every Text of `page`."""
+    parts = []
+    for item in page.texts:
+        parts.append(
+            b"BT /%s %s Tf %s %s Td %s Tj ET\n"
+            % (
+                font_names[item.font].encode(),
+                _number(item.size),
+                _number(item.x),
+                _number(item.y),
+                _literal(item.text),
+            )
+        )
+    return b"".join(parts) + page.extra_content
+
+
+def build_pdf(pages: list[Page], compress: bool = False) -> bytes:
+    """A complete PDF file (header, objects, cross-reference table, trailer)."""
+    fonts = sorted({t.font for p in pages for t in p.texts} or {"Helvetica"})
+    font_names = {font: f"F{i + 1}" for i, font in enumerate(fonts)}
+
+    objects: list[bytes] = []
+
+    def add(body: bytes) -> int:
+        objects.append(body)
+        return len(objects)
+
+    catalog = add(b"")  # filled in once the page tree exists
+    pages_id = add(b"")
+    font_ids = {
+        font: add(
+            b"<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding /WinAnsiEncoding >>"
+            % font.encode()
+        )
+        for font in fonts
+    }
+    font_dict = b" ".join(
+        b"/%s %d 0 R" % (font_names[f].encode(), font_ids[f]) for f in fonts
+    )
+    page_ids = []
+    for page in pages:
+        data = content_stream(page, font_names)
+        if compress:
+            data = zlib.compress(data)
+            header = b"<< /Length %d /Filter /FlateDecode >>" % len(data)
+        else:
+            header = b"<< /Length %d >>" % len(data)
+        contents = add(header + b"\nstream\n" + data + b"\nendstream")
+        rotate = b" /Rotate %d" % page.rotate if page.rotate else b""
+        page_ids.append(
+            add(
+                b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %s %s]%s"
+                b" /Resources << /Font << %s >> >> /Contents %d 0 R >>"
+                % (pages_id, _number(page.width), _number(page.height), rotate, font_dict,
+                   contents)
+            )
+        )
+    objects[catalog - 1] = b"<< /Type /Catalog /Pages %d 0 R >>" % pages_id
+    kids = b" ".join(b"%d 0 R" % i for i in page_ids)
+    objects[pages_id - 1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (kids, len(page_ids))
+
+    out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1,
+        catalog,
+        xref,
+    )
+    return bytes(out)
+
+
+def one_word_pdf(word: str = "Hello") -> bytes:
+    return build_pdf([Page([Text(72, 720, word)])])
+
+
+def have_qpdf() -> bool:
+    return shutil.which("qpdf") is not None
+
+
+ENCRYPTIONS = {
+    "rc4-40": ["40"],
+    "rc4-128": ["128", "--use-aes=n"],
+    "aes-128": ["128", "--use-aes=y"],
+    "aes-256": ["256"],
+}
+
+
+def encrypt_pdf(pdf: bytes, user: str, owner: str, method: str = "rc4-128") -> bytes:
+    """`pdf` encrypted by qpdf with the given passwords; requires have_qpdf()."""
+    with tempfile.TemporaryDirectory() as tmp:
+        source = Path(tmp, "in.pdf")
+        target = Path(tmp, "out.pdf")
+        source.write_bytes(pdf)
+        args = ["qpdf", "--allow-weak-crypto", "--encrypt", user, owner, *ENCRYPTIONS[method],
+                "--", str(source), str(target)]
+        subprocess.run(args, check=True, capture_output=True)
+        return target.read_bytes()

@@ -1,0 +1,343 @@
+"""Opening documents: sources, passwords, concurrency, errors, thread binding."""
+
+import array
+import gc
+import os
+import pathlib
+import sys
+import threading
+import weakref
+
+import pytest
+
+import pdfgen
+from conftest import needs_qpdf, needs_text
+from tressa import DocumentDiagnostics, Rectangle, TextBlockIndex
+
+
+def blocks_of(index):
+    return [(b.text, b.page_index, repr(b.rect)) for b in index.text_blocks]
+
+
+class FsPath:
+    def __init__(self, result):
+        self.result = result
+
+    def __fspath__(self):
+        if isinstance(self.result, BaseException):
+            raise self.result
+        return self.result
+
+
+class BytesSubclass(bytes):
+    pass
+
+
+class ItemSequence:
+    """A sequence without the buffer protocol."""
+
+    def __init__(self, data):
+        self.data = data
+
+    def __len__(self):
+        return len(self.data)
+
+    def __getitem__(self, i):
+        return self.data[i]
+
+
+@pytest.fixture
+def pdf_file(tmp_path, sample_pdf):
+    path = tmp_path / "sample.pdf"
+    path.write_bytes(sample_pdf)
+    return path
+
+
+def test_every_source_kind_gives_the_same_index(sample_pdf, pdf_file):
+    expected = blocks_of(TextBlockIndex(sample_pdf))
+    sources = [
+        BytesSubclass(sample_pdf),
+        bytearray(sample_pdf),
+        memoryview(sample_pdf),
+        memoryview(bytearray(sample_pdf)),
+        array.array("B", sample_pdf),
+        list(sample_pdf),
+        tuple(sample_pdf),
+        ItemSequence(sample_pdf),
+        str(pdf_file),
+        pdf_file,
+        FsPath(str(pdf_file)),
+    ]
+    for source in sources:
+        assert blocks_of(TextBlockIndex(source)) == expected, type(source)
+        assert blocks_of(TextBlockIndex(obj=source)) == expected
+    assert blocks_of(TextBlockIndex.from_path(str(pdf_file))) == expected
+    assert blocks_of(TextBlockIndex.from_path(path=str(pdf_file))) == expected
+
+
+def test_strided_memoryview_is_read_item_by_item(sample_pdf):
+    doubled = bytes(b for pair in zip(sample_pdf, sample_pdf) for b in pair)
+    view = memoryview(doubled)[::2]
+    assert not view.contiguous
+    assert blocks_of(TextBlockIndex(view)) == blocks_of(TextBlockIndex(sample_pdf))
+
+
+@pytest.mark.parametrize(
+    "source",
+    [
+        [256],
+        [-1],
+        [1, 2, "3"],
+        [1.0],
+        array.array("b", [-1]),
+        {1: 2},
+        {1, 2},
+        12,
+        None,
+        object(),
+        memoryview(b"ab").cast("B", (1, 2)),  # two dimensions
+    ],
+)
+def test_unusable_sources_are_refused(source):
+    with pytest.raises(TypeError) as error:
+        TextBlockIndex(source)
+    assert str(error.value) == "TextBlockIndex expects bytes-like object or str path"
+
+
+def test_wider_integer_buffers_follow_the_item_rule():
+    # Items that fit in a byte are accepted whatever the buffer's item size.
+    assert repr(TextBlockIndex(array.array("H", [37, 80]))) == "TextBlockIndex(blocks=0, pages=0)"
+    with pytest.raises(TypeError):
+        TextBlockIndex(array.array("H", [300]))
+
+
+def test_fspath_results_and_errors():
+    with pytest.raises(TypeError) as error:
+        TextBlockIndex(FsPath(b"/tmp/x.pdf"))
+    assert str(error.value) == "TextBlockIndex expects __fspath__ to return str path"
+    with pytest.raises(KeyError):
+        TextBlockIndex(FsPath(KeyError("raised by __fspath__")))
+
+    class LookupFails:
+        def __getattr__(self, name):
+            raise ZeroDivisionError(name)
+
+    with pytest.raises(ZeroDivisionError):
+        TextBlockIndex(LookupFails())
+
+    class NoAttribute:
+        def __getattr__(self, name):
+            raise AttributeError(name)
+
+    with pytest.raises(TypeError) as error:
+        TextBlockIndex(NoAttribute())
+    assert str(error.value) == "TextBlockIndex expects bytes-like object or str path"
+
+
+def test_from_path_accepts_only_str(pdf_file, sample_pdf):
+    for bad in (pdf_file, sample_pdf, FsPath(str(pdf_file))):
+        with pytest.raises(TypeError) as error:
+            TextBlockIndex.from_path(bad)
+        assert "path" in str(error.value)
+    assert type(TextBlockIndex.from_path(str(pdf_file))) is TextBlockIndex
+
+
+@pytest.mark.parametrize("open_", [TextBlockIndex, TextBlockIndex.from_path])
+def test_read_failures_raise_oserror(tmp_path, open_):
+    missing = str(tmp_path / "missing.pdf")
+    with pytest.raises(OSError) as error:
+        open_(missing)
+    assert str(error.value) == f"failed to read {missing}: No such file or directory (os error 2)"
+    with pytest.raises(OSError) as error:
+        open_(str(tmp_path))
+    assert str(error.value) == f"failed to read {tmp_path}: Is a directory (os error 21)"
+
+
+def test_path_with_undecodable_bytes(tmp_path, sample_pdf):
+    name = os.fsdecode(b"caf\xe9.pdf")  # not UTF-8: decoded with surrogate escapes
+    path = tmp_path / name
+    try:
+        path.write_bytes(sample_pdf)
+    except (OSError, UnicodeError):
+        pytest.skip("the file system refuses such names")
+    assert blocks_of(TextBlockIndex(path)) == blocks_of(TextBlockIndex(sample_pdf))
+    with pytest.raises(OSError) as error:
+        TextBlockIndex(str(tmp_path / os.fsdecode(b"gone\xff.pdf")))
+    assert str(error.value).startswith("failed to read ")
+
+
+@pytest.mark.parametrize(
+    "password",
+    [None, "", "secret", "pässword", b"", b"secret", bytearray(b"x"), memoryview(b"x"),
+     [115, 101], array.array("B", b"pw")],
+)
+def test_accepted_password_types(password):
+    assert repr(TextBlockIndex(b"", password)) == "TextBlockIndex(blocks=0, pages=0)"
+    assert repr(TextBlockIndex(b"", password=password)) == "TextBlockIndex(blocks=0, pages=0)"
+
+
+@pytest.mark.parametrize("password", [1, 1.5, object(), [256], "\ud800", {"a": 1}])
+def test_refused_password_types(password):
+    with pytest.raises(TypeError) as error:
+        TextBlockIndex(b"", password)
+    assert str(error.value) == "password must be str, bytes-like, or None"
+
+
+@pytest.mark.parametrize("text", ["on", "off", "auto", "ON", "  Auto\n", "\u3000oFf\u2003",
+                                  "\t\r\nauto\x0b"])
+def test_accepted_concurrency(text, sample_pdf):
+    assert blocks_of(TextBlockIndex(sample_pdf, concurrency=text)) == blocks_of(
+        TextBlockIndex(sample_pdf))
+
+
+@pytest.mark.parametrize("text", ["", " ", "o n", "onn", "yes", "\uff4f\uff4e", "ON\u200b",
+                                  "AUTO\x00"])
+def test_refused_concurrency(text):
+    with pytest.raises(ValueError) as error:
+        TextBlockIndex(b"", concurrency=text)
+    assert str(error.value) == "concurrency must be one of: 'on', 'off', 'auto'"
+
+
+def test_argument_binding_errors_name_the_argument(pdf_file):
+    for call, name in [
+        (lambda: TextBlockIndex(b"", concurrency=1), "concurrency"),
+        (lambda: TextBlockIndex(b"", None, b"on"), "concurrency"),
+        (lambda: TextBlockIndex(), "obj"),
+        (lambda: TextBlockIndex(b"", colour="red"), "concurrency"),
+        (lambda: TextBlockIndex.from_path(str(pdf_file), concurrency=None), "concurrency"),
+    ]:
+        with pytest.raises(TypeError) as error:
+            call()
+        assert name in str(error.value)
+
+
+def test_checks_run_in_order():
+    # password first, then concurrency, then the source
+    with pytest.raises(TypeError, match="password"):
+        TextBlockIndex(12, password=3, concurrency="bad")
+    with pytest.raises(ValueError, match="concurrency"):
+        TextBlockIndex(12, password="ok", concurrency="bad")
+    with pytest.raises(ValueError, match="concurrency"):
+        TextBlockIndex.from_path("/missing.pdf", concurrency="bad")
+    with pytest.raises(TypeError, match="password"):
+        TextBlockIndex.from_path("/missing.pdf", password=3, concurrency="bad")
+
+
+@pytest.mark.parametrize("data", [b"", b"not a pdf at all", b"%PDF-1.7\n1 0 obj << /Type"])
+def test_empty_and_damaged_input_gives_an_empty_index(data):
+    index = TextBlockIndex(data)
+    assert repr(index) == "TextBlockIndex(blocks=0, pages=0)"
+    assert index.text == "" and index.text_blocks == [] and index.page_rects == []
+    assert index.doc_rect == Rectangle(0, 0, 0, 0)
+    assert repr(index.diagnostics) == ("DocumentDiagnostics(large_image_presence=false, "
+                                       "large_image_pages=[], obfuscated_text_present=false)")
+    assert isinstance(index.diagnostics, DocumentDiagnostics)
+    assert index.diagnostics is not index.diagnostics
+    assert index.diagnostics.large_image_pages == []
+
+
+def test_class_shape():
+    assert TextBlockIndex.__text_signature__ == '(obj, password=None, concurrency="on")'
+    assert TextBlockIndex.from_path.__self__ is TextBlockIndex  # a class method
+    with pytest.raises(TypeError):
+        type("Derived", (TextBlockIndex,), {})
+    index = TextBlockIndex(b"")
+    with pytest.raises(AttributeError):
+        index.extra = 1
+    with pytest.raises(TypeError):
+        weakref.ref(index)
+    assert not hasattr(index, "__dict__")
+
+
+ENCRYPTIONS = ["rc4-40", "rc4-128", "aes-128"]
+
+
+@needs_qpdf
+@pytest.mark.parametrize("method", ENCRYPTIONS)
+def test_encrypted_documents_need_their_password(method, sample_pdf):
+    encrypted = pdfgen.encrypt_pdf(sample_pdf, "user", "owner", method)
+    expected = blocks_of(TextBlockIndex(sample_pdf))
+    for password in ("user", "owner", b"user", bytearray(b"owner")):
+        assert blocks_of(TextBlockIndex(encrypted, password)) == expected
+    for password in (None, "", "wrong", "USER"):
+        with pytest.raises(ValueError) as error:
+            TextBlockIndex(encrypted, password)
+        assert str(error.value) == "invalid password for encrypted PDF"
+
+
+@needs_qpdf
+def test_empty_user_password_opens_without_a_password(sample_pdf):
+    encrypted = pdfgen.encrypt_pdf(sample_pdf, "", "owner", "aes-128")
+    expected = blocks_of(TextBlockIndex(sample_pdf))
+    assert blocks_of(TextBlockIndex(encrypted)) == expected
+    assert blocks_of(TextBlockIndex(encrypted, "owner")) == expected
+
+
+@needs_qpdf
+def test_unsupported_encryption_is_a_runtime_error(sample_pdf):
+    encrypted = pdfgen.encrypt_pdf(sample_pdf, "user", "owner", "aes-256")
+    with pytest.raises(RuntimeError) as error:
+        TextBlockIndex(encrypted, "user")
+    assert str(error.value).startswith("unsupported PDF encryption: ")
+
+
+def run_in_thread(function):
+    outcome = {}
+
+    def target():
+        try:
+            outcome["value"] = function()
+        except BaseException as error:  # noqa: BLE001 - reported to the caller
+            outcome["error"] = error
+
+    thread = threading.Thread(target=target)
+    thread.start()
+    thread.join()
+    return outcome
+
+
+def test_an_index_is_bound_to_its_thread():
+    index = TextBlockIndex(b"")
+    r = Rectangle(0, 0, 1, 1)
+    members = [
+        repr,
+        lambda i: i.search(r, 0.5),
+        lambda i: i.search_regex("x"),
+        lambda i: i.has_regex("x"),
+        lambda i: i.scoped(r),
+        lambda i: i.split("x"),
+        lambda i: i.text,
+        lambda i: i.text_blocks,
+        lambda i: i.doc_rect,
+        lambda i: i.page_rects,
+        lambda i: i.diagnostics,
+    ]
+    for member in members:
+        outcome = run_in_thread(lambda: member(index))
+        assert isinstance(outcome.get("error"), RuntimeError)
+        assert "tressa::py::TextBlockIndex" in str(outcome["error"])
+        member(index)  # still fine on the creating thread
+    # An index made on another thread belongs to that thread.
+    made = run_in_thread(lambda: TextBlockIndex(b""))["value"]
+    with pytest.raises(RuntimeError, match="tressa::py::TextBlockIndex"):
+        repr(made)
+
+
+def test_an_index_released_on_another_thread_is_freed_quietly(monkeypatch, sample_pdf):
+    unraisable = []
+    monkeypatch.setattr(sys, "unraisablehook", unraisable.append)
+    holder = [TextBlockIndex(sample_pdf)]
+    holder[0].text_blocks  # fill the block object cache
+    run_in_thread(holder.clear)
+    gc.collect()
+    assert unraisable == []
+
+
+@needs_text
+def test_concurrency_modes_give_identical_results():
+    pages = [pdfgen.Page([pdfgen.Text(72, 720 - 20 * k, f"page {p} line {k}") for k in range(5)])
+             for p in range(6)]
+    pdf = pdfgen.build_pdf(pages)
+    results = [blocks_of(TextBlockIndex(pdf, concurrency=mode)) for mode in ("on", "off", "auto")]
+    assert results[0] == results[1] == results[2]
+    assert len({b[1] for b in results[0]}) == 6

@@ -1,0 +1,213 @@
+"""Queries on an index: search, regex search, scoped, split and the attributes."""
+
+import threading
+
+import pytest
+
+import pdfgen
+from conftest import needs_text
+from tressa import Rectangle, TextBlock, TextBlockIndex, TextChar
+
+EVERYWHERE = Rectangle(-1e9, -1e9, 1e9, 1e9)
+
+
+def texts(blocks):
+    return [b.text for b in blocks]
+
+
+def block_named(index, text):
+    return next(b for b in index.text_blocks if b.text == text)
+
+
+def test_queries_on_an_empty_index():
+    index = TextBlockIndex(b"")
+    assert index.search(EVERYWHERE, 0.0) == []
+    assert index.search_regex("anything") == []
+    assert index.has_regex("anything") is False
+    assert repr(index.scoped(EVERYWHERE)) == "TextBlockIndex(blocks=0, pages=0)"
+    assert repr(index.split("x")) == "TextBlockIndex(blocks=0, pages=0)"
+
+
+@pytest.mark.parametrize("pattern", ["(", "a{2,1}", "[z-a]", "(?<name", "\\"])
+def test_invalid_patterns(pattern):
+    index = TextBlockIndex(b"")
+    for query in (index.search_regex, index.has_regex, index.split):
+        for _ in range(2):  # a rejected pattern is not cached
+            with pytest.raises(ValueError) as error:
+                query(pattern)
+            message = str(error.value)
+            assert message.startswith("invalid regex pattern: ") and len(message) > 23
+
+
+def test_query_argument_conversions():
+    index = TextBlockIndex(b"")
+    r = Rectangle(0, 0, 10, 10)
+    for call in (
+        lambda: index.search((0, 0, 1, 1), 0.5),
+        lambda: index.search(r),
+        lambda: index.search(r, "0.5"),
+        lambda: index.search_regex(b"x"),
+        lambda: index.has_regex(None),
+        lambda: index.scoped(r, normalize=1),
+        lambda: index.scoped(r, no_numeric_pair_merge=0),
+        lambda: index.scoped(r, no_date_pair_merge=None),
+        lambda: index.scoped(None),
+        lambda: index.split("x", boundaries=(0, 0, 1, 1)),
+        lambda: index.split(1),
+    ):
+        with pytest.raises(TypeError):
+            call()
+    index.search(r, 1)  # ints convert to float
+    index.scoped(r, 0, 5, True, False, True)
+    index.scoped(rect=r, overlap=0.5, merge_threshold=1, normalize=True)
+    assert repr(index.split("x", None)) == repr(index.split("x"))
+
+
+@needs_text
+def test_text_and_blocks(index):
+    blocks = index.text_blocks
+    assert {"Invoice", "42", "Total:", "12.50", "foo", "bar", "Second", "page", "again"} <= set(
+        texts(blocks))
+    assert repr(index) == f"TextBlockIndex(blocks={len(blocks)}, pages=2)"
+    for block in blocks:
+        assert block.text in index.text
+    assert [b.page_index for b in blocks] == sorted(b.page_index for b in blocks)
+    assert block_named(index, "Second").page_index == 1
+    pages = index.page_rects
+    assert len(pages) == 2 and pages[0].bottom == pages[1].top
+    assert index.doc_rect == Rectangle(pages[0].top, 0, pages[1].bottom, pages[0].right)
+
+
+@needs_text
+def test_block_objects_are_cached(index):
+    blocks = index.text_blocks
+    assert all(a is b for a, b in zip(blocks, index.text_blocks))
+    first = index.search(EVERYWHERE, 0.5)
+    second = index.search(EVERYWHERE, 0.5)
+    assert len(first) == len(blocks)
+    assert all(a is b for a, b in zip(first, second))
+    by_id = {id(b) for b in blocks}
+    assert all(id(b) in by_id for b in first)
+    # Objects made by a search are the ones text_blocks returns later.
+    fresh = TextBlockIndex(pdfgen.build_pdf([pdfgen.Page([pdfgen.Text(72, 720, "alpha beta")])]))
+    found = fresh.search(EVERYWHERE, 0.0)
+    assert [b is c for b, c in zip(found, fresh.text_blocks)] == [True, True]
+
+
+@needs_text
+def test_search_returns_blocks_covered_by_the_rectangle(index):
+    invoice = block_named(index, "Invoice").rect
+    assert texts(index.search(invoice, 1.0)) == ["Invoice"]
+    half = invoice.with_right((invoice.left + invoice.right) / 2)
+    assert texts(index.search(half, 0.4)) == ["Invoice"]
+    assert index.search(half, 0.6) == []
+    assert index.search(Rectangle(1e8, 1e8, 2e8, 2e8), 0.0) == []
+    # the overlap is clamped to 0..1
+    assert texts(index.search(invoice, 7)) == texts(index.search(invoice, 1.0))
+    assert texts(index.search(invoice, -3)) == texts(index.search(invoice, 0.0))
+
+
+@needs_text
+def test_regex_results_are_cached_objects(index):
+    first = index.search_regex("total")
+    assert texts(first) == ["Total:"]
+    assert first[0] is block_named(index, "Total:")
+    merged = index.search_regex(r"foo\s+bar")
+    assert texts(merged) == ["foo bar"]
+    again = index.search_regex(r"foo\s+bar")
+    assert again[0] is merged[0] and again is not merged
+    assert index.has_regex(r"foo\s+bar") and not index.has_regex("nowhere")
+    assert index.search_regex(r"foo\s+bar")[0] is merged[0]
+    assert texts(index.search_regex("FOO")) == ["foo", "foo"]
+
+
+@needs_text
+def test_merged_block(index):
+    foo, bar = block_named(index, "foo"), block_named(index, "bar")
+    merged = index.search_regex(r"foo bar")[0]
+    assert merged.text == "foo bar"
+    assert merged.rect == Rectangle(min(foo.rect.top, bar.rect.top), foo.rect.left,
+                                    max(foo.rect.bottom, bar.rect.bottom), bar.rect.right)
+    assert merged.page_index == 0
+    assert merged not in index.text_blocks
+    assert [c.ch for c in merged.chars] == list("foobar")
+    assert [repr(c.rect) for c in merged.chars] == [
+        repr(c.rect) for c in foo.chars + bar.chars]
+
+
+@needs_text
+def test_chars(index):
+    block = block_named(index, "12.50")
+    chars = block.chars
+    assert [c.ch for c in chars] == list("12.50")
+    assert all(type(c) is TextChar for c in chars)
+    assert chars[0] is not block.chars[0]
+    assert repr(chars[0]) == f'TextChar(ch="1", rect={chars[0].rect!r})'
+    assert chars[0].rect == chars[0].rect and chars[0].rect is not chars[0].rect
+    for c in chars:
+        assert block.rect.overlaps(c.rect) or block.rect == c.rect
+    chars[0].rect.top = -100
+    assert block.chars[0].rect.top != -100
+
+
+@needs_text
+def test_chars_filled_once_under_concurrent_first_reads():
+    pdf = pdfgen.build_pdf([pdfgen.Page([pdfgen.Text(72, 720, "concurrent " * 30)])])
+    blocks = TextBlockIndex(pdf).text_blocks
+    results = []
+    barrier = threading.Barrier(4)
+
+    def read():
+        barrier.wait()
+        results.append([[(c.ch, repr(c.rect)) for c in b.chars] for b in blocks])
+
+    threads = [threading.Thread(target=read) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert len(results) == 4 and all(r == results[0] for r in results)
+    assert results[0][0] and "".join(ch for ch, _ in results[0][0]) == "concurrent"
+
+
+@needs_text
+def test_scoped_builds_an_independent_index(index):
+    page0 = index.page_rects[0]
+    scoped = index.scoped(page0)
+    assert type(scoped) is TextBlockIndex
+    assert set(texts(scoped.text_blocks)) == {b.text for b in index.text_blocks
+                                               if b.page_index == 0}
+    assert scoped.text_blocks[0] is not block_named(index, scoped.text_blocks[0].text)
+    assert scoped.text_blocks[0] == block_named(index, scoped.text_blocks[0].text)
+    assert scoped.page_rects == index.page_rects
+    assert repr(scoped.diagnostics) == repr(index.diagnostics)
+    merged = index.scoped(page0, merge_threshold=50.0)
+    assert "foo bar" in texts(merged.text_blocks)
+    assert [c.ch for c in block_named(merged, "foo bar").chars] == list("foobar")
+
+
+@needs_text
+def test_split(index):
+    split = index.split(":")
+    assert {"Total", ":", "12.50"} <= set(texts(split.text_blocks))
+    colon = block_named(split, ":")
+    assert [c.ch for c in colon.chars] == [":"]
+    assert texts(index.split(":", None).text_blocks) == texts(split.text_blocks)
+    # only blocks entirely inside the boundaries are split
+    inside = index.split(":", index.page_rects[1])
+    assert "Total:" in texts(inside.text_blocks)
+    unchanged = index.split("zzz")
+    assert unchanged.text == index.text
+    assert texts(unchanged.text_blocks) == texts(index.text_blocks)
+
+
+@needs_text
+def test_attributes_return_copies(index):
+    index.page_rects[0].top = 5
+    assert index.page_rects[0].top == 0
+    index.doc_rect.bottom = -1
+    assert index.doc_rect.bottom > 0
+    block = index.text_blocks[0]
+    block.rect.top = -7
+    assert index.text_blocks[0].rect.top != -7
+    assert isinstance(block, TextBlock)
