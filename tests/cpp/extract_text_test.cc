@@ -223,6 +223,15 @@ TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
   EXPECT_FALSE(raw[3].large_images);
 }
 
+TEST(ExtractTextTest, PageChangeEndsTheBlockInASerialRun) {
+  // The second page's glyph starts exactly where the first page's ends.
+  const std::string pdf = document({page_with("BT /F1 10 Tf 66.44 700 Td (b) Tj ET"),
+                                    page_with("BT /F1 10 Tf 72 700 Td (c) Tj ET")});
+  const ExtractTextResult r = extract_pdf(pdf, ParallelMode::Off);
+  ASSERT_EQ(joined_text(r.blocks), "b c");
+  EXPECT_EQ(r.blocks[1].page_index, 1u);
+}
+
 TEST(ExtractTextTest, OptionsSelectTheOutputs) {
   const std::string pdf = document({page_with("BT /F1 10 Tf 72 700 Td (A) Tj ET")});
   parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
