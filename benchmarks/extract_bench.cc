@@ -110,12 +110,13 @@ struct Timing {
   bool opened = false;
 };
 
-// Parses and extracts once; returns the seconds taken and fills the counts
-// and `cpu` (thread CPU seconds).
+// Parses and extracts once; returns the wall seconds taken (0 when the file
+// does not open) and fills the counts and `cpu`.
 double run_once(const Entry& e, ParallelMode mode, Timing& timing, double& cpu) {
   const auto start = std::chrono::steady_clock::now();
-  // Serial runs: the calling thread's time. Parallel runs: the whole
-  // process, which shows the work the pool adds (fonts are resolved per page).
+  // Serial runs: the calling thread's CPU time. Parallel runs: the whole
+  // process's, which shows the work the pool adds (fonts and streams are
+  // cached per worker, not per document).
   const clockid_t clock =
       mode == ParallelMode::Off ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID;
   const double cpu_start = cpu_seconds(clock);
