@@ -97,7 +97,8 @@ struct WorkerCaches {
   DecodedStreamCache streams;
 };
 
-// Blocks and characters of all pages in page order, in document coordinates.
+// Blocks and characters of all pages in page order, in document coordinates
+// and without exact duplicates.
 struct RawExtraction {
   std::vector<TextBlock> blocks;
   BlockChars chars;
@@ -123,6 +124,7 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
   raw.chars = std::move(finished.chars);
   convert_to_document_coordinates(raw.blocks, options.collect_chars ? &raw.chars : nullptr,
                                   geometries);
+  dedupe_exact_blocks_with_chars(raw.blocks, raw.chars);
   return raw;
 }
 
@@ -299,6 +301,9 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     if (!geometries.empty()) {
       convert_to_document_coordinates(
           finished.blocks, options.collect_chars ? &finished.chars : nullptr, geometries);
+      // Duplicates are blocks of one page: removing them page by page gives
+      // what a pass over the whole document gives.
+      dedupe_exact_blocks_with_chars(finished.blocks, finished.chars);
     }
     result.blocks = std::move(finished.blocks);
     if (options.collect_chars) result.chars = std::move(finished.chars);
@@ -325,12 +330,7 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
 
   ExtractTextResult result;
   result.blocks = std::move(raw.blocks);
-  if (options.collect_chars) {
-    dedupe_exact_blocks_with_chars(result.blocks, raw.chars);
-    result.chars = std::move(raw.chars);
-  } else {
-    result.blocks = dedupe_exact_blocks(std::move(result.blocks));
-  }
+  if (options.collect_chars) result.chars = std::move(raw.chars);
   if (options.page_rects) {
     std::vector<Rectangle> rects;
     rects.reserve(geometries.size());

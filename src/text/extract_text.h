@@ -102,7 +102,8 @@ struct PageRawTextExtractionResult {
 // own accumulator; results in page order. Fonts and decoded streams are kept
 // per worker thread and reused by the pages it runs (a font comes out the
 // same whichever page builds it, so this only saves work). With
-// `geometries`, each task also converts its page into document coordinates.
+// `geometries`, each task also converts its page into document coordinates
+// and removes the page's exact duplicate blocks.
 // Without `limits`, those of page_work_limits apply.
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     const parser::PdfDoc& doc, std::span<const model::Object> pages,

@@ -141,13 +141,18 @@ TEST(ExtractTextTest, CropBoxClipsAndTheMediaBoxLimits) {
 }
 
 TEST(ExtractTextTest, ExactDuplicatesAreDropped) {
-  const std::string pdf =
-      document({page_with("BT /F1 10 Tf 72 700 Td (Same) Tj ET BT /F1 10 Tf 72 700 Td (Same) Tj ET "
-                          "BT /F1 10 Tf 72 600 Td (Same) Tj ET")});
-  ExtractTextResult r = extract_pdf(pdf);
-  EXPECT_EQ(joined_text(r.blocks), "Same Same");
-  ASSERT_TRUE(r.chars);
-  EXPECT_EQ(r.chars->size(), 2u);
+  // Twice the same block at the same place, once elsewhere; the same page
+  // again. Blocks of different pages are never duplicates.
+  const std::string content =
+      "BT /F1 10 Tf 72 700 Td (Same) Tj ET BT /F1 10 Tf 72 700 Td (Same) Tj ET "
+      "BT /F1 10 Tf 72 600 Td (Same) Tj ET";
+  const std::string pdf = document({page_with(content), page_with(content)});
+  for (ParallelMode mode : {ParallelMode::Off, ParallelMode::On}) {
+    ExtractTextResult r = extract_pdf(pdf, mode);
+    EXPECT_EQ(joined_text(r.blocks), "Same Same Same Same");
+    ASSERT_TRUE(r.chars);
+    EXPECT_EQ(r.chars->size(), 4u);
+  }
 }
 
 TEST(ExtractTextTest, CatalogFallbackOnlyWithoutRoot) {
