@@ -7,6 +7,7 @@
 //
 // Usage: extract_bench [repetitions] [corpus dir]
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -91,17 +92,34 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU time of the calling thread: unaffected by other processes competing
+// for the cores, so serial figures stay comparable on a busy machine.
+double cpu_seconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 struct Timing {
   size_t pages = 0;
   size_t chars = 0;
-  double serial = 1e300;    // best parse + extract, serial
-  double parallel = 1e300;  // best parse + extract, thread pool
+  double serial = 1e300;        // best parse + extract, serial
+  double serial_cpu = 1e300;    // its thread CPU time
+  double parallel_cpu = 1e300;  // process CPU time of the parallel run
+  double parallel = 1e300;      // best parse + extract, thread pool
   bool opened = false;
 };
 
-// Parses and extracts once; returns the seconds taken and fills the counts.
-double run_once(const Entry& e, ParallelMode mode, Timing& timing) {
+// Parses and extracts once; returns the wall seconds taken (0 when the file
+// does not open) and fills the counts and `cpu`.
+double run_once(const Entry& e, ParallelMode mode, Timing& timing, double& cpu) {
   const auto start = std::chrono::steady_clock::now();
+  // Serial runs: the calling thread's CPU time. Parallel runs: the whole
+  // process's, which shows the work the pool adds (fonts and streams are
+  // cached per worker, not per document).
+  const clockid_t clock =
+      mode == ParallelMode::Off ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID;
+  const double cpu_start = cpu_seconds(clock);
   tressa::parser::ParseResult parsed = tressa::parser::Parser(e.bytes).parse_with_password(
       e.password ? std::optional<std::string_view>(*e.password) : std::nullopt);
   auto* doc = std::get_if<tressa::parser::PdfDoc>(&parsed);
@@ -113,6 +131,7 @@ double run_once(const Entry& e, ParallelMode mode, Timing& timing) {
   options.parallel_mode = mode;
   tressa::text::ExtractTextResult result = tressa::text::extract_text(*doc, options);
   const double elapsed = seconds_since(start);
+  cpu = cpu_seconds(clock) - cpu_start;
   timing.opened = true;
   timing.pages = result.page_rects ? result.page_rects->size() : 0;
   timing.chars = 0;
@@ -124,21 +143,28 @@ double run_once(const Entry& e, ParallelMode mode, Timing& timing) {
 
 struct Totals {
   size_t files = 0, pages = 0, chars = 0, bytes = 0;
-  double serial = 0, parallel = 0;
+  double serial = 0, serial_cpu = 0, parallel = 0, parallel_cpu = 0;
   void add(const Entry& e, const Timing& t) {
     ++files;
     pages += t.pages;
     chars += t.chars;
     bytes += e.bytes.size();
     serial += t.serial;
+    serial_cpu += t.serial_cpu;
     parallel += t.parallel;
+    parallel_cpu += t.parallel_cpu;
   }
   void print(const char* label) const {
+    std::printf("%s: %zu files, %zu pages, %zu chars, %.2f MB\n", label, files, pages, chars,
+                bytes / 1e6);
     std::printf(
-        "%-28s %4zu files %6zu pages %9zu chars %7.2f MB | serial %8.4f s %8.0f pages/s %7.1f MB/s "
-        "| parallel %8.4f s %8.0f pages/s | speed-up %.2f\n",
-        label, files, pages, chars, bytes / 1e6, serial, pages / serial, bytes / 1e6 / serial,
-        parallel, pages / parallel, serial / parallel);
+        "  serial   %7.4f s wall %6.0f pages/s %6.1f MB/s | %7.4f s cpu %6.0f pages/s %6.1f MB/s\n",
+        serial, pages / serial, bytes / 1e6 / serial, serial_cpu, pages / serial_cpu,
+        bytes / 1e6 / serial_cpu);
+    std::printf(
+        "  parallel %7.4f s wall %6.0f pages/s %6.1f MB/s | %7.4f s cpu, all threads | "
+        "speed-up %.2f (wall)\n",
+        parallel, pages / parallel, bytes / 1e6 / parallel, parallel_cpu, serial / parallel);
   }
 };
 
@@ -156,8 +182,11 @@ int main(int argc, char** argv) {
   for (int r = 0; r < repetitions; ++r) {
     for (size_t i = 0; i < entries.size(); ++i) {
       Timing& t = timings[i];
-      t.serial = std::min(t.serial, run_once(entries[i], ParallelMode::Off, t));
-      t.parallel = std::min(t.parallel, run_once(entries[i], ParallelMode::On, t));
+      double cpu = 0;
+      t.serial = std::min(t.serial, run_once(entries[i], ParallelMode::Off, t, cpu));
+      t.serial_cpu = std::min(t.serial_cpu, cpu);
+      t.parallel = std::min(t.parallel, run_once(entries[i], ParallelMode::On, t, cpu));
+      t.parallel_cpu = std::min(t.parallel_cpu, cpu);
     }
   }
 
@@ -170,7 +199,7 @@ int main(int argc, char** argv) {
     const bool is_ordinary = entries[i].encrypted == "none" && entries[i].category != "malformed";
     if (is_ordinary) ordinary.add(entries[i], t);
     if (is_ordinary && t.pages >= 2) multi_page.add(entries[i], t);
-    if (t.pages > 0) per_page.emplace_back(t.serial / t.pages, i);
+    if (t.pages > 0) per_page.emplace_back(t.serial_cpu / t.pages, i);
   }
   std::printf("best of %d runs, parse + extract with character boxes\n", repetitions);
   all.print("all opened files");
@@ -178,7 +207,7 @@ int main(int argc, char** argv) {
   multi_page.print("ordinary multi-page files");
 
   std::sort(per_page.rbegin(), per_page.rend());
-  std::printf("slowest files per page (serial):\n");
+  std::printf("slowest files per page (serial, cpu):\n");
   for (size_t k = 0; k < std::min<size_t>(10, per_page.size()); ++k) {
     const auto& [cost, i] = per_page[k];
     std::printf("  %8.3f ms/page %5zu pages %8zu chars  %s\n", cost * 1e3, timings[i].pages,

@@ -20,6 +20,8 @@ using tokenizer::Token;
 enum class MarkedContent : uint8_t { Artifact = 0, Named = 1, Untagged = 2 };
 
 constexpr size_t kInitialOperandRoom = 8;
+// Array buffers kept for reuse by one tokenizer.
+constexpr size_t kMaxSpareArrays = 4;
 
 // The numeric operand rule: a Real as it is, an Integer converted, anything
 // else 0.
@@ -53,7 +55,7 @@ Rect intersect(const Rect& a, const Rect& b) {
 // The state `q` saves and `Q` restores.
 struct SavedState {
   Matrix ctm;
-  ActiveTextState text;
+  TextState text;
   std::optional<Rect> clip;
 };
 
@@ -61,7 +63,7 @@ struct SavedState {
 class Interpreter {
  public:
   Interpreter(const PageContentContext& page, const Object* resources, std::string_view content,
-              Matrix& ctm, ActiveTextState text, std::optional<Rect>& clip,
+              Matrix& ctm, TextState text, std::optional<Rect>& clip,
               std::vector<PaintedFill>& fills)
       : page_(page),
         doc_(page.doc),
@@ -71,7 +73,7 @@ class Interpreter {
         text_(std::move(text)),
         clip_(clip),
         fills_(fills),
-        resolver_(resolver_for(page.font_resolvers, resources)) {
+        font_names_(page.fonts.names_for(resources)) {
     operands_.reserve(kInitialOperandRoom);
     resources_dict_ = resources ? resources->as_dict() : nullptr;
     if (resources_dict_) {
@@ -83,12 +85,6 @@ class Interpreter {
   void run();
 
  private:
-  static FontResolver& resolver_for(FontResolverMap& resolvers, const Object* resources) {
-    auto [it, inserted] = resolvers.try_emplace(resources);
-    if (inserted && resources) it->second.resources = *resources;
-    return it->second;
-  }
-
   // An entry of the resources dictionary, a reference looked up once; only
   // a dictionary is kept.
   const model::Dictionary* sub_dictionary(std::string_view key) const {
@@ -101,6 +97,9 @@ class Interpreter {
     if (operands_.size() < kMaxOperands) operands_.push_back(std::move(object));
   }
   void clear_operands() {
+    for (Object& operand : operands_) {
+      if (model::Array* array = operand.get_if<model::Array>()) tokens_.recycle(std::move(*array));
+    }
     operands_.clear();
     operand_count_ = 0;
   }
@@ -130,12 +129,12 @@ class Interpreter {
   // Colour.
   void set_fill_color_space();
   ColorSpaceKind named_color_space_kind(std::string_view name) const;
-  void set_fill_color(ColorSpaceKind kind, size_t first, size_t count);
+  void set_fill_color(ColorSpaceKind kind, size_t count);
 
   // Text.
   void set_font();
   void move_text(double tx, double ty);
-  void next_line() { move_text(0, -text_.state.leading); }
+  void next_line() { move_text(0, -text_.leading); }
   void show_array();
   void show(const std::string& bytes);
 
@@ -159,10 +158,10 @@ class Interpreter {
   size_t operand_count_ = 0;
 
   Matrix& ctm_;
-  ActiveTextState text_;
+  TextState text_;
   std::optional<Rect>& clip_;
   std::vector<PaintedFill>& fills_;
-  FontResolver& resolver_;
+  FontNameIndex& font_names_;  // of resources_
 
   std::vector<SavedState> saved_;
   size_t unsaved_depth_ = 0;  // `q` past the depth limit, not yet closed
@@ -242,50 +241,50 @@ void Interpreter::dispatch(KeywordKind kind) {
       set_fill_color_space();
       break;
     case KeywordKind::g:
-      set_fill_color(ColorSpaceKind::Gray, 0, 1);
-      text_.state.fill_color_space = ColorSpaceKind::Gray;
+      set_fill_color(ColorSpaceKind::Gray, 1);
+      text_.fill_color_space = ColorSpaceKind::Gray;
       break;
     case KeywordKind::rg:
-      set_fill_color(ColorSpaceKind::Rgb, 0, 3);
-      text_.state.fill_color_space = ColorSpaceKind::Rgb;
+      set_fill_color(ColorSpaceKind::Rgb, 3);
+      text_.fill_color_space = ColorSpaceKind::Rgb;
       break;
     case KeywordKind::k:
-      set_fill_color(ColorSpaceKind::Cmyk, 0, 4);
-      text_.state.fill_color_space = ColorSpaceKind::Cmyk;
+      set_fill_color(ColorSpaceKind::Cmyk, 4);
+      text_.fill_color_space = ColorSpaceKind::Cmyk;
       break;
     case KeywordKind::sc:
     case KeywordKind::scn: {
-      const ColorSpaceKind space = text_.state.fill_color_space;
+      const ColorSpaceKind space = text_.fill_color_space;
       const size_t needed = space == ColorSpaceKind::Gray   ? 1
                             : space == ColorSpaceKind::Rgb  ? 3
                             : space == ColorSpaceKind::Cmyk ? 4
                                                             : 0;
-      if (needed != 0) set_fill_color(space, 0, needed);
+      if (needed != 0) set_fill_color(space, needed);
       break;
     }
     case KeywordKind::BT:
-      text_.state.text_matrix = Matrix::identity();
-      text_.state.text_line_matrix = Matrix::identity();
+      text_.text_matrix = Matrix::identity();
+      text_.text_line_matrix = Matrix::identity();
       break;
     case KeywordKind::Tc:
-      if (has_at_least(1)) text_.state.char_spacing = num(0);
+      if (has_at_least(1)) text_.char_spacing = num(0);
       break;
     case KeywordKind::Tw:
-      if (has_at_least(1)) text_.state.word_spacing = num(0);
+      if (has_at_least(1)) text_.word_spacing = num(0);
       break;
     case KeywordKind::Tz:
-      if (has_at_least(1)) text_.state.horizontal_scaling = num(0);
+      if (has_at_least(1)) text_.horizontal_scaling = num(0);
       break;
     case KeywordKind::TL:
-      if (has_at_least(1)) text_.state.leading = num(0);
+      if (has_at_least(1)) text_.leading = num(0);
       break;
     case KeywordKind::Ts:
-      if (has_at_least(1)) text_.state.rise = num(0);
+      if (has_at_least(1)) text_.rise = num(0);
       break;
     case KeywordKind::Tr:
       if (has_at_least(1)) {
         const int64_t* mode = operands_[0].get_if<int64_t>();
-        text_.state.render_mode = mode ? *mode : 0;
+        text_.render_mode = mode ? *mode : 0;
       }
       break;
     case KeywordKind::Tf:
@@ -296,15 +295,15 @@ void Interpreter::dispatch(KeywordKind kind) {
       break;
     case KeywordKind::TD:
       if (has_exactly(2)) {
-        text_.state.leading = -num(1);
+        text_.leading = -num(1);
         move_text(num(0), num(1));
       }
       break;
     case KeywordKind::Tm:
       if (has_exactly(6)) {
         const Matrix m{num(0), num(1), num(2), num(3), num(4), num(5)};
-        text_.state.text_matrix = m;
-        text_.state.text_line_matrix = m;
+        text_.text_matrix = m;
+        text_.text_line_matrix = m;
       }
       break;
     case KeywordKind::T_star:
@@ -323,8 +322,8 @@ void Interpreter::dispatch(KeywordKind kind) {
       break;
     case KeywordKind::double_quote:
       if (has_at_least(3)) {
-        text_.state.word_spacing = num(0);
-        text_.state.char_spacing = num(1);
+        text_.word_spacing = num(0);
+        text_.char_spacing = num(1);
         next_line();
         if (const std::string* bytes = operands_[2].as_string()) show(*bytes);
       }
@@ -398,15 +397,15 @@ void Interpreter::set_ext_g_state() {
   if (!dict) return;
   for (std::string_view key : {"Tr", "TR", "TR2"}) {
     if (const Object* mode = dict->find(key)) {
-      if (const int64_t* value = mode->get_if<int64_t>()) text_.state.render_mode = *value;
+      if (const int64_t* value = mode->get_if<int64_t>()) text_.render_mode = *value;
       break;
     }
   }
   if (const Object* ca = dict->find("ca"); ca && is_number(*ca)) {
-    text_.state.fill_alpha = number(*ca);
+    text_.fill_alpha = number(*ca);
   }
   if (const Object* ca = dict->find("CA"); ca && is_number(*ca)) {
-    text_.state.stroke_alpha = number(*ca);
+    text_.stroke_alpha = number(*ca);
   }
 }
 
@@ -443,12 +442,12 @@ void Interpreter::fill_path() {
   const std::optional<Rect> path = path_box();
   clear_path();
   if (fills_.size() >= kMaxPaintedFills) return;
-  const double alpha = text_.state.fill_alpha.value_or(1.0);
+  const double alpha = text_.fill_alpha.value_or(1.0);
   if (alpha <= 0 || !path) return;
   const Rect box = clip_ ? intersect(*path, *clip_) : *path;
   if (!(box.min_x < box.max_x && box.min_y < box.max_y)) return;
   PaintedFill fill{std::nullopt, box};
-  if (text_.state.fill_color) fill.luminance = luminance_over_white(*text_.state.fill_color, alpha);
+  if (text_.fill_color) fill.luminance = luminance_over_white(*text_.fill_color, alpha);
   fills_.push_back(fill);
 }
 
@@ -466,9 +465,9 @@ void Interpreter::set_fill_color_space() {
   const std::string* name = operands_[0].as_name();
   if (!name) return;
   if (std::optional<ColorSpaceKind> device = color_space_kind_from_name(*name)) {
-    text_.state.fill_color_space = *device;
+    text_.fill_color_space = *device;
   } else {
-    text_.state.fill_color_space = named_color_space_kind(*name);
+    text_.fill_color_space = named_color_space_kind(*name);
   }
 }
 
@@ -505,22 +504,24 @@ ColorSpaceKind Interpreter::named_color_space_kind(std::string_view name) const 
   }
 }
 
-void Interpreter::set_fill_color(ColorSpaceKind kind, size_t first, size_t count) {
-  if (!has_exactly(first + count)) return;
+// Sets the fill colour from exactly `count` numeric operands; any other
+// operand set leaves it as it was.
+void Interpreter::set_fill_color(ColorSpaceKind kind, size_t count) {
+  if (!has_exactly(count)) return;
   double v[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < count; ++i) {
-    if (!is_number(operands_[first + i])) return;
-    v[i] = clamp_color_channel(num(first + i));
+    if (!is_number(operands_[i])) return;
+    v[i] = clamp_color_channel(num(i));
   }
   switch (kind) {
     case ColorSpaceKind::Gray:
-      text_.state.fill_color = Rgb{v[0], v[0], v[0]};
+      text_.fill_color = Rgb{v[0], v[0], v[0]};
       break;
     case ColorSpaceKind::Rgb:
-      text_.state.fill_color = Rgb{v[0], v[1], v[2]};
+      text_.fill_color = Rgb{v[0], v[1], v[2]};
       break;
     case ColorSpaceKind::Cmyk:
-      text_.state.fill_color = rgb_from_cmyk(v[0], v[1], v[2], v[3]);
+      text_.fill_color = rgb_from_cmyk(v[0], v[1], v[2], v[3]);
       break;
     case ColorSpaceKind::Other:
       break;
@@ -529,20 +530,20 @@ void Interpreter::set_fill_color(ColorSpaceKind kind, size_t first, size_t count
 
 void Interpreter::set_font() {
   if (!has_at_least(2)) return;
-  TextState& state = text_.state;
+  TextState& state = text_;
   if (const std::string* name = operands_[0].as_name()) {
     state.font_name = *name;
     state.font.reset();
   }
   state.font_size = num(1);
   if (state.font_name) {
-    state.font = resolver_.ensure_font(doc_, page_.streams, *state.font_name);
-    text_.font_owner = &resolver_;
+    state.font =
+        page_.fonts.ensure_font(doc_, page_.streams, resources_, font_names_, *state.font_name);
   }
 }
 
 void Interpreter::move_text(double tx, double ty) {
-  TextState& state = text_.state;
+  TextState& state = text_;
   state.text_line_matrix = state.text_line_matrix.multiply(translation(tx, ty));
   state.text_matrix = state.text_line_matrix;
 }
@@ -551,7 +552,7 @@ void Interpreter::show_array() {
   const model::Array& items = *operands_[0].as_array();
   for (const Object& item : items) {
     if (is_number(item)) {
-      TextState& state = text_.state;
+      TextState& state = text_;
       const double tx =
           -(number(item) / 1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
       state.text_matrix = state.text_matrix.multiply(translation(tx, 0));
@@ -563,11 +564,22 @@ void Interpreter::show_array() {
 
 void Interpreter::show(const std::string& bytes) {
   const bool tagged_invisible =
-      (text_.state.render_mode & 3) == 3 && artifact_count_ == 0 && named_count_ > 0;
+      (text_.render_mode & 3) == 3 && artifact_count_ == 0 && named_count_ > 0;
   const PaintedFillIndex* index = ensure_painted_fill_index(fills_, fill_index_);
-  const TextShowContext ctx{
-      page_.doc, page_.page_index, resolver_,         page_.streams, ctm_, clip_, fills_,
-      index,     tagged_invisible, page_.accumulator, code_text_};
+  const TextShowContext ctx{page_.doc,
+                            page_.page_index,
+                            page_.fonts,
+                            resources_,
+                            font_names_,
+                            page_.streams,
+                            ctm_,
+                            clip_,
+                            fills_,
+                            index,
+                            tagged_invisible,
+                            page_.accumulator,
+                            code_text_,
+                            page_.guards.chars_left};
   emit_text_operation(ctx, text_, bytes);
 }
 
@@ -660,8 +672,18 @@ std::optional<Object> ContentTokenizer::parse_object_from_token(Token&& token) {
   return std::nullopt;
 }
 
+void ContentTokenizer::recycle(model::Array&& array) {
+  if (spare_arrays_.size() >= kMaxSpareArrays || array.capacity() == 0) return;
+  array.clear();
+  spare_arrays_.push_back(std::move(array));
+}
+
 model::Array ContentTokenizer::read_array(int depth) {
   model::Array items;
+  if (!spare_arrays_.empty()) {
+    items = std::move(spare_arrays_.back());
+    spare_arrays_.pop_back();
+  }
   while (std::optional<Token> token = lexer.next_token()) {
     if (token->is<tokenizer::ArrayEnd>()) return items;
     if (token->is<tokenizer::ArrayStart>()) {
@@ -698,13 +720,19 @@ Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* entry) {
   return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
+PageBudget page_budget(size_t page_count) {
+  const uint64_t pages = page_count > 0 ? page_count : 1;
+  return PageBudget{std::min(kMaxContentBytesPerPage, kMaxContentBytesPerDocument / pages),
+                    std::min(kMaxCharsPerPage, kMaxCharsPerDocument / pages)};
+}
+
 bool ContentGuards::charge_nested_run(size_t size) {
-  const uint64_t cost = uint64_t{size} + kNestedContentRunCost;
-  if (cost > nested_bytes_left) {
-    nested_bytes_left = 0;
+  const uint64_t cost = uint64_t{size} + kContentRunCost;
+  if (cost > content_bytes_left) {
+    content_bytes_left = 0;
     return false;
   }
-  nested_bytes_left -= cost;
+  content_bytes_left -= cost;
   return true;
 }
 
@@ -716,7 +744,7 @@ Rgb rgb_from_cmyk(double c, double m, double y, double k) {
 }
 
 void process_content_impl(const PageContentContext& page, const Object* resources,
-                          std::string_view content, Matrix& ctm, ActiveTextState text,
+                          std::string_view content, Matrix& ctm, TextState text,
                           std::optional<Rect>& clip, std::vector<PaintedFill>& fills) {
   Interpreter(page, resources, content, ctm, std::move(text), clip, fills).run();
 }
@@ -726,12 +754,12 @@ void process_page_content_with_blocks(const PageContentContext& page, const Obje
                                       std::optional<Rect>& clip) {
   std::vector<PaintedFill> fills;
   if (page.large_images) {
-    process_content_impl(page, resources, content, ctm, ActiveTextState{}, clip, fills);
+    process_content_impl(page, resources, content, ctm, TextState{}, clip, fills);
     return;
   }
   PageContentContext without_page_rect = page;
   without_page_rect.page_rect.reset();
-  process_content_impl(without_page_rect, resources, content, ctm, ActiveTextState{}, clip, fills);
+  process_content_impl(without_page_rect, resources, content, ctm, TextState{}, clip, fills);
 }
 
 }  // namespace tressa::text

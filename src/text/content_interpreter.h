@@ -15,14 +15,13 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/object.h"
 #include "parser/pdf_doc.h"
 #include "text/block_accumulator.h"
 #include "text/diagnostics.h"
-#include "text/font_resolver.h"
+#include "text/font_cache.h"
 #include "text/geometry.h"
 #include "text/stream_decode.h"
 #include "text/text_show.h"
@@ -50,26 +49,42 @@ inline constexpr size_t kMaxOperands = 64;
 inline constexpr int kMaxOperandArrayDepth = 32;
 // Forms executing inside one another.
 inline constexpr size_t kMaxFormNesting = 32;
-// Bytes of Form and appearance streams one page may interpret in all (the
-// page's own content is not counted). Forms that invoke each other many times
-// over would otherwise multiply the work without bound. Each run is charged
-// a fixed cost on top of its size, which bounds the number of runs of tiny
-// streams (to 262144 per page).
-inline constexpr uint64_t kMaxNestedContentBytesPerPage = uint64_t{256} << 20;
-inline constexpr uint64_t kNestedContentRunCost = 1024;
+// Content bytes one page may interpret in all: its content streams, its
+// Forms and its annotation appearances, each Form or appearance run charged a
+// fixed cost on top of its size (which bounds the runs of tiny streams).
+// Forms that invoke each other many times over would otherwise multiply the
+// work without bound.
+inline constexpr uint64_t kMaxContentBytesPerPage = uint64_t{256} << 20;
+inline constexpr uint64_t kContentRunCost = 1024;
+// Characters one page may emit; later ones are dropped. A small stream that
+// inflates to a gigabyte of text would otherwise need tens of gigabytes of
+// character boxes.
+inline constexpr uint64_t kMaxCharsPerPage = uint64_t{1} << 22;
+// The same bounds for a whole document, shared equally by its pages so that
+// a page's share does not depend on the order in which pages run.
+inline constexpr uint64_t kMaxContentBytesPerDocument = uint64_t{8} << 30;
+inline constexpr uint64_t kMaxCharsPerDocument = uint64_t{1} << 26;
 
-// The font resolvers of one extraction context, one per resources
-// dictionary, keyed by the address of the resources object (nullptr when
-// there are none). Map nodes are stable: a resolver stays where it is while
-// the map grows.
-using FontResolverMap = std::unordered_map<const model::Object*, FontResolver>;
+// One page's share of the work bounds.
+struct PageBudget {
+  uint64_t content_bytes = kMaxContentBytesPerPage;
+  uint64_t chars = kMaxCharsPerPage;
+};
+
+// The share of each page of a document of `page_count` pages.
+PageBudget page_budget(size_t page_count);
 
 // Work bounds shared by every stream interpreted for one page.
 struct ContentGuards {
   // Stream objects of the Forms being executed, outermost first: a Form met
   // again while it runs is not entered.
   std::vector<const model::Object*> active_forms;
-  uint64_t nested_bytes_left = kMaxNestedContentBytesPerPage;
+  uint64_t content_bytes_left = kMaxContentBytesPerPage;
+  uint64_t chars_left = kMaxCharsPerPage;
+
+  ContentGuards() = default;
+  explicit ContentGuards(const PageBudget& budget)
+      : content_bytes_left(budget.content_bytes), chars_left(budget.chars) {}
 
   // Charges one run of a Form or appearance stream of `size` bytes; false
   // (and nothing left for later runs) when the page's budget cannot pay it.
@@ -83,7 +98,7 @@ struct PageContentContext {
   // The page box in page space; used only to record image draws.
   std::optional<Rect> page_rect;
   LargeImageDiagnosticsAccumulator* large_images = nullptr;  // optional
-  FontResolverMap& font_resolvers;
+  FontCache& fonts;
   DecodedStreamCache& streams;
   BlockAccumulator& accumulator;
   ContentGuards& guards;
@@ -101,7 +116,7 @@ void process_page_content_with_blocks(const PageContentContext& page,
 // streams and, recursively, for Form XObjects; `fills` is the painted-fill
 // list shared by a page-level stream and its Forms.
 void process_content_impl(const PageContentContext& page, const model::Object* resources,
-                          std::string_view content, Matrix& ctm, ActiveTextState text,
+                          std::string_view content, Matrix& ctm, TextState text,
                           std::optional<Rect>& clip, std::vector<PaintedFill>& fills);
 
 // Reads operands off a content stream. Dictionaries are never built: the
@@ -117,8 +132,14 @@ struct ContentTokenizer {
   // and a stray `]` give nothing.
   std::optional<model::Object> parse_object_from_token(tokenizer::Token&& token);
 
+  // Hands back an array operand that is no longer needed, so that the next
+  // array (most are `TJ` operands) reuses its storage.
+  void recycle(model::Array&& array);
+
  private:
   model::Array read_array(int depth);
+
+  std::vector<model::Array> spare_arrays_;
 };
 
 // A Form or appearance `Matrix` entry (resolved once): an Array of exactly

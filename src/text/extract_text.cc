@@ -1,22 +1,27 @@
 #include "text/extract_text.h"
 
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "text/annotation_appearance.h"
+#include "text/decoded_stream_view.h"
 #include "text/page_tree.h"
 
 namespace tressa::text {
 namespace {
 
 using model::Object;
+using ObjectIdSet = std::unordered_set<model::ObjectId, model::ObjectIdHash>;
 
 bool is_catalog(const parser::PdfDoc& doc, const Object& object) {
   const model::Dictionary* dict = object.as_dict();
@@ -25,68 +30,55 @@ bool is_catalog(const parser::PdfDoc& doc, const Object& object) {
   return type && doc.resolve(*type).is_name("Catalog");
 }
 
-// The bytes of the page's content streams, each followed by a newline, so
-// that an operator split across two streams is not glued together. Page
-// content is decoded without the cache: it is read once, and caching every
-// page of a long document would hold all of them in memory.
-std::string page_content(const parser::PdfDoc& doc, const model::Dictionary& page) {
-  std::string content;
+// Calls `visit` for each part of a page's Contents entry (looked up once):
+// the elements of an Array in order, any other value itself.
+template <typename Visit>
+void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& page,
+                           Visit&& visit) {
   const Object* entry = page.find("Contents");
-  if (!entry) return content;
+  if (!entry) return;
   const Object& contents = doc.resolve(*entry);
-  auto append = [&](const Object& part) {
-    std::optional<std::string> bytes = decode_stream(doc, part);
-    if (!bytes) return;
-    if (content.empty()) {
-      content = std::move(*bytes);
-    } else {
-      content += *bytes;
-    }
-    content.push_back('\n');
-  };
   if (const model::Array* parts = contents.as_array()) {
-    for (const Object& part : *parts) append(part);
+    for (const Object& part : *parts) visit(part);
   } else {
-    append(contents);
+    visit(contents);
   }
+}
+
+// The bytes of the page's content streams, each followed by a newline, so
+// that an operator split across two streams is not glued together; at most
+// `max_bytes` of them. A stream of this page alone is decoded without the
+// cache: caching every page of a long document would hold all of them in
+// memory.
+std::string page_content(const parser::PdfDoc& doc, const model::Dictionary& page,
+                         DecodedStreamCache& streams, const ObjectIdSet& shared,
+                         uint64_t max_bytes) {
+  std::string content;
+  for_each_content_part(doc, page, [&](const Object& part) {
+    if (content.size() >= max_bytes) return;
+    std::optional<std::string> owned;
+    const std::string* bytes = nullptr;
+    const model::Reference* ref = part.as_reference();
+    if (ref && shared.contains(ref->id())) {
+      bytes = decoded_stream_bytes(streams, doc, part, owned);
+    } else if ((owned = decode_stream(doc, part))) {
+      bytes = &*owned;
+    }
+    if (!bytes) return;
+    const uint64_t room = max_bytes - content.size();
+    if (content.empty() && owned && owned->size() < room) {
+      content = std::move(*owned);
+    } else {
+      content.append(*bytes, 0, static_cast<size_t>(std::min<uint64_t>(bytes->size(), room)));
+    }
+    if (content.size() < max_bytes) content.push_back('\n');
+  });
   return content;
 }
 
 Rectangle to_rectangle(const CharBBox& c) { return Rectangle{c.top, c.left, c.bottom, c.right}; }
 
 bool has_area(const Rectangle& r) { return r.left < r.right && r.top < r.bottom; }
-
-// Moves the blocks (and their characters) into document coordinates, keeping
-// only boxes that still have an area.
-void convert_to_document_coordinates(std::vector<TextBlock>& blocks, BlockChars* chars,
-                                     std::span<const PageGeometry> pages) {
-  size_t kept = 0;
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    TextBlock& block = blocks[i];
-    const Rectangle rect = canonicalize_rect(block.rect, block.page_index, pages);
-    if (!has_area(rect)) continue;
-    block.rect = rect;
-    if (chars) {
-      std::vector<CharBBox>& list = (*chars)[i];
-      size_t kept_chars = 0;
-      for (CharBBox& c : list) {
-        const Rectangle r = canonicalize_rect(to_rectangle(c), c.page_index, pages);
-        if (!has_area(r)) continue;
-        c.top = r.top;
-        c.left = r.left;
-        c.bottom = r.bottom;
-        c.right = r.right;
-        list[kept_chars++] = c;
-      }
-      list.resize(kept_chars);
-      if (kept != i) (*chars)[kept] = std::move(list);
-    }
-    if (kept != i) blocks[kept] = std::move(block);
-    ++kept;
-  }
-  blocks.resize(kept);
-  if (chars) chars->resize(kept);
-}
 
 size_t available_parallelism() {
   const int concurrency = tbb::info::default_concurrency();
@@ -98,6 +90,15 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
   return parallel_mode_from_env_value(std::getenv(kParallelEnvVar));
 }
 
+// The fonts and decoded streams of one worker thread of a parallel run,
+// reused by every page the worker interprets.
+struct WorkerCaches {
+  FontCache fonts;
+  DecodedStreamCache streams;
+};
+
+// Blocks and characters of all pages in page order, in document coordinates
+// and without exact duplicates.
 struct RawExtraction {
   std::vector<TextBlock> blocks;
   BlockChars chars;
@@ -105,28 +106,33 @@ struct RawExtraction {
 };
 
 RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object> pages,
-                               const ExtractTextOptions& options) {
+                               std::span<const PageGeometry> geometries,
+                               const PageWorkLimits& limits, const ExtractTextOptions& options) {
   RawExtraction raw;
   BlockAccumulator accumulator(options.collect_chars);
-  FontResolverMap font_resolvers;
+  FontCache fonts;
   DecodedStreamCache streams;
   for (size_t i = 0; i < pages.size(); ++i) {
     const model::Dictionary* page = pages[i].as_dict();
     if (!page) continue;
     process_page_for_blocks(doc, i, *page, accumulator,
-                            options.diagnostics ? &raw.large_images : nullptr, font_resolvers,
-                            streams);
+                            options.diagnostics ? &raw.large_images : nullptr, fonts, streams,
+                            limits);
   }
   FinishedBlocks finished = accumulator.finish_with_chars();
   raw.blocks = std::move(finished.blocks);
   raw.chars = std::move(finished.chars);
+  convert_to_document_coordinates(raw.blocks, options.collect_chars ? &raw.chars : nullptr,
+                                  geometries);
+  dedupe_exact_blocks_with_chars(raw.blocks, raw.chars);
   return raw;
 }
 
 RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Object> pages,
-                                  const ExtractTextOptions& options) {
+                                  std::span<const PageGeometry> geometries,
+                                  const PageWorkLimits& limits, const ExtractTextOptions& options) {
   std::vector<PageRawTextExtractionResult> results =
-      extract_text_raw_parallel_from_pages(doc, pages, options);
+      extract_text_raw_parallel_from_pages(doc, pages, options, geometries, &limits);
   RawExtraction raw;
   size_t block_count = 0;
   for (const PageRawTextExtractionResult& page : results) block_count += page.blocks.size();
@@ -205,10 +211,26 @@ bool should_extract_in_parallel(ParallelMode mode, size_t page_count,
   return parallel && available_parallelism > 1;
 }
 
+PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
+  PageWorkLimits limits;
+  limits.budget = page_budget(pages.size());
+  std::unordered_map<model::ObjectId, uint32_t, model::ObjectIdHash> uses;
+  for (const Object& page : pages) {
+    const model::Dictionary* dict = page.as_dict();
+    if (!dict) continue;
+    for_each_content_part(doc, *dict, [&](const Object& part) {
+      if (const model::Reference* ref = part.as_reference()) {
+        if (++uses[ref->id()] == 2) limits.shared_contents.insert(ref->id());
+      }
+    });
+  }
+  return limits;
+}
+
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, BlockAccumulator& accumulator,
-                             LargeImageDiagnosticsAccumulator* large_images,
-                             FontResolverMap& font_resolvers, DecodedStreamCache& streams) {
+                             LargeImageDiagnosticsAccumulator* large_images, FontCache& fonts,
+                             DecodedStreamCache& streams, const PageWorkLimits& limits) {
   std::optional<Rect> page_clip;
   if (const Object* crop = page.find("CropBox")) page_clip = parse_rect(doc.resolve(*crop));
   std::optional<Rect> page_rect;
@@ -216,19 +238,55 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
   const Object* resources = nullptr;
   if (const Object* entry = page.find("Resources")) resources = &doc.resolve(*entry);
 
-  ContentGuards guards;
-  const PageContentContext context{doc,     page_index,  page_rect, large_images, font_resolvers,
-                                   streams, accumulator, guards};
-  const std::string content = page_content(doc, page);
+  ContentGuards guards(limits.budget);
+  const PageContentContext context{doc,   page_index, page_rect,   large_images,
+                                   fonts, streams,    accumulator, guards};
+  const std::string content =
+      page_content(doc, page, streams, limits.shared_contents, guards.content_bytes_left);
+  guards.content_bytes_left -= content.size();
   Matrix ctm = Matrix::identity();
   std::optional<Rect> clip = page_clip;
   process_page_content_with_blocks(context, resources, content, ctm, clip);
   process_annotation_appearances(context, page, resources, page_clip);
 }
 
+void convert_to_document_coordinates(std::vector<TextBlock>& blocks, BlockChars* chars,
+                                     std::span<const PageGeometry> pages) {
+  size_t kept = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    TextBlock& block = blocks[i];
+    const Rectangle rect = canonicalize_rect(block.rect, block.page_index, pages);
+    if (!has_area(rect)) continue;
+    block.rect = rect;
+    if (chars && i < chars->size()) {
+      std::vector<CharBBox>& list = (*chars)[i];
+      size_t kept_chars = 0;
+      for (CharBBox& c : list) {
+        const Rectangle r = canonicalize_rect(to_rectangle(c), c.page_index, pages);
+        if (!has_area(r)) continue;
+        c.top = r.top;
+        c.left = r.left;
+        c.bottom = r.bottom;
+        c.right = r.right;
+        list[kept_chars++] = c;
+      }
+      list.resize(kept_chars);
+      if (kept != i) (*chars)[kept] = std::move(list);
+    }
+    if (kept != i) blocks[kept] = std::move(block);
+    ++kept;
+  }
+  blocks.resize(kept);
+  if (chars) chars->resize(kept);
+}
+
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
-    const parser::PdfDoc& doc, std::span<const Object> pages, const ExtractTextOptions& options) {
+    const parser::PdfDoc& doc, std::span<const Object> pages, const ExtractTextOptions& options,
+    std::span<const PageGeometry> geometries, const PageWorkLimits* limits) {
+  std::optional<PageWorkLimits> own_limits;
+  if (!limits) limits = &own_limits.emplace(page_work_limits(doc, pages));
   std::vector<PageRawTextExtractionResult> results(pages.size());
+  tbb::enumerable_thread_specific<WorkerCaches> worker_caches;
   auto run_page = [&](size_t i) {
     PageRawTextExtractionResult& result = results[i];
     const model::Dictionary* page = pages[i].as_dict();
@@ -236,11 +294,17 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     BlockAccumulator accumulator(options.collect_chars);
     std::optional<LargeImageDiagnosticsAccumulator> large_images;
     if (options.diagnostics) large_images.emplace();
-    FontResolverMap font_resolvers;
-    DecodedStreamCache streams;
+    WorkerCaches& caches = worker_caches.local();
     process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            font_resolvers, streams);
+                            caches.fonts, caches.streams, *limits);
     FinishedBlocks finished = accumulator.finish_with_chars();
+    if (!geometries.empty()) {
+      convert_to_document_coordinates(
+          finished.blocks, options.collect_chars ? &finished.chars : nullptr, geometries);
+      // Duplicates are blocks of one page: removing them page by page gives
+      // what a pass over the whole document gives.
+      dedupe_exact_blocks_with_chars(finished.blocks, finished.chars);
+    }
     result.blocks = std::move(finished.blocks);
     if (options.collect_chars) result.chars = std::move(finished.chars);
     result.large_images = std::move(large_images);
@@ -257,23 +321,16 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
 ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptions& options) {
   const std::vector<Object> pages = collect_pages(doc);
   const std::vector<PageGeometry> geometries = page_geometries(doc, pages);
+  const PageWorkLimits limits = page_work_limits(doc, pages);
 
   const bool parallel =
       should_extract_in_parallel(effective_mode(options), pages.size(), available_parallelism());
-  RawExtraction raw =
-      parallel ? extract_in_parallel(doc, pages, options) : extract_serially(doc, pages, options);
+  RawExtraction raw = parallel ? extract_in_parallel(doc, pages, geometries, limits, options)
+                               : extract_serially(doc, pages, geometries, limits, options);
 
   ExtractTextResult result;
   result.blocks = std::move(raw.blocks);
-  BlockChars* chars = options.collect_chars ? &raw.chars : nullptr;
-  if (chars && chars->size() != result.blocks.size()) chars->resize(result.blocks.size());
-  convert_to_document_coordinates(result.blocks, chars, geometries);
-  if (chars) {
-    dedupe_exact_blocks_with_chars(result.blocks, *chars);
-    result.chars = std::move(*chars);
-  } else {
-    result.blocks = dedupe_exact_blocks(std::move(result.blocks));
-  }
+  if (options.collect_chars) result.chars = std::move(raw.chars);
   if (options.page_rects) {
     std::vector<Rectangle> rects;
     rects.reserve(geometries.size());

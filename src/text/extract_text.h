@@ -13,6 +13,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_set>
+
 #include <vector>
 
 #include "model/object.h"
@@ -21,6 +23,7 @@
 #include "text/content_interpreter.h"
 #include "text/diagnostics.h"
 #include "text/geometry.h"
+#include "text/page_tree.h"
 #include "text/stream_decode.h"
 #include "text/text_block.h"
 
@@ -68,13 +71,27 @@ ParallelMode parallel_mode_from_env_value(const char* value);
 // pages, On from 2, Off never; never with one usable processor or fewer.
 bool should_extract_in_parallel(ParallelMode mode, size_t page_count, size_t available_parallelism);
 
+// What every page's work reads besides the document: the page's share of
+// the work bounds, and the content streams that several pages use (decoded
+// once through the stream cache; a stream of one page only is decoded for
+// that page alone and not kept).
+struct PageWorkLimits {
+  PageBudget budget;
+  std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
+};
+
+// The limits for the pages of a walk_page_tree list.
+PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);
+
 // Interprets one page: its content streams, then its annotation appearances.
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, BlockAccumulator& accumulator,
-                             LargeImageDiagnosticsAccumulator* large_images,
-                             FontResolverMap& font_resolvers, DecodedStreamCache& streams);
+                             LargeImageDiagnosticsAccumulator* large_images, FontCache& fonts,
+                             DecodedStreamCache& streams,
+                             const PageWorkLimits& limits = PageWorkLimits{});
 
-// One page of a parallel run, in page space.
+// One page of a parallel run: in page space, or in document coordinates
+// (empty boxes dropped) when the run was given the page geometries.
 struct PageRawTextExtractionResult {
   std::vector<TextBlock> blocks;
   std::optional<BlockChars> chars;                               // when characters are collected
@@ -82,10 +99,22 @@ struct PageRawTextExtractionResult {
 };
 
 // Interprets every page on the thread pool, one task per page, each with its
-// own accumulator, resolvers and caches; results in page order.
+// own accumulator; results in page order. Fonts and decoded streams are kept
+// per worker thread and reused by the pages it runs (a font comes out the
+// same whichever page builds it, so this only saves work). With
+// `geometries`, each task also converts its page into document coordinates
+// and removes the page's exact duplicate blocks.
+// Without `limits`, those of page_work_limits apply.
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     const parser::PdfDoc& doc, std::span<const model::Object> pages,
-    const ExtractTextOptions& options);
+    const ExtractTextOptions& options, std::span<const PageGeometry> geometries = {},
+    const PageWorkLimits* limits = nullptr);
+
+// Converts blocks (and, when given, their parallel character lists) from
+// page space into document coordinates, dropping every box that ends up
+// without area; a dropped block takes its characters with it.
+void convert_to_document_coordinates(std::vector<TextBlock>& blocks, BlockChars* chars,
+                                     std::span<const PageGeometry> pages);
 
 }  // namespace tressa::text
 

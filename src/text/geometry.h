@@ -22,17 +22,20 @@ namespace tressa::text {
 // result. Ties between zeros are decided as -0 < +0, so the result does not
 // depend on the operand order or on the math library.
 inline double min_num(double a, double b) {
+  // Distinct numbers, the common case, take one or two comparisons.
+  if (a < b) return a;
+  if (b < a) return b;
   if (std::isnan(a)) return b;
   if (std::isnan(b)) return a;
-  if (a == b) return std::signbit(a) ? a : b;
-  return a < b ? a : b;
+  return std::signbit(a) ? a : b;
 }
 
 inline double max_num(double a, double b) {
+  if (a > b) return a;
+  if (b > a) return b;
   if (std::isnan(a)) return b;
   if (std::isnan(b)) return a;
-  if (a == b) return std::signbit(a) ? b : a;
-  return a > b ? a : b;
+  return std::signbit(a) ? b : a;
 }
 
 // top, left, bottom, right. No invariant is enforced: edges may be swapped,

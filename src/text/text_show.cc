@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace tressa::text {
 namespace {
@@ -41,11 +43,15 @@ class GlyphPlacer {
     const double yx = font_size_ * tm.c;
     const double yy = font_size_ * tm.d;
     x_axis_ = Point{ctm.a * xx + ctm.c * xy, ctm.b * xx + ctm.d * xy};
-    y_axis_ = Point{ctm.a * yx + ctm.c * yy, ctm.b * yx + ctm.d * yy};
+    const Point y_axis{ctm.a * yx + ctm.c * yy, ctm.b * yx + ctm.d * yy};
     rise_x_ = state.rise * tm.c;
     rise_y_ = state.rise * tm.d;
-    v_low_ = font.descent * font.glyph_scale;
-    v_high_ = font.ascent * font.glyph_scale;
+    // The glyph's vertical extent along the y axis is the same for every
+    // glyph of the string: only its range in page space is kept.
+    const double v_low = font.descent * font.glyph_scale;
+    const double v_high = font.ascent * font.glyph_scale;
+    std::tie(y_min_.x, y_max_.x) = std::minmax(v_low * y_axis.x, v_high * y_axis.x);
+    std::tie(y_min_.y, y_max_.y) = std::minmax(v_low * y_axis.y, v_high * y_axis.y);
   }
 
   // Places one glyph of width code `wcode` whose text is `text`, emits its
@@ -73,16 +79,14 @@ class GlyphPlacer {
  private:
   // The page-space box of a glyph whose text-space origin is the text
   // matrix translation (e, f) and whose width is `u` text-space units.
+  // The corners are O' + u X' + v Y' for u in {0, width} and v in {descent,
+  // ascent}; the extremes in each axis combine the extremes of both terms.
   Rect box_at(double e, double f, double u) const {
     const Point o = ctx_.ctm.apply(e + rise_x_, f + rise_y_);
     const double ux = u * x_axis_.x;
     const double uy = u * x_axis_.y;
-    const double x0 = o.x + v_low_ * y_axis_.x, y0 = o.y + v_low_ * y_axis_.y;
-    const double x1 = o.x + v_high_ * y_axis_.x, y1 = o.y + v_high_ * y_axis_.y;
-    return Rect{min_num(min_num(x0, x0 + ux), min_num(x1, x1 + ux)),
-                min_num(min_num(y0, y0 + uy), min_num(y1, y1 + uy)),
-                max_num(max_num(x0, x0 + ux), max_num(x1, x1 + ux)),
-                max_num(max_num(y0, y0 + uy), max_num(y1, y1 + uy))};
+    return Rect{o.x + y_min_.x + (ux < 0 ? ux : 0), o.y + y_min_.y + (uy < 0 ? uy : 0),
+                o.x + y_max_.x + (ux > 0 ? ux : 0), o.y + y_max_.y + (uy > 0 ? uy : 0)};
   }
 
   void emit(Rect box, char32_t ch) {
@@ -102,6 +106,8 @@ class GlyphPlacer {
       box = cut;
     }
     if (near_white_ && !text_is_visible_at_bbox(state_, box, ctx_.fills, ctx_.fill_index)) return;
+    if (ctx_.chars_left == 0) return;
+    --ctx_.chars_left;
     show_text_for_block_accumulator(
         font_size_, CharBBox{ctx_.page_index, box.min_y, box.min_x, box.max_y, box.max_x, ch},
         ctx_.accumulator);
@@ -113,26 +119,22 @@ class GlyphPlacer {
   bool near_white_;
   double font_size_ = 0;
   double scaling_ = 1;
-  Point x_axis_;  // one text-space unit along the glyph's x axis, page space
-  Point y_axis_;
+  Point x_axis_;       // one text-space unit along the glyph's x axis, page space
   double rise_x_ = 0;  // rise along the text matrix's y axis
   double rise_y_ = 0;
-  double v_low_ = 0;  // glyph extent along the y axis, text-space units
-  double v_high_ = 0;
+  Point y_min_;  // page-space offsets of the glyph's bottom-most and
+  Point y_max_;  // top-most extent (per axis) from its origin
 };
 
 // The font the state refers to, resolving it by name when the state holds
 // no index yet; nullptr when there is none.
-const FontMetrics* current_font(const TextShowContext& ctx, ActiveTextState& text) {
-  TextState& state = text.state;
+const FontMetrics* current_font(const TextShowContext& ctx, TextState& state) {
   if (!state.font) {
-    state.font = ctx.resolver.ensure_font(ctx.doc, ctx.streams, *state.font_name);
-    text.font_owner = &ctx.resolver;
+    state.font = ctx.fonts.ensure_font(ctx.doc, ctx.streams, ctx.resources, ctx.font_names,
+                                       *state.font_name);
   }
-  if (!state.font) return nullptr;
-  const FontResolver* owner = text.font_owner ? text.font_owner : &ctx.resolver;
-  if (*state.font >= owner->fonts.size()) return nullptr;
-  return &owner->fonts[*state.font];
+  if (!state.font || *state.font >= ctx.fonts.fonts.size()) return nullptr;
+  return &ctx.fonts.fonts[*state.font];
 }
 
 bool is_filled(const TextState& state) {
@@ -147,11 +149,9 @@ bool is_stroked(const TextState& state) {
 
 }  // namespace
 
-void emit_text_operation(const TextShowContext& ctx, ActiveTextState& text,
-                         std::string_view bytes) {
-  TextState& state = text.state;
+void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes) {
   if (!state.font_name || bytes.empty()) return;
-  const FontMetrics* font = current_font(ctx, text);
+  const FontMetrics* font = current_font(ctx, state);
   if (font == nullptr) return;
   if (!ctx.tagged_invisible) {
     if ((state.render_mode & 3) == 3) return;

@@ -15,10 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include "model/object.h"
 #include "parser/pdf_doc.h"
 #include "text/block_accumulator.h"
+#include "text/font_cache.h"
 #include "text/font_metrics.h"
-#include "text/font_resolver.h"
 #include "text/geometry.h"
 #include "text/stream_decode.h"
 #include "text/text_state.h"
@@ -26,21 +27,13 @@
 
 namespace tressa::text {
 
-// The text state as the interpreter carries it: the state itself and the
-// resolver its font index points into. A Form XObject with resources of its
-// own inherits the font selected outside it; the index keeps naming a font of
-// the resolver that was current at `Tf`, not whatever font the Form's
-// resolver holds at the same position.
-struct ActiveTextState {
-  TextState state;
-  FontResolver* font_owner = nullptr;  // set whenever state.font is
-};
-
 // Everything one shown string reads besides the text state.
 struct TextShowContext {
   const parser::PdfDoc& doc;
   uint64_t page_index = 0;
-  FontResolver& resolver;  // of the resources the string is shown with
+  FontCache& fonts;
+  const model::Object* resources;  // the resources the string is shown with
+  FontNameIndex& font_names;       // their font names
   DecodedStreamCache& streams;
   const Matrix& ctm;
   const std::optional<Rect>& clip;
@@ -50,13 +43,15 @@ struct TextShowContext {
   BlockAccumulator& accumulator;
   // Per-code text, reused across strings so that decoding does not allocate.
   std::u32string& code_text_buffer;
+  // Characters the page may still emit; none are emitted at 0.
+  uint64_t& chars_left;
 };
 
 // Shows one string: resolves the font when the state holds none yet, splits
 // the bytes into codes and places each glyph. Without a font, for an empty
 // string, or when the render mode and alphas make the text invisible, nothing
 // is emitted and the text matrix stays where it was.
-void emit_text_operation(const TextShowContext& ctx, ActiveTextState& text, std::string_view bytes);
+void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes);
 
 }  // namespace tressa::text
 

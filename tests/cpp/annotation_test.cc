@@ -71,9 +71,9 @@ class AnnotationTest : public ::testing::Test {
                                               {"Annots", Object(std::move(annots))}});
     if (crop_box) page.set("CropBox", *crop_box);
     BlockAccumulator accumulator(false);
-    FontResolverMap resolvers;
+    FontCache fonts;
     DecodedStreamCache streams;
-    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, resolvers, streams);
+    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams);
     return accumulator.finish_with_chars().blocks;
   }
   parser::PdfDoc doc_;

@@ -30,12 +30,11 @@ ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources
                        std::optional<text::Rect> page_rect) {
   ContentRun run;
   text::BlockAccumulator accumulator(/*collect_chars=*/true);
-  text::FontResolverMap resolvers;
+  text::FontCache fonts;
   text::DecodedStreamCache streams;
   text::ContentGuards guards;
   const text::PageContentContext context{
-      doc,       0,       page_rect,   page_rect ? &run.images : nullptr,
-      resolvers, streams, accumulator, guards};
+      doc, 0, page_rect, page_rect ? &run.images : nullptr, fonts, streams, accumulator, guards};
   text::Matrix ctm;
   text::process_page_content_with_blocks(context, resources, content, ctm, clip);
   text::FinishedBlocks finished = accumulator.finish_with_chars();
