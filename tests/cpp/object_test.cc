@@ -192,6 +192,21 @@ TEST(Dictionary, EntriesMembersBehaveLikeAMapAtEverySize) {
   }
 }
 
+// The new entry may be built from an entry of the same dictionary, also when
+// adding it moves the entries to a larger buffer.
+TEST(Dictionary, AddingACopyOfAnEntryIsSafeAtEveryCapacity) {
+  for (size_t n = 1; n <= 70; ++n) {
+    Dictionary d = numbered(n);
+    d.set(key_of(0), Object(model::String{std::string(100, 'x')}));
+    Dictionary emplaced = d;
+    d.entries.insert_or_assign("copy", *d.find(key_of(0)));
+    emplaced.entries.try_emplace("copy", *emplaced.find(key_of(0))->get_if<model::String>());
+    EXPECT_EQ(d.find("copy")->as_string()->size(), 100u) << n;
+    EXPECT_EQ(emplaced.find("copy")->as_string()->size(), 100u) << n;
+    EXPECT_EQ(d.size(), n + 1);
+  }
+}
+
 TEST(Dictionary, ShrinkingBelowTheIndexAndGrowingAgainKeepsEveryKey) {
   Dictionary d = numbered(200);
   for (size_t i = 199; i >= 10; --i) ASSERT_EQ(d.entries.erase(key_of(i)), 1u);
