@@ -10,7 +10,9 @@ static_assert(std::is_nothrow_move_constructible_v<Object>,
 
 namespace {
 
-size_t hash_key(std::string_view key) { return std::hash<std::string_view>()(key); }
+uint32_t hash_key(std::string_view key) {
+  return static_cast<uint32_t>(std::hash<std::string_view>()(key));
+}
 
 }  // namespace
 
@@ -28,11 +30,13 @@ DictionaryEntries& DictionaryEntries::operator=(DictionaryEntries&& other) noexc
 DictionaryEntries::~DictionaryEntries() = default;
 
 size_t DictionaryEntries::indexed_position_of(std::string_view key) const {
-  const std::vector<uint32_t>& slots = index_->slots;
+  const std::vector<Slot>& slots = index_->slots;
   const size_t mask = slots.size() - 1;
-  for (size_t s = hash_key(key) & mask; slots[s] != 0; s = (s + 1) & mask) {
-    const size_t position = slots[s] - 1;
-    if (items_[position].first == key) return position;
+  const uint32_t hash = hash_key(key);
+  for (size_t s = hash & mask; slots[s].position_plus_one != 0; s = (s + 1) & mask) {
+    if (slots[s].hash != hash) continue;
+    const size_t position = slots[s].position_plus_one - 1;
+    if (same_key(items_[position].first, key)) return position;
   }
   return kAbsent;
 }
@@ -45,11 +49,13 @@ DictionaryEntries::iterator DictionaryEntries::append_after_growing(std::string 
 }
 
 void DictionaryEntries::index_last() {
-  if (index_ && 2 * items_.size() <= index_->slots.size()) {
-    index_position(items_.size() - 1);
-  } else {
+  if (!index_) {
     rebuild_index();
+    return;
   }
+  if (2 * items_.size() > index_->slots.size()) grow_index();
+  const size_t last = items_.size() - 1;
+  place(index_->slots, Slot{static_cast<uint32_t>(last + 1), hash_key(items_[last].first)});
 }
 
 // std::vector would copy whole values when it grows, since a pair with a
@@ -61,24 +67,34 @@ void DictionaryEntries::reallocate(size_t capacity) {
   items_.swap(moved);
 }
 
+// Tables have room for four times the entries: the next growth comes after
+// the size has doubled.
 void DictionaryEntries::rebuild_index() {
   if (items_.size() <= kIndexedSize) {
     index_.reset();
     return;
   }
-  if (!index_) index_ = std::make_unique<KeyIndex>();
-  // Room for four times the entries: the next rebuild comes after the size
-  // has doubled.
-  index_->slots.assign(std::bit_ceil(4 * items_.size()), 0);
-  for (size_t i = 0; i < items_.size(); ++i) index_position(i);
+  auto index = std::make_unique<KeyIndex>();
+  index->slots.resize(std::bit_ceil(4 * items_.size()));
+  for (size_t i = 0; i < items_.size(); ++i) {
+    place(index->slots, Slot{static_cast<uint32_t>(i + 1), hash_key(items_[i].first)});
+  }
+  index_ = std::move(index);
 }
 
-void DictionaryEntries::index_position(size_t position) {
-  std::vector<uint32_t>& slots = index_->slots;
+void DictionaryEntries::grow_index() {
+  std::vector<Slot> larger(std::bit_ceil(4 * items_.size()));
+  for (const Slot& slot : index_->slots) {
+    if (slot.position_plus_one != 0) place(larger, slot);
+  }
+  index_->slots.swap(larger);
+}
+
+void DictionaryEntries::place(std::vector<Slot>& slots, Slot slot) {
   const size_t mask = slots.size() - 1;
-  size_t s = hash_key(items_[position].first) & mask;
-  while (slots[s] != 0) s = (s + 1) & mask;
-  slots[s] = static_cast<uint32_t>(position + 1);
+  size_t s = slot.hash & mask;
+  while (slots[s].position_plus_one != 0) s = (s + 1) & mask;
+  slots[s] = slot;
 }
 
 size_t DictionaryEntries::erase(std::string_view key) {
@@ -110,7 +126,7 @@ bool operator==(const DictionaryEntries& a, const DictionaryEntries& b) {
   // order, so the entry at the same position is tried first.
   for (size_t i = 0; i < a.items_.size(); ++i) {
     const auto& [key, value] = a.items_[i];
-    auto it = b.items_[i].first == key ? b.begin() + i : b.find(key);
+    auto it = DictionaryEntries::same_key(b.items_[i].first, key) ? b.begin() + i : b.find(key);
     if (it == b.end() || !(it->second == value)) return false;
   }
   return true;

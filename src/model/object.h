@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,12 +117,21 @@ class DictionaryEntries {
 
  private:
   static constexpr size_t kAbsent = static_cast<size_t>(-1);
-  // Open addressing with linear probing: a slot holds position + 1, 0 when
-  // free. At most half the slots are used.
+  // Open addressing with linear probing over the positions of the entries;
+  // at most half the slots are used. A slot keeps 32 bits of the key's hash,
+  // so probes rarely compare keys and a larger table needs no rehashing.
+  struct Slot {
+    uint32_t position_plus_one = 0;  // 0: free
+    uint32_t hash = 0;
+  };
   struct KeyIndex {
-    std::vector<uint32_t> slots;
+    std::vector<Slot> slots;
   };
 
+  // Key equality that rejects on the size or the last byte before comparing
+  // the bytes: keys of one dictionary often share their length and start
+  // ("F1", "F2").
+  static bool same_key(std::string_view a, std::string_view b);
   size_t position_of(std::string_view key) const;
   size_t indexed_position_of(std::string_view key) const;
   // Adds (key, Object(args...)) for a key known to be absent, built in place
@@ -137,8 +147,11 @@ class DictionaryEntries {
   // Moves the entries into a buffer for `capacity` of them; keys are copied
   // (they are const), values moved.
   void reallocate(size_t capacity);
+  // Builds the index from the keys, or drops it when linear search will do.
   void rebuild_index();
-  void index_position(size_t position);
+  // Moves the slots into a table sized for the current entries.
+  void grow_index();
+  static void place(std::vector<Slot>& slots, Slot slot);
 
   std::vector<value_type> items_;
   std::unique_ptr<KeyIndex> index_;  // present when size() > kIndexedSize
@@ -214,10 +227,15 @@ inline size_t DictionaryEntries::size() const { return items_.size(); }
 
 inline bool DictionaryEntries::empty() const { return items_.empty(); }
 
+inline bool DictionaryEntries::same_key(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         (a.empty() || (a.back() == b.back() && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
 inline size_t DictionaryEntries::position_of(std::string_view key) const {
   if (index_) return indexed_position_of(key);
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (items_[i].first == key) return i;
+    if (same_key(items_[i].first, key)) return i;
   }
   return kAbsent;
 }
