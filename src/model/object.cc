@@ -25,6 +25,8 @@ DictionaryEntries& DictionaryEntries::operator=(const DictionaryEntries& other) 
   return *this;
 }
 
+// Moving and destroying stay out of line: inlined into every variant
+// visitation they made the object code larger and parse + extraction slower.
 DictionaryEntries::DictionaryEntries(DictionaryEntries&& other) noexcept = default;
 DictionaryEntries& DictionaryEntries::operator=(DictionaryEntries&& other) noexcept = default;
 DictionaryEntries::~DictionaryEntries() = default;
