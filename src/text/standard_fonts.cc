@@ -11,7 +11,7 @@ namespace {
 
 struct NamedSpec {
   std::string_view normalized;
-  Base14Spec spec;
+  Base14Spec font_spec;
 };
 
 using F = Base14Family;
@@ -62,10 +62,10 @@ constexpr size_t kCodeCount = 256;
 
 // The proportional table of a Helvetica or Times face, or nullptr for the
 // families with one width at every code.
-const AsciiWidthTable* ascii_widths(Base14Spec spec) {
-  if (spec.family == F::Helvetica) return &kHelveticaAsciiWidths;
-  if (spec.family != F::Times) return nullptr;
-  switch (spec.style) {
+const AsciiWidthTable* ascii_widths(Base14Spec font_spec) {
+  if (font_spec.family == F::Helvetica) return &kHelveticaAsciiWidths;
+  if (font_spec.family != F::Times) return nullptr;
+  switch (font_spec.style) {
     case S::Regular:
       return &kTimesRomanAsciiWidths;
     case S::Bold:
@@ -107,21 +107,21 @@ FamilyMetrics family_metrics(Base14Family family) {
 std::optional<Base14Spec> canonical_base14_spec(std::string_view name) {
   const std::string normalized = normalize_font_name(name);
   for (const NamedSpec& known : kKnownNames) {
-    if (known.normalized == normalized) return known.spec;
+    if (known.normalized == normalized) return known.font_spec;
   }
   return std::nullopt;
 }
 
 std::optional<Base14Metrics> base14_metrics(std::string_view name) {
-  const std::optional<Base14Spec> spec = canonical_base14_spec(name);
-  if (!spec) return std::nullopt;
-  const FamilyMetrics family = family_metrics(spec->family);
+  const std::optional<Base14Spec> font_spec = canonical_base14_spec(name);
+  if (!font_spec) return std::nullopt;
+  const FamilyMetrics family = family_metrics(font_spec->family);
   Base14Metrics metrics;
   metrics.ascent = family.ascent;
   metrics.descent = family.descent;
   metrics.default_width = family.default_width;
   metrics.glyph_scale = 0.001;
-  if (const AsciiWidthTable* table = ascii_widths(*spec)) {
+  if (const AsciiWidthTable* table = ascii_widths(*font_spec)) {
     metrics.widths.assign(kCodeCount, 0.0);
     for (size_t i = 0; i < table->size(); ++i) {
       metrics.widths[kAsciiWidthFirstCode + i] = (*table)[i];

@@ -37,7 +37,7 @@ struct Base14Metrics {
 
 // Family and style of a font name, matched on its normalised form
 // (normalize_font_name) against a fixed list of names. Style comes only from
-// that list: "Arial,Bold" or "TimesNewRoman,Bold" have no spec.
+// that list: "Arial,Bold" or "TimesNewRoman,Bold" have no family and style.
 std::optional<Base14Spec> canonical_base14_spec(std::string_view name);
 
 // The built-in metrics of the name's standard font, or nothing when the name

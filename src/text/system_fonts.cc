@@ -111,9 +111,9 @@ std::optional<TtfMetrics> face_metrics_if_named(FT_Library library, std::string_
 std::optional<TtfMetrics> find_installed_metrics(std::string_view base_font_name,
                                                  std::string_view normalized_name,
                                                  const FontFileReader& read_file) {
-  const std::optional<Base14Spec> spec = canonical_base14_spec(base_font_name);
-  if (!spec) return std::nullopt;
-  for (const char* path : system_font_candidates(spec->family)) {
+  const std::optional<Base14Spec> font_spec = canonical_base14_spec(base_font_name);
+  if (!font_spec) return std::nullopt;
+  for (const char* path : system_font_candidates(font_spec->family)) {
     std::optional<std::string> bytes = read_file(path);
     if (!bytes) continue;
     if (std::optional<TtfMetrics> metrics = matching_face_metrics(*bytes, normalized_name)) {

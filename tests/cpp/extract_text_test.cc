@@ -28,10 +28,10 @@ std::string document(std::vector<PageSpec> pages) {
 }
 
 PageSpec page_with(std::string content, model::Dictionary extra = {}) {
-  PageSpec spec;
-  spec.contents = {std::move(content)};
-  spec.extra = std::move(extra);
-  return spec;
+  PageSpec page_spec;
+  page_spec.contents = {std::move(content)};
+  page_spec.extra = std::move(extra);
+  return page_spec;
 }
 
 bool same_rect(const Rectangle& a, const Rectangle& b) {
@@ -253,11 +253,11 @@ TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
   const uint32_t image = writer.add_stream("\xff", obj::dictionary({{"Subtype", obj::name("Image")},
                                                                     {"Width", obj::num(1)},
                                                                     {"Height", obj::num(1)}}));
-  PageSpec spec = page_with("q 612 0 0 792 0 0 cm /Im Do Q BT /F1 10 Tf 72 700 Td (A) Tj ET");
+  PageSpec page_spec = page_with("q 612 0 0 792 0 0 cm /Im Do Q BT /F1 10 Tf 72 700 Td (A) Tj ET");
   model::Dictionary resources = testing::default_resources(writer);
   resources.set("XObject", obj::dict({{"Im", obj::ref(image)}}));
-  spec.resources = resources;
-  const uint32_t catalog = testing::add_page_tree(writer, {page_with(""), spec});
+  page_spec.resources = resources;
+  const uint32_t catalog = testing::add_page_tree(writer, {page_with(""), page_spec});
   ExtractTextResult r = extract_pdf(writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}})));
   ASSERT_TRUE(r.large_image_pages);
   EXPECT_EQ(*r.large_image_pages, std::vector<uint64_t>{1});

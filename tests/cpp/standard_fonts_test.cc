@@ -109,7 +109,7 @@ TEST(CanonicalBase14Spec, MatchesKnownNamesOnly) {
       {"ZapfDingbats", Base14Spec{F::ZapfDingbats, S::Regular}},
       {"ITC Zapf Dingbats Std", Base14Spec{F::ZapfDingbats, S::Regular}},
       {"HELVETICA_BOLD", Base14Spec{F::Helvetica, S::Bold}},
-      // No spec: no separate style detection, no prefix or family-only match.
+      // No family and style: no separate style detection, no prefix or family-only match.
       {"abcdef+Times-Bold", std::nullopt},
       {"ABCDE+Times-Bold", std::nullopt},
       {"TimesNewRoman", std::nullopt},

@@ -448,7 +448,7 @@ TEST(LoadSystemTtfMetrics, FindsNamedFacesAndAnswersRepeatsFromTheCache) {
   // Not found: every Courier candidate is tried once.
   EXPECT_EQ(load_system_ttf_metrics("Courier", cache, read), std::nullopt);
   EXPECT_EQ(fake.reads, 1 + 6 + 21);
-  // No standard spec, or a family without candidates: no file is read.
+  // No standard-14 family and style, or a family without candidates: no file is read.
   EXPECT_EQ(load_system_ttf_metrics("Arial", cache, read), std::nullopt);
   EXPECT_EQ(load_system_ttf_metrics("Symbol", cache, read), std::nullopt);
   EXPECT_EQ(fake.reads, 28);

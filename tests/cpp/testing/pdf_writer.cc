@@ -294,18 +294,18 @@ uint32_t add_page_tree(PdfWriter& writer, const std::vector<PageSpec>& pages) {
   uint32_t pages_node = writer.reserve();
   std::optional<model::Dictionary> shared_resources;
   model::Array kids;
-  for (const PageSpec& spec : pages) {
+  for (const PageSpec& page_spec : pages) {
     model::Array contents;
-    for (const std::string& content : spec.contents) {
-      contents.push_back(obj::ref(writer.add_stream(content, {}, spec.compress)));
+    for (const std::string& content : page_spec.contents) {
+      contents.push_back(obj::ref(writer.add_stream(content, {}, page_spec.compress)));
     }
-    if (!spec.resources && !shared_resources) shared_resources = default_resources(writer);
-    model::Dictionary page = spec.extra;
+    if (!page_spec.resources && !shared_resources) shared_resources = default_resources(writer);
+    model::Dictionary page = page_spec.extra;
     page.set("Type", obj::name("Page"));
     page.set("Parent", obj::ref(pages_node));
-    page.set("Resources", Object(spec.resources ? *spec.resources : *shared_resources));
+    page.set("Resources", Object(page_spec.resources ? *page_spec.resources : *shared_resources));
     model::Array box;
-    for (double v : spec.media_box) box.push_back(obj::real(v));
+    for (double v : page_spec.media_box) box.push_back(obj::real(v));
     page.set("MediaBox", Object(std::move(box)));
     if (contents.size() == 1) {
       page.set("Contents", contents.front());
@@ -326,10 +326,10 @@ std::string make_simple_document(const std::vector<std::string>& page_contents, 
   PdfWriter writer;
   std::vector<PageSpec> pages;
   for (const std::string& content : page_contents) {
-    PageSpec spec;
-    spec.contents = {content};
-    spec.compress = compress;
-    pages.push_back(std::move(spec));
+    PageSpec page_spec;
+    page_spec.contents = {content};
+    page_spec.compress = compress;
+    pages.push_back(std::move(page_spec));
   }
   uint32_t catalog = add_page_tree(writer, pages);
   return writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));

@@ -121,7 +121,7 @@ struct PageSpec {
 // The resource dictionary with font /F1 = Helvetica (WinAnsiEncoding).
 model::Dictionary default_resources(PdfWriter& writer);
 
-// Writes the catalog, one /Pages node and a page per spec; returns the
+// Writes the catalog, one /Pages node and a page per PageSpec; returns the
 // catalog's number.
 uint32_t add_page_tree(PdfWriter& writer, const std::vector<PageSpec>& pages);
 
