@@ -56,26 +56,15 @@ void expect_plain_document(const ParseResult& result, const std::string& label) 
   EXPECT_TRUE(object(*doc, 1)->as_dict()->find("Type")->is_name("Catalog")) << label;
 }
 
-EncryptionParams params(int v, int r, int bits, bool aes, std::string user, std::string owner) {
-  EncryptionParams p;
-  p.version = v;
-  p.revision = r;
-  p.key_bits = bits;
-  p.aes = aes;
-  p.user_password = std::move(user);
-  p.owner_password = std::move(owner);
-  return p;
-}
-
 PdfFile document() { return testing::simple_document("Hello"); }
 
 TEST(EncryptedParse, OpensWithUserAndOwnerPasswords) {
   const std::vector<std::pair<const char*, EncryptionParams>> settings = {
-      {"R2 RC4 40", params(1, 2, 40, false, "user", "owner")},
-      {"R3 RC4 128", params(2, 3, 128, false, "user", "owner")},
-      {"R3 RC4 40", params(2, 3, 40, false, "user", "owner")},
-      {"R4 RC4 128", params(4, 4, 128, false, "user", "owner")},
-      {"R4 AES 128", params(4, 4, 128, true, "user", "owner")},
+      {"R2 RC4 40", testing::encryption_params(1, 2, 40, false, "user", "owner")},
+      {"R3 RC4 128", testing::encryption_params(2, 3, 128, false, "user", "owner")},
+      {"R3 RC4 40", testing::encryption_params(2, 3, 40, false, "user", "owner")},
+      {"R4 RC4 128", testing::encryption_params(4, 4, 128, false, "user", "owner")},
+      {"R4 AES 128", testing::encryption_params(4, 4, 128, true, "user", "owner")},
   };
   for (const auto& [name, p] : settings) {
     for (bool direct : {false, true}) {
@@ -91,7 +80,8 @@ TEST(EncryptedParse, OpensWithUserAndOwnerPasswords) {
 
 TEST(EncryptedParse, EmptyUserPassword) {
   for (bool aes : {false, true}) {
-    std::string pdf = testing::encrypt_pdf(document(), params(4, 4, 128, aes, "", "owner"));
+    std::string pdf =
+        testing::encrypt_pdf(document(), testing::encryption_params(4, 4, 128, aes, "", "owner"));
     expect_plain_document(parse(pdf, std::nullopt), "absent");
     expect_plain_document(parse(pdf, ""), "empty");
     expect_plain_document(parse(pdf, "owner"), "owner");
@@ -100,7 +90,7 @@ TEST(EncryptedParse, EmptyUserPassword) {
 }
 
 TEST(EncryptedParse, EncryptionDictionaryStaysAsStored) {
-  EncryptionParams p = params(2, 3, 128, false, "", "owner");
+  EncryptionParams p = testing::encryption_params(2, 3, 128, false, "", "owner");
   testing::Encryption enc = testing::make_encryption(p);
   const PdfDoc* doc = nullptr;
   ParseResult result = parse(testing::encrypt_pdf(document(), p), std::nullopt);
@@ -112,8 +102,9 @@ TEST(EncryptedParse, EncryptionDictionaryStaysAsStored) {
 
 TEST(EncryptedParse, CrossReferenceStreamTrailer) {
   for (bool aes : {false, true}) {
-    std::string pdf = testing::encrypt_pdf(document(), params(4, 4, 128, aes, "u", "o"),
-                                           /*direct_dict=*/false, testing::XrefKind::Stream);
+    std::string pdf =
+        testing::encrypt_pdf(document(), testing::encryption_params(4, 4, 128, aes, "u", "o"),
+                             /*direct_dict=*/false, testing::XrefKind::Stream);
     ParseResult result = parse(pdf, "u");
     expect_plain_document(result, aes ? "xref aes" : "xref rc4");
     // The cross-reference stream's data stays as stored: its first entry is
@@ -137,7 +128,7 @@ TEST(EncryptedParse, MetadataStreamWithoutMetadataEncryption) {
     meta.set("Type", Name{"Metadata"});
     meta.set("Subtype", Name{"XML"});
     file.objects.push_back({{9, 0}, model::Stream{"<x:xmpmeta>plain</x:xmpmeta>", meta}});
-    EncryptionParams p = params(4, 4, 128, true, "", "o");
+    EncryptionParams p = testing::encryption_params(4, 4, 128, true, "", "o");
     p.encrypt_metadata = encrypt_metadata;
     ParseResult result = parse(testing::encrypt_pdf(file, p), std::nullopt);
     expect_plain_document(result, "metadata");
@@ -159,14 +150,15 @@ TEST(EncryptedParse, ObjectStreamIsDecryptedThenUnpacked) {
     dict.set("N", int64_t{1});
     dict.set("First", static_cast<int64_t>(header.size()));
     file.objects.push_back({{10, 0}, model::Stream{header + body, dict}});
-    std::string pdf = testing::encrypt_pdf(file, params(4, 4, 128, aes, "", "o"));
+    std::string pdf =
+        testing::encrypt_pdf(file, testing::encryption_params(4, 4, 128, aes, "", "o"));
     expect_plain_document(parse(pdf, std::nullopt), aes ? "objstm aes" : "objstm rc4");
   }
 }
 
 TEST(EncryptedParse, DamagedAesStringStaysAsStored) {
   PdfFile file = document();
-  EncryptionParams p = params(4, 4, 128, true, "", "o");
+  EncryptionParams p = testing::encryption_params(4, 4, 128, true, "", "o");
   std::string pdf = testing::encrypt_pdf(file, p);
   // Replace the encrypted title by 20 bytes that cannot be AES data.
   testing::Encryption enc = testing::make_encryption(p);
@@ -185,7 +177,8 @@ TEST(EncryptedParse, DamagedAesStringStaysAsStored) {
 
 TEST(EncryptedParse, EncryptionStepErrors) {
   PdfFile file = document();
-  std::string pdf = testing::encrypt_pdf(file, params(2, 3, 128, false, "", "o"));
+  std::string pdf =
+      testing::encrypt_pdf(file, testing::encryption_params(2, 3, 128, false, "", "o"));
   auto replaced = [&](std::string_view from, std::string_view to) {
     std::string copy = pdf;
     size_t at = copy.find(from);

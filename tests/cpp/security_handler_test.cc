@@ -313,28 +313,18 @@ struct Setting {
   EncryptionParams params;
 };
 
-EncryptionParams params(int v, int r, int bits, bool aes, std::string user, std::string owner) {
-  EncryptionParams p;
-  p.version = v;
-  p.revision = r;
-  p.key_bits = bits;
-  p.aes = aes;
-  p.user_password = std::move(user);
-  p.owner_password = std::move(owner);
-  return p;
-}
-
 std::vector<Setting> settings() {
   std::vector<Setting> s = {
-      {"R2 RC4 40", params(1, 2, 40, false, "user", "owner")},
-      {"R3 RC4 128", params(2, 3, 128, false, "user", "owner")},
-      {"R3 RC4 40", params(2, 3, 40, false, "user", "owner")},
-      {"R3 RC4 56", params(2, 3, 56, false, "u", "a much longer owner password, over 32 bytes")},
-      {"R4 RC4 128", params(4, 4, 128, false, "user", "owner")},
-      {"R4 AES 128", params(4, 4, 128, true, "user", "owner")},
-      {"R4 AES 128 no metadata", params(4, 4, 128, true, "user", "owner")},
-      {"R3 owner only", params(2, 3, 128, false, "", "owner")},
-      {"R2 owner only", params(1, 2, 40, false, "", "owner")},
+      {"R2 RC4 40", testing::encryption_params(1, 2, 40, false, "user", "owner")},
+      {"R3 RC4 128", testing::encryption_params(2, 3, 128, false, "user", "owner")},
+      {"R3 RC4 40", testing::encryption_params(2, 3, 40, false, "user", "owner")},
+      {"R3 RC4 56", testing::encryption_params(2, 3, 56, false, "u",
+                                               "a much longer owner password, over 32 bytes")},
+      {"R4 RC4 128", testing::encryption_params(4, 4, 128, false, "user", "owner")},
+      {"R4 AES 128", testing::encryption_params(4, 4, 128, true, "user", "owner")},
+      {"R4 AES 128 no metadata", testing::encryption_params(4, 4, 128, true, "user", "owner")},
+      {"R3 owner only", testing::encryption_params(2, 3, 128, false, "", "owner")},
+      {"R2 owner only", testing::encryption_params(1, 2, 40, false, "", "owner")},
   };
   s[6].params.encrypt_metadata = false;
   s[6].params.permissions = -3392;
@@ -366,7 +356,7 @@ TEST(Authenticate, UserAndOwnerPasswordsGiveTheWritersKey) {
 }
 
 TEST(Authenticate, PasswordsAreCutAt32Bytes) {
-  EncryptionParams p = params(2, 3, 128, false, std::string(32, 'a'), "owner");
+  EncryptionParams p = testing::encryption_params(2, 3, 128, false, std::string(32, 'a'), "owner");
   PdfEncryption enc = from_fixture(testing::make_encryption(p));
   EXPECT_TRUE(std::holds_alternative<std::string>(enc.authenticate(std::string(40, 'a'))));
   EXPECT_TRUE(std::holds_alternative<ParseError>(enc.authenticate(std::string(31, 'a'))));
@@ -375,7 +365,7 @@ TEST(Authenticate, PasswordsAreCutAt32Bytes) {
 TEST(Authenticate, OwnerKeyFromWholeDigestRoundsIsAccepted) {
   // Some writers hash the whole digest in the owner key's 50 rounds; for
   // keys under 128 bits that gives another /O, which must still open.
-  EncryptionParams p = params(2, 3, 40, false, "user", "owner");
+  EncryptionParams p = testing::encryption_params(2, 3, 40, false, "user", "owner");
   p.owner_rounds_hash_whole_digest = true;
   testing::Encryption fixture = testing::make_encryption(p);
   PdfEncryption enc = from_fixture(fixture);
@@ -384,7 +374,8 @@ TEST(Authenticate, OwnerKeyFromWholeDigestRoundsIsAccepted) {
 }
 
 TEST(Authenticate, UserStringTooShortForRevision2) {
-  testing::Encryption fixture = testing::make_encryption(params(1, 2, 40, false, "", "owner"));
+  testing::Encryption fixture =
+      testing::make_encryption(testing::encryption_params(1, 2, 40, false, "", "owner"));
   PdfEncryption enc = from_fixture(fixture);
   enc.user.resize(31);
   EXPECT_FALSE(enc.validates_user_key(fixture.file_key));
@@ -393,7 +384,8 @@ TEST(Authenticate, UserStringTooShortForRevision2) {
 }
 
 TEST(ObjectKey, LengthAndInputs) {
-  testing::Encryption fixture = testing::make_encryption(params(1, 2, 40, false, "", ""));
+  testing::Encryption fixture =
+      testing::make_encryption(testing::encryption_params(1, 2, 40, false, "", ""));
   PdfEncryption enc = from_fixture(fixture);
   EXPECT_EQ(enc.object_key(fixture.file_key, 7, 0, false).size(), 10u);
   enc.key_length = 16;
@@ -421,7 +413,8 @@ TEST(CryptoPrimitives, KnownAnswers) {
 
 // An R4 AES setting with a file key of 16 bytes.
 struct AesFixture {
-  testing::Encryption fixture = testing::make_encryption(params(4, 4, 128, true, "", "o"));
+  testing::Encryption fixture =
+      testing::make_encryption(testing::encryption_params(4, 4, 128, true, "", "o"));
   PdfEncryption enc = from_fixture(fixture);
   std::string key = enc.object_key(fixture.file_key, 12, 0, true);
 };
@@ -546,7 +539,7 @@ TEST(DecryptObjectValue, NestedStringsAndStreams) {
 TEST(DecryptObjectValue, CrossReferenceAndMetadataStreams) {
   for (bool aes : {false, true}) {
     for (bool metadata : {true, false}) {
-      EncryptionParams p = params(4, 4, 128, aes, "", "o");
+      EncryptionParams p = testing::encryption_params(4, 4, 128, aes, "", "o");
       p.encrypt_metadata = metadata;
       testing::Encryption fixture = testing::make_encryption(p);
       // The writer leaves these streams' data as plain text, and the
@@ -585,7 +578,8 @@ TEST(DecryptObjectValue, Rc4FailureIsReturned) {
 }
 
 TEST(DecryptObjectValue, DeepNestingIsWalkedWithoutRecursion) {
-  testing::Encryption fixture = testing::make_encryption(params(2, 3, 128, false, "", "o"));
+  testing::Encryption fixture =
+      testing::make_encryption(testing::encryption_params(2, 3, 128, false, "", "o"));
   PdfEncryption enc = from_fixture(fixture);
   const int depth = 20000;
   Object object = String{testing::encrypt_bytes(fixture, {3, 0}, "bottom", false)};

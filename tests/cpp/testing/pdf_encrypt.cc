@@ -151,6 +151,18 @@ Dictionary dict_of(std::initializer_list<std::pair<const char*, Object>> entries
 
 }  // namespace
 
+EncryptionParams encryption_params(int v, int r, int bits, bool aes, std::string user,
+                                   std::string owner) {
+  EncryptionParams p;
+  p.version = v;
+  p.revision = r;
+  p.key_bits = bits;
+  p.aes = aes;
+  p.user_password = std::move(user);
+  p.owner_password = std::move(owner);
+  return p;
+}
+
 Encryption make_encryption(const EncryptionParams& params) {
   Encryption enc;
   enc.params = params;

@@ -46,6 +46,11 @@ struct EncryptionParams {
   bool owner_rounds_hash_whole_digest = false;
 };
 
+// Parameters for version `v`, revision `r`, a `bits`-bit key, AES or RC4,
+// and the two passwords; the other fields keep their defaults.
+EncryptionParams encryption_params(int v, int r, int bits, bool aes, std::string user,
+                                   std::string owner);
+
 // An encryption dictionary and the file key it stands for.
 struct Encryption {
   EncryptionParams params;
