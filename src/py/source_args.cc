@@ -1,11 +1,11 @@
 #include "py/source_args.h"
 
+#include "rtree/unicode_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <system_error>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace tressa::py {
 
@@ -60,29 +60,6 @@ std::optional<std::string> bytes_from_sequence_items(PyObject* object) {
   return bytes;
 }
 
-// `text` without leading and trailing Unicode white space. One forward pass,
-// one character at a time (so any length decodes with 32-bit offsets); a
-// malformed sequence counts as a character that is not white space.
-std::string_view trim_unicode_white_space(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  std::optional<size_t> begin;
-  size_t end = 0;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const int32_t window = static_cast<int32_t>(std::min<size_t>(text.size() - pos, 4));
-    int32_t used = 0;
-    UChar32 c;
-    U8_NEXT(bytes + pos, used, window, c);
-    const size_t start = pos;
-    pos += static_cast<size_t>(used);
-    if (c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) continue;
-    if (!begin) begin = start;
-    end = pos;
-  }
-  if (!begin) return {};
-  return text.substr(*begin, end - *begin);
-}
-
 }  // namespace
 
 std::optional<std::string> to_byte_vector(nb::handle handle) {
@@ -113,7 +90,7 @@ std::optional<std::string> extract_password_bytes(nb::handle password) {
 }
 
 text::ParallelMode map_concurrency_to_parallel_mode(std::string_view concurrency) {
-  std::string folded(trim_unicode_white_space(concurrency));
+  std::string folded(rtree::trim_white_space(concurrency));
   for (char& c : folded) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
