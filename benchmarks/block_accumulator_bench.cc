@@ -8,11 +8,14 @@
 
 #include "text/block_accumulator.h"
 #include "text/diagnostics.h"
-#include "text/visibility.h"
+#include "content/visibility.h"
 
 namespace {
 
+using namespace tressa::base;
+using namespace tressa::geometry;
 using namespace tressa::text;
+using namespace tressa::content;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {

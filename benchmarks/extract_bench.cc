@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "parser/parser.h"
-#include "text/extract_text.h"
+#include "extract/extract_text.h"
 
 namespace {
 
-using tressa::text::ExtractTextOptions;
-using tressa::text::ParallelMode;
+using tressa::extract::ExtractTextOptions;
+using tressa::extract::ParallelMode;
 
 struct Entry {
   std::string path;
@@ -129,7 +129,7 @@ double run_once(const Entry& e, ParallelMode mode, Timing& timing, double& cpu) 
   options.page_rects = true;
   options.diagnostics = true;
   options.parallel_mode = mode;
-  tressa::text::ExtractTextResult result = tressa::text::extract_text(*doc, options);
+  tressa::extract::ExtractTextResult result = tressa::extract::extract_text(*doc, options);
   const double elapsed = seconds_since(start);
   cpu = cpu_seconds(clock) - cpu_start;
   timing.opened = true;

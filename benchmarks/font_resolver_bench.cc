@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <string>
 
-#include "text/font_metrics.h"
-#include "text/font_resolver.h"
+#include "fonts/font_metrics.h"
+#include "fonts/font_resolver.h"
 
 namespace {
 
 using namespace tressa;
-using namespace tressa::text;
+using namespace tressa::document;
+using namespace tressa::fonts;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {

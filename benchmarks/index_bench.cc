@@ -22,9 +22,9 @@
 #include <variant>
 #include <vector>
 
-#include "rtree/rect_query.h"
-#include "rtree/static_rtree.h"
-#include "rtree/text_block_index.h"
+#include "index/rect_query.h"
+#include "index/static_rtree.h"
+#include "index/text_block_index.h"
 #include "text/text_block.h"
 
 namespace tressa {
@@ -39,8 +39,8 @@ struct Clock {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
   }
 };
-using rtree::TextBlockIndex;
-using text::Rectangle;
+using index::TextBlockIndex;
+using geometry::Rectangle;
 
 struct Document {
   std::string name;
@@ -230,15 +230,15 @@ double queries_per_second(const std::vector<Rectangle>& queries, size_t limit, S
 
 void bench_rect_search(TextBlockIndex& index, const Document& doc) {
   auto start = Clock::now();
-  const rtree::RTree walk_tree = rtree::bulk_load(rtree::tree_entries(doc.blocks));
+  const index::RTree walk_tree = index::bulk_load(index::tree_entries(doc.blocks));
   const double walk_build_s = seconds_since(start);
-  const rtree::SearchTree& search_tree = index.search_tree();
-  const size_t walk_bytes = walk_tree.nodes.size() * sizeof(rtree::RTreeNode) +
+  const index::SearchTree& search_tree = index.search_tree();
+  const size_t walk_bytes = walk_tree.nodes.size() * sizeof(index::RTreeNode) +
                             walk_tree.children.size() * sizeof(size_t) +
-                            walk_tree.child_boxes.size() * sizeof(rtree::Box);
-  const size_t search_bytes = search_tree.entries.size() * sizeof(rtree::Box) +
+                            walk_tree.child_boxes.size() * sizeof(index::Box);
+  const size_t search_bytes = search_tree.entries.size() * sizeof(index::Box) +
                               search_tree.keys.size() * sizeof(uint64_t) +
-                              search_tree.node_boxes.size() * sizeof(rtree::Box);
+                              search_tree.node_boxes.size() * sizeof(index::Box);
   std::printf("left-edge tree: %zu nodes, %.1f MB, build %.3f s; search tree: %zu nodes, %.1f MB\n",
               walk_tree.nodes.size(), walk_bytes / 1e6, walk_build_s, search_tree.node_boxes.size(),
               search_bytes / 1e6);
@@ -255,7 +255,7 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
     size_t hits = 0;
     for (const Rectangle& q : queries) {
       const std::vector<size_t> got = index.matching_block_indices(q, 0.5);
-      if (got != rtree::walk_search(walk_tree, rtree::make_rect_query(q, 0.5))) {
+      if (got != index::walk_search(walk_tree, index::make_rect_query(q, 0.5))) {
         std::printf("MISMATCH with the walk for %s\n", kind.name);
       }
       if (&q - queries.data() < 20 && got.size() != linear_scan(doc.blocks, q, 0.5)) {
@@ -267,7 +267,7 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
       return index.matching_block_indices(q, 0.5).size();
     });
     const double walk_qps = queries_per_second(queries, queries.size(), [&](const Rectangle& q) {
-      return rtree::walk_search(walk_tree, rtree::make_rect_query(q, 0.5)).size();
+      return index::walk_search(walk_tree, index::make_rect_query(q, 0.5)).size();
     });
     const size_t linear_limit = doc.blocks.size() > 100000 ? 20 : queries.size();
     const double linear_qps = queries_per_second(
@@ -299,7 +299,7 @@ void bench_regex(TextBlockIndex& index) {
     start = Clock::now();
     auto result = index.search_regex_indices(p);
     const double s = seconds_since(start);
-    const size_t n = std::get<std::vector<rtree::RegexMatch>>(result).size();
+    const size_t n = std::get<std::vector<index::RegexMatch>>(result).size();
     std::printf("%-30s %12zu %10.3f\n", p, n, s);
   }
   start = Clock::now();
@@ -307,13 +307,13 @@ void bench_regex(TextBlockIndex& index) {
   std::printf("%-30s %12s %10.6f\n", "has: payment\\s+terms", found ? "true" : "false",
               seconds_since(start));
   start = Clock::now();
-  std::get<std::vector<rtree::RegexMatch>>(index.search_regex_indices("total"));
+  std::get<std::vector<index::RegexMatch>>(index.search_regex_indices("total"));
   std::printf("%-30s %12s %10.6f\n", "total (match cache)", "", seconds_since(start));
 }
 
 void bench_scoped(const TextBlockIndex& index, const Document& doc) {
   const Rectangle page = doc.page_rects.at(doc.page_rects.size() / 2);
-  rtree::ScopedOptions options;
+  index::ScopedOptions options;
   options.merge_threshold = 5;
   options.normalize = true;
   options.no_numeric_pair_merge = true;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "parser/parser.h"
-#include "text/stream_decode.h"
+#include "document/stream_decode.h"
 #include "tokenizer/lexer.h"
 
 namespace {
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
       if (!stream || stream->dict.find("Type") || stream->dict.find("Subtype")) continue;
       const auto* filter = stream->dict.find("Filter");
       if (!filter || !filter->is_name("FlateDecode")) continue;
-      if (auto data = tressa::text::decode_stream(*doc, object)) contents.push_back(*data);
+      if (auto data = tressa::document::decode_stream(*doc, object)) contents.push_back(*data);
     }
   }
   double content_bytes = 0;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "parser/flate.h"
+#include "filters/flate.h"
 #include "parser/object_header_scan.h"
 #include "parser/parser.h"
 #include "tokenizer/lexer.h"
@@ -57,7 +57,7 @@ void unpack_one(ObjectMap& objects, const model::Stream& stream) {
   std::string inflated;
   std::string_view data = stream.data;
   if (is_flate(stream.dict)) {
-    inflated = flate_decode(stream.data);
+    inflated = filters::flate_decode(stream.data);
     data = inflated;
   }
   if (static_cast<int64_t>(data.size()) < first_offset) return;

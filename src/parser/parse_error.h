@@ -1,29 +1,17 @@
-// ParseError: the only error of the document layer. It is produced only by the
-// security handler and the encryption step of the parser.
+// ParseError: the only error of the document layer. It comes only from the
+// security handler and the encryption step of the parser, so it is the
+// security handler's error type under the parser's name.
 #ifndef TRESSA_PARSER_PARSE_ERROR_H_
 #define TRESSA_PARSER_PARSE_ERROR_H_
 
-#include <string>
-#include <variant>
+#include "pdf_crypto/encryption_error.h"
 
 namespace tressa::parser {
 
-// Neither the user nor the owner password check accepts the password.
-struct InvalidPassword {
-  friend bool operator==(const InvalidPassword&, const InvalidPassword&) = default;
-};
-// An encryption dictionary this system does not implement.
-struct UnsupportedEncryption {
-  std::string message;
-  friend bool operator==(const UnsupportedEncryption&, const UnsupportedEncryption&) = default;
-};
-// Encryption dictionary, /ID or key material missing or ill-formed.
-struct MalformedEncryption {
-  std::string message;
-  friend bool operator==(const MalformedEncryption&, const MalformedEncryption&) = default;
-};
-
-using ParseError = std::variant<InvalidPassword, UnsupportedEncryption, MalformedEncryption>;
+using ParseError = pdf_crypto::EncryptionError;
+using pdf_crypto::InvalidPassword;
+using pdf_crypto::MalformedEncryption;
+using pdf_crypto::UnsupportedEncryption;
 
 }  // namespace tressa::parser
 

@@ -7,11 +7,6 @@ namespace tressa::pdf_crypto {
 
 namespace {
 
-using parser::InvalidPassword;
-using parser::MalformedEncryption;
-using parser::ParseError;
-using parser::UnsupportedEncryption;
-
 // The password padding string of the standard security handler.
 constexpr char kPadding[33] =
     "\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64\x00\x4E\x56\xFF\xFA\x01\x08"
@@ -21,8 +16,8 @@ constexpr std::string_view kPaddingView(kPadding, 32);
 // Appended to the object key material of AES-encrypted objects.
 constexpr std::string_view kAesSalt("\x73\x41\x6C\x54", 4);
 
-ParseError malformed(std::string message) { return MalformedEncryption{std::move(message)}; }
-ParseError unsupported(std::string message) { return UnsupportedEncryption{std::move(message)}; }
+EncryptionError malformed(std::string message) { return MalformedEncryption{std::move(message)}; }
+EncryptionError unsupported(std::string message) { return UnsupportedEncryption{std::move(message)}; }
 
 // The first 32 bytes of the password, completed from the padding string.
 std::string padded_password(std::string_view password) {
@@ -61,7 +56,7 @@ bool strip_pkcs7(std::string& plain) {
 }
 
 // Reads /StmF, /StrF and /CF of a version 4 dictionary into `enc`.
-std::optional<ParseError> read_crypt_filters(const model::Dictionary& dict, int64_t length_bits,
+std::optional<EncryptionError> read_crypt_filters(const model::Dictionary& dict, int64_t length_bits,
                                              PdfEncryption& enc) {
   const model::Dictionary* cf = nullptr;
   if (const model::Object* o = dict.find("CF")) cf = o->as_dict();
@@ -71,9 +66,9 @@ std::optional<ParseError> read_crypt_filters(const model::Dictionary& dict, int6
     return name ? std::string_view(*name) : std::string_view("Identity");
   };
   auto stream = resolve_crypt_method(filter_name("StmF"), cf);
-  if (auto* e = std::get_if<ParseError>(&stream)) return *e;
+  if (auto* e = std::get_if<EncryptionError>(&stream)) return *e;
   auto string = resolve_crypt_method(filter_name("StrF"), cf);
-  if (auto* e = std::get_if<ParseError>(&string)) return *e;
+  if (auto* e = std::get_if<EncryptionError>(&string)) return *e;
   enc.stream_method = std::get<CryptMethod>(stream);
   enc.string_method = std::get<CryptMethod>(string);
   bool aes = enc.stream_method == CryptMethod::AesV2 || enc.string_method == CryptMethod::AesV2;
@@ -83,7 +78,7 @@ std::optional<ParseError> read_crypt_filters(const model::Dictionary& dict, int6
 
 }  // namespace
 
-std::variant<CryptMethod, ParseError> resolve_crypt_method(std::string_view filter_name,
+std::variant<CryptMethod, EncryptionError> resolve_crypt_method(std::string_view filter_name,
                                                            const model::Dictionary* crypt_filters) {
   if (filter_name == "Identity") return CryptMethod::Identity;
   if (crypt_filters == nullptr) return malformed("missing /CF dictionary");
@@ -98,7 +93,7 @@ std::variant<CryptMethod, ParseError> resolve_crypt_method(std::string_view filt
   return unsupported("crypt filter method " + *method);
 }
 
-std::variant<PdfEncryption, ParseError> PdfEncryption::from_dict(
+std::variant<PdfEncryption, EncryptionError> PdfEncryption::from_dict(
     const model::Dictionary& dict, std::optional<model::ObjectId> dict_id,
     std::string_view file_id) {
   auto get = [&](std::string_view key) -> const model::Object* { return dict.find(key); };
@@ -188,7 +183,7 @@ bool PdfEncryption::validates_user_key(std::string_view key) const {
   return std::string_view(user).substr(0, 16) == check;
 }
 
-std::variant<std::string, ParseError> PdfEncryption::authenticate(
+std::variant<std::string, EncryptionError> PdfEncryption::authenticate(
     std::optional<std::string_view> password) const {
   std::string_view given = password.value_or(std::string_view());
   std::string key = derive_file_key(given);
@@ -231,7 +226,7 @@ std::string PdfEncryption::object_key(std::string_view file_key, uint32_t number
   return md5_string(input).substr(0, std::min<size_t>(key_length + 5, 16));
 }
 
-std::variant<std::string, ParseError> PdfEncryption::decrypt_bytes(CryptMethod method,
+std::variant<std::string, EncryptionError> PdfEncryption::decrypt_bytes(CryptMethod method,
                                                                    std::string_view file_key,
                                                                    uint32_t number,
                                                                    uint16_t generation,

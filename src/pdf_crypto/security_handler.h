@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "model/object.h"
-#include "parser/parse_error.h"
+#include "pdf_crypto/encryption_error.h"
 #include "pdf_crypto/crypto_primitives.h"
 
 namespace tressa::pdf_crypto {
@@ -37,14 +37,14 @@ struct PdfEncryption {
 
   // Reads and checks an encryption dictionary; the first failing check is
   // returned.
-  static std::variant<PdfEncryption, parser::ParseError> from_dict(
+  static std::variant<PdfEncryption, EncryptionError> from_dict(
       const model::Dictionary& dict, std::optional<model::ObjectId> dict_id,
       std::string_view file_id);
 
   // The file key for `password` (absent means empty), tried first as the user
   // password and then as the owner password; InvalidPassword when neither
   // accepts it.
-  std::variant<std::string, parser::ParseError> authenticate(
+  std::variant<std::string, EncryptionError> authenticate(
       std::optional<std::string_view> password) const;
 
   // The file key when `password` is the owner password. The owner key's 50
@@ -65,7 +65,7 @@ struct PdfEncryption {
                          bool aes) const;
 
   // Decrypts one string or stream body of object (number, generation).
-  std::variant<std::string, parser::ParseError> decrypt_bytes(CryptMethod method,
+  std::variant<std::string, EncryptionError> decrypt_bytes(CryptMethod method,
                                                               std::string_view file_key,
                                                               uint32_t number, uint16_t generation,
                                                               std::string_view data) const;
@@ -73,7 +73,7 @@ struct PdfEncryption {
 
 // The method of the crypt filter `filter_name` in the /CF dictionary
 // `crypt_filters` (nullptr when the encryption dictionary has none).
-std::variant<CryptMethod, parser::ParseError> resolve_crypt_method(
+std::variant<CryptMethod, EncryptionError> resolve_crypt_method(
     std::string_view filter_name, const model::Dictionary* crypt_filters);
 
 }  // namespace tressa::pdf_crypto

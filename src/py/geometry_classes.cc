@@ -14,13 +14,13 @@
 #include <nanobind/stl/vector.h>
 
 #include "py/repr_format.h"
-#include "text/geometry.h"
-#include "text/rectangle_expand.h"
+#include "geometry/geometry.h"
+#include "geometry/rectangle_expand.h"
 
 namespace tressa::py {
 
 namespace nb = nanobind;
-using text::Rectangle;
+using geometry::Rectangle;
 
 namespace {
 
@@ -56,36 +56,36 @@ void bind_rectangle(nb::module_& m) {
 
   cls.def(
       "distance",
-      [](const Rectangle& self, const Rectangle& other) { return text::distance(self, other); },
+      [](const Rectangle& self, const Rectangle& other) { return geometry::distance(self, other); },
       nb::arg("other").lock(), nb::lock_self(),
       nb::sig("def distance(self, other: Rectangle) -> float"));
   cls.def(
       "with_coords",
       [](const Rectangle& self, std::optional<double> top, std::optional<double> left,
          std::optional<double> bottom,
-         std::optional<double> right) { return text::with_coords(self, top, left, bottom, right); },
+         std::optional<double> right) { return geometry::with_coords(self, top, left, bottom, right); },
       nb::kw_only(), nb::arg("top") = nb::none(), nb::arg("left") = nb::none(),
       nb::arg("bottom") = nb::none(), nb::arg("right") = nb::none(), nb::lock_self(),
       nb::sig("def with_coords(self, *, top: float | None = None, left: float | None = None, "
               "bottom: float | None = None, right: float | None = None) -> Rectangle"));
   cls.def(
-      "with_top", [](const Rectangle& self, double v) { return text::with_top(self, v); },
+      "with_top", [](const Rectangle& self, double v) { return geometry::with_top(self, v); },
       nb::arg("top"), nb::lock_self(), nb::sig("def with_top(self, top: float) -> Rectangle"));
   cls.def(
-      "with_left", [](const Rectangle& self, double v) { return text::with_left(self, v); },
+      "with_left", [](const Rectangle& self, double v) { return geometry::with_left(self, v); },
       nb::arg("left"), nb::lock_self(), nb::sig("def with_left(self, left: float) -> Rectangle"));
   cls.def(
-      "with_bottom", [](const Rectangle& self, double v) { return text::with_bottom(self, v); },
+      "with_bottom", [](const Rectangle& self, double v) { return geometry::with_bottom(self, v); },
       nb::arg("bottom"), nb::lock_self(),
       nb::sig("def with_bottom(self, bottom: float) -> Rectangle"));
   cls.def(
-      "with_right", [](const Rectangle& self, double v) { return text::with_right(self, v); },
+      "with_right", [](const Rectangle& self, double v) { return geometry::with_right(self, v); },
       nb::arg("right"), nb::lock_self(),
       nb::sig("def with_right(self, right: float) -> Rectangle"));
   cls.def(
       "with_margin",
       [](const Rectangle& self, double top, double bottom, double left, double right) {
-        return text::with_margin(self, text::Margins{top, bottom, left, right});
+        return geometry::with_margin(self, geometry::Margins{top, bottom, left, right});
       },
       nb::kw_only(), nb::arg("top") = 0.0, nb::arg("bottom") = 0.0, nb::arg("left") = 0.0,
       nb::arg("right") = 0.0, nb::lock_self(),
@@ -95,13 +95,13 @@ void bind_rectangle(nb::module_& m) {
       "expand",
       [](const Rectangle& self, const std::vector<Rectangle>& rectangles,
          const std::vector<std::string>& directions, const Rectangle& maximum_bounds) {
-        auto parsed = text::parse_directions(directions);
-        if (auto* error = std::get_if<text::GeometryError>(&parsed)) {
+        auto parsed = geometry::parse_directions(directions);
+        if (auto* error = std::get_if<geometry::GeometryError>(&parsed)) {
           throw nb::value_error(error->message.c_str());
         }
-        auto result = text::expand_constrained(
-            self, rectangles, std::get<text::DirectionSet>(parsed), maximum_bounds);
-        if (auto* error = std::get_if<text::GeometryError>(&result)) {
+        auto result = geometry::expand_constrained(
+            self, rectangles, std::get<geometry::DirectionSet>(parsed), maximum_bounds);
+        if (auto* error = std::get_if<geometry::GeometryError>(&result)) {
           throw nb::value_error(error->message.c_str());
         }
         return std::get<Rectangle>(result);
@@ -112,44 +112,44 @@ void bind_rectangle(nb::module_& m) {
               "directions: collections.abc.Sequence[str], maximum_bounds: Rectangle) "
               "-> Rectangle"));
   cls.def(
-      "get_center", [](const Rectangle& self) { return text::get_center(self); }, nb::lock_self(),
+      "get_center", [](const Rectangle& self) { return geometry::get_center(self); }, nb::lock_self(),
       nb::sig("def get_center(self) -> tuple[float, float]"));
   cls.def(
       "overlap_percentage",
       [](const Rectangle& self, const Rectangle& other) {
-        return text::overlap_percentage(self, other);
+        return geometry::overlap_percentage(self, other);
       },
       nb::arg("other").lock(), nb::lock_self(),
       nb::sig("def overlap_percentage(self, other: Rectangle) -> float"));
   cls.def(
       "overlaps_horizontally",
       [](const Rectangle& self, const Rectangle& other) {
-        return text::overlaps_horizontally(self, other);
+        return geometry::overlaps_horizontally(self, other);
       },
       nb::arg("other").lock(), nb::lock_self(),
       nb::sig("def overlaps_horizontally(self, other: Rectangle) -> bool"));
   cls.def(
       "contains_left_side",
       [](const Rectangle& self, const Rectangle& other) {
-        return text::contains_left_side(self, other);
+        return geometry::contains_left_side(self, other);
       },
       nb::arg("other").lock(), nb::lock_self(),
       nb::sig("def contains_left_side(self, other: Rectangle) -> bool"));
   cls.def(
       "overlaps",
       [](const Rectangle& self, const Rectangle& other, double pct) {
-        return text::overlaps(self, other, pct);
+        return geometry::overlaps(self, other, pct);
       },
       nb::arg("other").lock(), nb::arg("pct") = 0.0, nb::lock_self(),
       nb::sig("def overlaps(self, other: Rectangle, pct: float = 0.0) -> bool"));
   cls.def(
-      "validate", [](const Rectangle& self) { return text::validate(self); }, nb::lock_self(),
+      "validate", [](const Rectangle& self) { return geometry::validate(self); }, nb::lock_self(),
       nb::sig("def validate(self) -> bool"));
   cls.def(
       "overlaps_with_margins",
       [](const Rectangle& self, const Rectangle& other, double top, double bottom, double left,
          double right) {
-        return text::overlaps_with_margins(self, other, text::Margins{top, bottom, left, right});
+        return geometry::overlaps_with_margins(self, other, geometry::Margins{top, bottom, left, right});
       },
       nb::arg("other").lock(), nb::arg("top") = 0.0, nb::arg("bottom") = 0.0, nb::arg("left") = 0.0,
       nb::arg("right") = 0.0, nb::lock_self(),
@@ -158,18 +158,18 @@ void bind_rectangle(nb::module_& m) {
   cls.def(
       "vertical_overlap",
       [](const Rectangle& self, const Rectangle& other, double threshold) {
-        return text::vertical_overlap(self, other, threshold);
+        return geometry::vertical_overlap(self, other, threshold);
       },
       nb::arg("other").lock(), nb::arg("threshold"), nb::lock_self(),
       nb::sig("def vertical_overlap(self, other: Rectangle, threshold: float) -> bool"));
   cls.def(
       "corner",
       [](const Rectangle& self, std::string_view left_right, std::string_view top_bottom) {
-        auto result = text::corner(self, left_right, top_bottom);
-        if (auto* error = std::get_if<text::GeometryError>(&result)) {
+        auto result = geometry::corner(self, left_right, top_bottom);
+        if (auto* error = std::get_if<geometry::GeometryError>(&result)) {
           throw nb::value_error(error->message.c_str());
         }
-        return std::get<text::Point>(result);
+        return std::get<geometry::Point>(result);
       },
       nb::arg("left_right"), nb::arg("top_bottom"), nb::lock_self(),
       nb::sig("def corner(self, left_right: str, top_bottom: str) -> Point"));
@@ -188,14 +188,14 @@ void bind_rectangle(nb::module_& m) {
 }
 
 void bind_point(nb::module_& m) {
-  nb::class_<text::Point> cls(m, "Point");
-  cls.def_ro("x", &text::Point::x);
-  cls.def_ro("y", &text::Point::y);
+  nb::class_<geometry::Point> cls(m, "Point");
+  cls.def_ro("x", &geometry::Point::x);
+  cls.def_ro("y", &geometry::Point::y);
   cls.def(
       "distance",
-      [](const text::Point& self, const text::Point& other) { return text::distance(self, other); },
+      [](const geometry::Point& self, const geometry::Point& other) { return geometry::distance(self, other); },
       nb::arg("other"), nb::sig("def distance(self, other: Point) -> float"));
-  cls.def("__repr__", [](const text::Point& self) {
+  cls.def("__repr__", [](const geometry::Point& self) {
     std::string out = "Point(x=";
     append_float(out, self.x);
     out += ", y=";

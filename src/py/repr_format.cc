@@ -59,7 +59,7 @@ std::string format_float(double value) {
   return out;
 }
 
-void append_rectangle(std::string& out, const text::Rectangle& r) {
+void append_rectangle(std::string& out, const geometry::Rectangle& r) {
   out += "Rectangle(top=";
   append_float(out, r.top);
   out += ", left=";

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/geometry.h"
+#include "geometry/geometry.h"
 
 namespace tressa::py {
 
@@ -16,7 +16,7 @@ void append_float(std::string& out, double value);
 std::string format_float(double value);
 
 // Rectangle(top=…, left=…, bottom=…, right=…).
-void append_rectangle(std::string& out, const text::Rectangle& r);
+void append_rectangle(std::string& out, const geometry::Rectangle& r);
 
 // Appends `utf8` as a double-quoted literal. Quote, backslash, tab, CR, LF and
 // NUL get their short escapes; grapheme extenders, controls, format and

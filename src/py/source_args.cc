@@ -1,6 +1,6 @@
 #include "py/source_args.h"
 
-#include "rtree/unicode_text.h"
+#include "base/unicode_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,14 +89,14 @@ std::optional<std::string> extract_password_bytes(nb::handle password) {
   throw nb::type_error("password must be str, bytes-like, or None");
 }
 
-text::ParallelMode map_concurrency_to_parallel_mode(std::string_view concurrency) {
-  std::string folded(rtree::trim_white_space(concurrency));
+extract::ParallelMode map_concurrency_to_parallel_mode(std::string_view concurrency) {
+  std::string folded(base::trim_white_space(concurrency));
   for (char& c : folded) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  if (folded == "on") return text::ParallelMode::On;
-  if (folded == "off") return text::ParallelMode::Off;
-  if (folded == "auto") return text::ParallelMode::Auto;
+  if (folded == "on") return extract::ParallelMode::On;
+  if (folded == "off") return extract::ParallelMode::Off;
+  if (folded == "auto") return extract::ParallelMode::Auto;
   throw nb::value_error("concurrency must be one of: 'on', 'off', 'auto'");
 }
 

@@ -11,7 +11,7 @@
 
 #include <nanobind/nanobind.h>
 
-#include "text/extract_text.h"
+#include "extract/extract_text.h"
 
 namespace tressa::py {
 
@@ -21,7 +21,7 @@ std::optional<std::string> extract_password_bytes(nanobind::handle password);
 
 // "on", "off" or "auto" after trimming Unicode white space and folding ASCII
 // letters to lower case; anything else raises ValueError.
-text::ParallelMode map_concurrency_to_parallel_mode(std::string_view concurrency);
+extract::ParallelMode map_concurrency_to_parallel_mode(std::string_view concurrency);
 
 // The binding layer's byte-vector conversion: bytes and bytearray (and their
 // subclasses) are copied, a str is refused, any other sequence gives one byte

@@ -11,7 +11,7 @@
 
 #include "parser/parser.h"
 #include "py/source_args.h"
-#include "text/geometry.h"
+#include "geometry/geometry.h"
 
 namespace tressa::py {
 
@@ -36,7 +36,7 @@ nb::object new_index_object(TextBlockIndex&& payload) {
   return object;
 }
 
-[[noreturn]] void raise_invalid_pattern(const rtree::RegexError& error) {
+[[noreturn]] void raise_invalid_pattern(const index::RegexError& error) {
   throw nb::value_error(("invalid regex pattern: " + error.message).c_str());
 }
 
@@ -50,13 +50,13 @@ parser::PdfDoc parse_or_raise(parser::Parser parser, const std::optional<std::st
 }
 
 TextBlockIndex parse_and_index(std::string_view bytes, const std::optional<std::string>& password,
-                               text::ParallelMode mode) {
+                               extract::ParallelMode mode) {
   return TextBlockIndex::from_doc(parse_or_raise(parser::Parser(bytes), password), mode);
 }
 
 // Opens the document that `source` names or holds.
 TextBlockIndex open_source(DocumentSource source, const std::optional<std::string>& password,
-                           text::ParallelMode mode) {
+                           extract::ParallelMode mode) {
   return std::visit(Overloaded{
                         [&](const BorrowedBytes& borrowed) {
                           return parse_and_index(borrowed.bytes, password, mode);
@@ -87,7 +87,7 @@ TextBlockIndex& owned(TextBlockIndex& self) {
   return self;
 }
 
-nb::object derived_index(TextBlockIndex& parent, rtree::TextBlockIndex core) {
+nb::object derived_index(TextBlockIndex& parent, index::TextBlockIndex core) {
   return new_index_object(TextBlockIndex(std::move(core), parent.diagnostics()));
 }
 
@@ -109,7 +109,7 @@ void parse_error_to_py(const parser::ParseError& error) {
   throw std::logic_error("unreachable");
 }
 
-TextBlockIndex::TextBlockIndex(rtree::TextBlockIndex core, DocumentDiagnostics diagnostics)
+TextBlockIndex::TextBlockIndex(index::TextBlockIndex core, DocumentDiagnostics diagnostics)
     : owner_(std::this_thread::get_id()),
       diagnostics_(std::move(diagnostics)),
       core_(std::move(core)),
@@ -117,17 +117,17 @@ TextBlockIndex::TextBlockIndex(rtree::TextBlockIndex core, DocumentDiagnostics d
 
 TextBlockIndex TextBlockIndex::from_lexer(tokenizer::Lexer lexer,
                                           const std::optional<std::string>& password,
-                                          text::ParallelMode mode) {
+                                          extract::ParallelMode mode) {
   return from_doc(parse_or_raise(parser::Parser(std::move(lexer)), password), mode);
 }
 
-TextBlockIndex TextBlockIndex::from_doc(parser::PdfDoc doc, text::ParallelMode mode) {
-  text::ExtractTextOptions options;
+TextBlockIndex TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMode mode) {
+  extract::ExtractTextOptions options;
   options.collect_chars = true;
   options.page_rects = true;
   options.diagnostics = true;
   options.parallel_mode = mode;
-  text::ExtractTextResult result = text::extract_text(doc, options);
+  extract::ExtractTextResult result = extract::extract_text(doc, options);
   doc = parser::PdfDoc{};  // only the extraction results live on
 
   DocumentDiagnostics diagnostics;
@@ -137,9 +137,9 @@ TextBlockIndex TextBlockIndex::from_doc(parser::PdfDoc doc, text::ParallelMode m
   diagnostics.obfuscated_text_present = result.obfuscated_text_present;
   text::BlockChars chars = std::move(result.chars).value_or(text::BlockChars{});
   if (chars.size() != result.blocks.size()) chars.resize(result.blocks.size());
-  auto core = rtree::TextBlockIndex::new_with_chars_and_page_rects(
+  auto core = index::TextBlockIndex::new_with_chars_and_page_rects(
       std::move(result.blocks), std::move(chars),
-      std::move(result.page_rects).value_or(std::vector<text::Rectangle>{}));
+      std::move(result.page_rects).value_or(std::vector<geometry::Rectangle>{}));
   return TextBlockIndex(std::move(core), std::move(diagnostics));
 }
 
@@ -160,7 +160,7 @@ nb::object TextBlockIndex::block_object(size_t i) {
 
 nb::object TextBlockIndex::merged_block_object(const std::vector<size_t>& match) {
   std::string text;
-  text::Rectangle rect;
+  geometry::Rectangle rect;
   uint64_t page_index = 0;
   bool any = false;
   for (size_t i : match) {
@@ -171,10 +171,10 @@ nb::object TextBlockIndex::merged_block_object(const std::vector<size_t>& match)
       page_index = block.page_index;
     } else {
       text += ' ';
-      rect.top = text::min_num(rect.top, block.rect.top);
-      rect.left = text::min_num(rect.left, block.rect.left);
-      rect.bottom = text::max_num(rect.bottom, block.rect.bottom);
-      rect.right = text::max_num(rect.right, block.rect.right);
+      rect.top = geometry::min_num(rect.top, block.rect.top);
+      rect.left = geometry::min_num(rect.left, block.rect.left);
+      rect.bottom = geometry::max_num(rect.bottom, block.rect.bottom);
+      rect.right = geometry::max_num(rect.right, block.rect.right);
     }
     text += block.text;
     any = true;
@@ -190,9 +190,9 @@ nb::list TextBlockIndex::search_regex(const std::string& pattern) {
   auto cached = regex_results_.find(pattern);
   if (cached == regex_results_.end()) {
     auto matches = core_.search_regex_indices(pattern);
-    if (auto* error = std::get_if<rtree::RegexError>(&matches)) raise_invalid_pattern(*error);
+    if (auto* error = std::get_if<index::RegexError>(&matches)) raise_invalid_pattern(*error);
     std::vector<nb::object> objects;
-    for (const rtree::RegexMatch& match : std::get<std::vector<rtree::RegexMatch>>(matches)) {
+    for (const index::RegexMatch& match : std::get<std::vector<index::RegexMatch>>(matches)) {
       nb::object object =
           match.size() == 1 ? block_object(match.front()) : merged_block_object(match);
       if (object.is_valid()) objects.push_back(std::move(object));
@@ -213,7 +213,7 @@ void bind_text_block_index(nb::module_& m) {
       [](TextBlockIndex* self, nb::handle obj, nb::handle password,
          const std::string& concurrency) {
         std::optional<std::string> password_bytes = extract_password_bytes(password);
-        text::ParallelMode mode = map_concurrency_to_parallel_mode(concurrency);
+        extract::ParallelMode mode = map_concurrency_to_parallel_mode(concurrency);
         DocumentSource source = resolve_document_source(obj);
         new (self) TextBlockIndex(open_source(std::move(source), password_bytes, mode));
       },
@@ -226,7 +226,7 @@ void bind_text_block_index(nb::module_& m) {
   nb::object from_path = nb::cpp_function(
       [](nb::handle, nb::str path, nb::handle password, const std::string& concurrency) {
         std::optional<std::string> password_bytes = extract_password_bytes(password);
-        text::ParallelMode mode = map_concurrency_to_parallel_mode(concurrency);
+        extract::ParallelMode mode = map_concurrency_to_parallel_mode(concurrency);
         return new_index_object(open_source(file_path_from_str(path), password_bytes, mode));
       },
       nb::scope(cls), nb::name("from_path"), nb::arg("cls"), nb::arg("path"),
@@ -242,9 +242,9 @@ void bind_text_block_index(nb::module_& m) {
 
   cls.def(
       "search",
-      [](TextBlockIndex& self, const text::Rectangle& rect, double overlap) {
+      [](TextBlockIndex& self, const geometry::Rectangle& rect, double overlap) {
         owned(self);
-        const text::Rectangle query = rect;
+        const geometry::Rectangle query = rect;
         const std::vector<size_t> hits = self.core().search_indices(query, overlap);
         nb::list result;
         for (size_t i : hits) {
@@ -264,17 +264,17 @@ void bind_text_block_index(nb::module_& m) {
       "has_regex",
       [](TextBlockIndex& self, const std::string& pattern) {
         auto found = owned(self).core().search_regex_exists(pattern);
-        if (auto* error = std::get_if<rtree::RegexError>(&found)) raise_invalid_pattern(*error);
+        if (auto* error = std::get_if<index::RegexError>(&found)) raise_invalid_pattern(*error);
         return std::get<bool>(found);
       },
       nb::arg("pattern"), nb::sig("def has_regex(self, pattern: str) -> bool"));
   cls.def(
       "scoped",
-      [](TextBlockIndex& self, const text::Rectangle& rect, double overlap, double merge_threshold,
+      [](TextBlockIndex& self, const geometry::Rectangle& rect, double overlap, double merge_threshold,
          bool normalize, bool no_numeric_pair_merge, bool no_date_pair_merge) {
         owned(self);
-        const text::Rectangle query = rect;
-        rtree::ScopedOptions options{overlap, merge_threshold, normalize, no_numeric_pair_merge,
+        const geometry::Rectangle query = rect;
+        index::ScopedOptions options{overlap, merge_threshold, normalize, no_numeric_pair_merge,
                                      no_date_pair_merge};
         return derived_index(self, self.core().scoped(query, options));
       },
@@ -288,14 +288,14 @@ void bind_text_block_index(nb::module_& m) {
   cls.def(
       "split",
       [](TextBlockIndex& self, const std::string& pattern,
-         std::optional<text::Rectangle> boundaries) {
+         std::optional<geometry::Rectangle> boundaries) {
         owned(self);
         auto result = self.core().split(pattern, boundaries);
-        if (auto* error = std::get_if<rtree::RegexError>(&result)) raise_invalid_pattern(*error);
-        if (std::holds_alternative<rtree::MissingCharBoxes>(result)) {
+        if (auto* error = std::get_if<index::RegexError>(&result)) raise_invalid_pattern(*error);
+        if (std::holds_alternative<index::MissingCharBoxes>(result)) {
           throw nb::value_error("split requires per-block character bounding boxes");
         }
-        return derived_index(self, std::move(std::get<rtree::TextBlockIndex>(result)));
+        return derived_index(self, std::move(std::get<index::TextBlockIndex>(result)));
       },
       nb::arg("pattern"), nb::arg("boundaries") = nb::none(),
       nb::sig("def split(self, pattern: str, boundaries: Rectangle | None = None) "

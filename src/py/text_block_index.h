@@ -16,8 +16,8 @@
 #include "parser/parse_error.h"
 #include "parser/pdf_doc.h"
 #include "py/value_classes.h"
-#include "rtree/text_block_index.h"
-#include "text/extract_text.h"
+#include "index/text_block_index.h"
+#include "extract/extract_text.h"
 #include "tokenizer/lexer.h"
 
 namespace tressa::py {
@@ -27,7 +27,7 @@ namespace tressa::py {
 
 class TextBlockIndex {
  public:
-  TextBlockIndex(rtree::TextBlockIndex core, DocumentDiagnostics diagnostics);
+  TextBlockIndex(index::TextBlockIndex core, DocumentDiagnostics diagnostics);
   TextBlockIndex(const TextBlockIndex&) = delete;
   TextBlockIndex& operator=(const TextBlockIndex&) = delete;
   TextBlockIndex(TextBlockIndex&&) = default;
@@ -36,15 +36,15 @@ class TextBlockIndex {
   // and continues as from_doc.
   static TextBlockIndex from_lexer(tokenizer::Lexer lexer,
                                    const std::optional<std::string>& password,
-                                   text::ParallelMode mode);
+                                   extract::ParallelMode mode);
   // Extracts the document's text and builds the index; the document is
   // released before this returns.
-  static TextBlockIndex from_doc(parser::PdfDoc doc, text::ParallelMode mode);
+  static TextBlockIndex from_doc(parser::PdfDoc doc, extract::ParallelMode mode);
 
   // Raises RuntimeError unless called on the creating thread.
   void check_thread() const;
 
-  rtree::TextBlockIndex& core() { return core_; }
+  index::TextBlockIndex& core() { return core_; }
   const DocumentDiagnostics& diagnostics() const { return diagnostics_; }
 
   // The cached TextBlock object of block i, created on first use; an invalid
@@ -58,7 +58,7 @@ class TextBlockIndex {
 
   std::thread::id owner_;
   DocumentDiagnostics diagnostics_;
-  rtree::TextBlockIndex core_;
+  index::TextBlockIndex core_;
   std::vector<nanobind::object> block_objects_;  // one slot per block
   std::unordered_map<std::string, std::vector<nanobind::object>> regex_results_;
 };

@@ -46,14 +46,14 @@ nb::object text_block_eq(nb::handle self, nb::handle other) {
 }
 
 nb::list chars_list(const TextBlock& block) {
-  const std::span<const CharBBox> chars = block.chars();
+  const std::span<const text::CharBBox> chars = block.chars();
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(chars.size()));
   if (list == nullptr) throw nb::python_error();
   nb::list result = nb::steal<nb::list>(list);
   for (size_t i = 0; i < chars.size(); ++i) {
-    const CharBBox& c = chars[i];
+    const text::CharBBox& c = chars[i];
     nb::object item =
-        new_instance<TextChar>(TextChar{c.ch, text::Rectangle{c.top, c.left, c.bottom, c.right}});
+        new_instance<TextChar>(TextChar{c.ch, geometry::Rectangle{c.top, c.left, c.bottom, c.right}});
     PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), item.release().ptr());
   }
   return result;
@@ -67,7 +67,7 @@ nb::object utf8_to_str(std::string_view text) {
   return nb::steal(s);
 }
 
-TextBlock::TextBlock(std::string text, const text::Rectangle& rect, uint64_t page_index,
+TextBlock::TextBlock(std::string text, const geometry::Rectangle& rect, uint64_t page_index,
                      BlockCharSource source, SharedBlockChars handle)
     : text_(std::move(text)),
       rect_(rect),
@@ -75,7 +75,7 @@ TextBlock::TextBlock(std::string text, const text::Rectangle& rect, uint64_t pag
       source_(std::move(source)),
       handle_(std::move(handle)) {}
 
-std::span<const CharBBox> TextBlock::chars() const {
+std::span<const text::CharBBox> TextBlock::chars() const {
   std::call_once(chars_once_, [this] {
     if (handle_ == nullptr) return;
     const text::BlockChars& all = *handle_;
@@ -92,7 +92,7 @@ std::span<const CharBBox> TextBlock::chars() const {
   return chars_;
 }
 
-nb::object make_text_block_object(std::string text, const text::Rectangle& rect,
+nb::object make_text_block_object(std::string text, const geometry::Rectangle& rect,
                                   uint64_t page_index, BlockCharSource source,
                                   SharedBlockChars handle) {
   return new_instance<TextBlock>(std::move(text), rect, page_index, std::move(source),
@@ -103,7 +103,7 @@ void bind_text_block(nb::module_& m) {
   nb::class_<TextBlock> cls(m, "TextBlock", "TextBlock(rect, text)\n--\n\n");
   cls.def(
       "__init__",
-      [](TextBlock* self, const text::Rectangle& rect, std::string text) {
+      [](TextBlock* self, const geometry::Rectangle& rect, std::string text) {
         new (self) TextBlock(std::move(text), rect);
       },
       nb::arg("rect"), nb::arg("text"),

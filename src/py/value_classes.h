@@ -15,7 +15,7 @@
 
 #include <nanobind/nanobind.h>
 
-#include "text/geometry.h"
+#include "geometry/geometry.h"
 #include "text/text_block.h"
 
 namespace tressa::py {
@@ -35,19 +35,19 @@ using BlockCharSource = std::variant<NoBlockChars, uint64_t, std::vector<uint64_
 // first read of `chars`, at most once even under concurrent first reads.
 class TextBlock {
  public:
-  TextBlock(std::string text, const text::Rectangle& rect, uint64_t page_index = 0,
+  TextBlock(std::string text, const geometry::Rectangle& rect, uint64_t page_index = 0,
             BlockCharSource source = NoBlockChars{}, SharedBlockChars handle = nullptr);
   TextBlock(const TextBlock&) = delete;
   TextBlock& operator=(const TextBlock&) = delete;
 
   const std::string& text() const { return text_; }
-  const text::Rectangle& rect() const { return rect_; }
+  const geometry::Rectangle& rect() const { return rect_; }
   uint64_t page_index() const { return page_index_; }
   std::span<const text::CharBBox> chars() const;
 
  private:
   std::string text_;
-  text::Rectangle rect_;
+  geometry::Rectangle rect_;
   uint64_t page_index_;
   BlockCharSource source_;
   SharedBlockChars handle_;
@@ -58,7 +58,7 @@ class TextBlock {
 
 struct TextChar {
   char32_t ch = 0;
-  text::Rectangle rect;
+  geometry::Rectangle rect;
 };
 
 struct DocumentDiagnostics {
@@ -71,7 +71,7 @@ struct DocumentDiagnostics {
 nb::object utf8_to_str(std::string_view text);
 
 // A new Python TextBlock object built in place.
-nb::object make_text_block_object(std::string text, const text::Rectangle& rect,
+nb::object make_text_block_object(std::string text, const geometry::Rectangle& rect,
                                   uint64_t page_index, BlockCharSource source,
                                   SharedBlockChars handle);
 

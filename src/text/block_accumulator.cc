@@ -65,7 +65,7 @@ bool size_differs(const std::optional<double>& last_size, double size) {
   return last_size && std::fabs(*last_size - size) > 0.05 * std::fabs(*last_size);
 }
 
-Rect box_of(const CharBBox& ch) { return Rect{ch.left, ch.top, ch.right, ch.bottom}; }
+geometry::Rect box_of(const CharBBox& ch) { return geometry::Rect{ch.left, ch.top, ch.right, ch.bottom}; }
 
 }  // namespace
 
@@ -75,10 +75,10 @@ bool is_unicode_whitespace(char32_t c) {
 }
 
 bool BlockAccumulator::ends_block_before(double font_size, const CharBBox& ch,
-                                         const Rect& box) const {
+                                         const geometry::Rect& box) const {
   if (last_glyph_) {
     if (!current_box_ || ch.page_index != current_page_) return true;
-    const Rect& last = *last_glyph_;
+    const geometry::Rect& last = *last_glyph_;
     const double h = last.max_y - last.min_y;
     const double abs_h = std::fabs(h);
     const double gap = box.min_x - last.max_x;
@@ -107,13 +107,13 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
     acc.forget_previous();
     return;
   }
-  const Rect box = box_of(ch);
+  const geometry::Rect box = box_of(ch);
   if (!acc.current_text_.empty() && acc.ends_block_before(font_size, ch, box)) {
     acc.flush_current_text_block();
   }
   if (!acc.current_text_.empty() && acc.current_box_ && acc.current_page_ == ch.page_index) {
     append_utf8(acc.current_text_, ch.ch);
-    Rect& cur = *acc.current_box_;
+    geometry::Rect& cur = *acc.current_box_;
     cur.min_x = std::fmin(cur.min_x, box.min_x);
     cur.min_y = std::fmin(cur.min_y, box.min_y);
     cur.max_x = std::fmax(cur.max_x, box.max_x);
@@ -137,10 +137,10 @@ void BlockAccumulator::flush_current_text_block() {
     return;
   }
   if (!is_rule_run(current_text_) && current_box_) {
-    const Rect& b = *current_box_;
+    const geometry::Rect& b = *current_box_;
     // Copies of exact size go out; the working buffers stay for reuse.
     blocks_.push_back(
-        TextBlock{current_text_, current_page_, Rectangle{b.min_y, b.min_x, b.max_y, b.max_x}});
+        TextBlock{current_text_, current_page_, geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x}});
     if (collect_chars_) block_chars_.emplace_back(current_chars_.begin(), current_chars_.end());
   }
   current_text_.clear();
@@ -186,7 +186,7 @@ uint64_t hash_of(const PageBoxKey& k) {
 uint64_t edge_bits(double v) { return std::bit_cast<uint64_t>(v == 0 ? 0.0 : v); }
 
 PageBoxKey page_box_key(const TextBlock& block) {
-  const Rectangle& r = block.rect;
+  const geometry::Rectangle& r = block.rect;
   return PageBoxKey{block.page_index,
                     {edge_bits(std::fmin(r.left, r.right)), edge_bits(std::fmin(r.top, r.bottom)),
                      edge_bits(std::fmax(r.left, r.right)), edge_bits(std::fmax(r.top, r.bottom))}};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "text/geometry.h"
+#include "geometry/geometry.h"
 #include "text/text_block.h"
 
 namespace tressa::text {
@@ -44,17 +44,17 @@ class BlockAccumulator {
   friend void show_text_for_block_accumulator(double font_size, const CharBBox& ch,
                                               BlockAccumulator& acc);
 
-  bool ends_block_before(double font_size, const CharBBox& ch, const Rect& box) const;
+  bool ends_block_before(double font_size, const CharBBox& ch, const geometry::Rect& box) const;
   void forget_previous();
 
   // The open block: present while a block is active (its box is valid then).
-  std::optional<Rect> current_box_;
+  std::optional<geometry::Rect> current_box_;
   uint64_t current_page_ = 0;
   std::string current_text_;  // UTF-8, reused between blocks
   std::vector<CharBBox> current_chars_;
 
   // The previous character, its box and its font size.
-  std::optional<Rect> last_glyph_;
+  std::optional<geometry::Rect> last_glyph_;
   std::optional<double> last_size_;
   std::optional<char32_t> last_char_;
 

@@ -15,14 +15,14 @@ namespace {
 
 using model::Object;
 
-bool is_empty_box(const Rect& r) { return !(r.min_x < r.max_x) || !(r.min_y < r.max_y); }
+bool is_empty_box(const geometry::Rect& r) { return !(r.min_x < r.max_x) || !(r.min_y < r.max_y); }
 
-Rect intersect(const Rect& a, const Rect& b) {
-  return Rect{std::fmax(a.min_x, b.min_x), std::fmax(a.min_y, b.min_y), std::fmin(a.max_x, b.max_x),
+geometry::Rect intersect(const geometry::Rect& a, const geometry::Rect& b) {
+  return geometry::Rect{std::fmax(a.min_x, b.min_x), std::fmax(a.min_y, b.min_y), std::fmin(a.max_x, b.max_x),
               std::fmin(a.max_y, b.max_y)};
 }
 
-double area_of(const Rect& r) {
+double area_of(const geometry::Rect& r) {
   return std::fmax(r.max_x - r.min_x, 0.0) * std::fmax(r.max_y - r.min_y, 0.0);
 }
 
@@ -31,12 +31,6 @@ void ensure_page(LargeImageDiagnosticsAccumulator& acc, size_t page) {
     acc.draws.resize(page + 1);
     acc.page_rects.resize(page + 1);
   }
-}
-
-// IEEE total order on doubles.
-int64_t total_order_key(double v) {
-  const int64_t bits = std::bit_cast<int64_t>(v);
-  return bits < 0 ? bits ^ INT64_MAX : bits;
 }
 
 struct Interval {
@@ -104,12 +98,12 @@ const model::Array* type3_differences(const parser::PdfDoc& doc, const model::Di
 }  // namespace
 
 void record_large_image_draw(LargeImageDiagnosticsAccumulator* acc, uint64_t page_index,
-                             const std::optional<Rect>& page_rect, const std::optional<Rect>& clip,
-                             const Matrix& ctm) {
+                             const std::optional<geometry::Rect>& page_rect, const std::optional<geometry::Rect>& clip,
+                             const geometry::Matrix& ctm) {
   if (acc == nullptr || !page_rect) return;
-  const Point corners[4] = {ctm.apply(0, 0), ctm.apply(1, 0), ctm.apply(0, 1), ctm.apply(1, 1)};
-  Rect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (const Point& p : corners) {
+  const geometry::Point corners[4] = {ctm.apply(0, 0), ctm.apply(1, 0), ctm.apply(0, 1), ctm.apply(1, 1)};
+  geometry::Rect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const geometry::Point& p : corners) {
     box.min_x = std::fmin(box.min_x, p.x);
     box.min_y = std::fmin(box.min_y, p.y);
     box.max_x = std::fmax(box.max_x, p.x);
@@ -121,7 +115,7 @@ void record_large_image_draw(LargeImageDiagnosticsAccumulator* acc, uint64_t pag
   if (is_empty_box(box) || !(area_of(*page_rect) > 0)) return;
   ensure_page(*acc, page_index);
   if (!acc->page_rects[page_index]) acc->page_rects[page_index] = *page_rect;
-  std::vector<Rect>& draws = acc->draws[page_index];
+  std::vector<geometry::Rect>& draws = acc->draws[page_index];
   if (draws.size() < kMaxImageDrawsPerPage) draws.push_back(box);
 }
 
@@ -135,8 +129,8 @@ void merge_large_image_diagnostics(LargeImageDiagnosticsAccumulator& into,
       into.page_rects[page] = from.page_rects[page];
     }
     if (page >= from.draws.size()) continue;
-    std::vector<Rect>& dst = into.draws[page];
-    std::vector<Rect>& src = from.draws[page];
+    std::vector<geometry::Rect>& dst = into.draws[page];
+    std::vector<geometry::Rect>& src = from.draws[page];
     if (dst.empty()) {
       dst = std::move(src);
     } else {
@@ -147,7 +141,7 @@ void merge_large_image_diagnostics(LargeImageDiagnosticsAccumulator& into,
   from = {};
 }
 
-double union_area(std::span<const Rect> boxes) {
+double union_area(std::span<const geometry::Rect> boxes) {
   struct Event {
     double x;
     bool opens;
@@ -155,13 +149,13 @@ double union_area(std::span<const Rect> boxes) {
   };
   std::vector<Event> events;
   events.reserve(2 * boxes.size());
-  for (const Rect& b : boxes) {
+  for (const geometry::Rect& b : boxes) {
     if (is_empty_box(b)) continue;
     events.push_back(Event{b.min_x, true, Interval{b.min_y, b.max_y}});
     events.push_back(Event{b.max_x, false, Interval{b.min_y, b.max_y}});
   }
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-    return total_order_key(a.x) < total_order_key(b.x);
+    return base::total_order_key(a.x) < base::total_order_key(b.x);
   });
   // The active y intervals, kept sorted by start.
   std::vector<Interval> active;
@@ -169,8 +163,8 @@ double union_area(std::span<const Rect> boxes) {
   size_t i = 0;
   while (i < events.size()) {
     const double x = events[i].x;
-    const int64_t key = total_order_key(x);
-    for (; i < events.size() && total_order_key(events[i].x) == key; ++i) {
+    const int64_t key = base::total_order_key(x);
+    for (; i < events.size() && base::total_order_key(events[i].x) == key; ++i) {
       const Interval& y = events[i].y;
       auto at = std::lower_bound(active.begin(), active.end(), y);
       if (events[i].opens) {
@@ -195,7 +189,7 @@ std::vector<uint64_t> find_large_image_pages(const LargeImageDiagnosticsAccumula
   }
   std::vector<uint64_t> result;
   for (size_t page = 0; page < pages; ++page) {
-    const std::vector<Rect>& draws = acc.draws[page];
+    const std::vector<geometry::Rect>& draws = acc.draws[page];
     if (draws.empty() || !acc.page_rects[page]) continue;
     const double page_area = area_of(*acc.page_rects[page]);
     if (!(page_area > 0)) continue;

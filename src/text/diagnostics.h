@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "parser/pdf_doc.h"
-#include "text/geometry.h"
+#include "geometry/geometry.h"
 #include "text/text_block.h"
 
 namespace tressa::text {
@@ -22,9 +22,9 @@ namespace tressa::text {
 // page that drew an image.
 struct LargeImageDiagnosticsAccumulator {
   // The page box (page space) stored at the page's first recorded draw.
-  std::vector<std::optional<Rect>> page_rects;
+  std::vector<std::optional<geometry::Rect>> page_rects;
   // The visible part of each image draw, in drawing order.
-  std::vector<std::vector<Rect>> draws;
+  std::vector<std::vector<geometry::Rect>> draws;
 };
 
 // Draws recorded per page; later ones are ignored, which bounds the cost of
@@ -35,8 +35,8 @@ inline constexpr size_t kMaxImageDrawsPerPage = 4096;
 // and to `page_rect`. Nothing happens without an accumulator or a page rect,
 // or when nothing of the image remains visible.
 void record_large_image_draw(LargeImageDiagnosticsAccumulator* acc, uint64_t page_index,
-                             const std::optional<Rect>& page_rect, const std::optional<Rect>& clip,
-                             const Matrix& ctm);
+                             const std::optional<geometry::Rect>& page_rect, const std::optional<geometry::Rect>& clip,
+                             const geometry::Matrix& ctm);
 
 // Adds the draws of `from` (a later page range, or the same pages) to `into`:
 // the first stored page rect of a page wins, draws are appended.
@@ -45,7 +45,7 @@ void merge_large_image_diagnostics(LargeImageDiagnosticsAccumulator& into,
 
 // The area of the union of `boxes`, computed exactly by a sweep over x. Boxes
 // empty in an axis count for nothing.
-double union_area(std::span<const Rect> boxes);
+double union_area(std::span<const geometry::Rect> boxes);
 
 // Ascending indices of the pages dominated by images. A page with text (some
 // block of `blocks` on it that is not blank) or with fewer than 3 draws needs

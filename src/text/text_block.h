@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "text/geometry.h"
+#include "geometry/geometry.h"
 
 namespace tressa::text {
 
@@ -23,7 +23,7 @@ struct CharBBox {
 struct TextBlock {
   std::string text;  // UTF-8
   uint64_t page_index = 0;
-  Rectangle rect;
+  geometry::Rectangle rect;
 };
 
 // One character list per block, parallel to a block list.

@@ -12,7 +12,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "tokenizer/utf8.h"
+#include "base/utf8.h"
 
 namespace tressa::tokenizer {
 namespace {
@@ -286,7 +286,7 @@ void Lexer::set_word_token(std::string_view word, Token& token) {
     token.value.emplace<bool>(word == "true");
   } else {
     Keyword& other = token.value.emplace<Keyword>();
-    if (is_valid_utf8(word)) other.other.assign(word);
+    if (base::is_valid_utf8(word)) other.other.assign(word);
   }
 }
 
@@ -350,7 +350,7 @@ void Lexer::read_name(Token& token) {
   } else {
     text = decode_name_escapes(run);
   }
-  if (!is_valid_utf8(text)) text = utf8_lossy(text);
+  if (!base::is_valid_utf8(text)) text = base::utf8_lossy(text);
 }
 
 void Lexer::read_literal_string(Token& token) {

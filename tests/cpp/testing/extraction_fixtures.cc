@@ -5,7 +5,7 @@
 
 #include "parser/parser.h"
 #include "testing/pdf_writer.h"
-#include "text/content_interpreter.h"
+#include "content/content_interpreter.h"
 
 namespace tressa::testing {
 
@@ -26,17 +26,17 @@ model::Object resources_with_font(model::Dictionary extra) {
 }
 
 ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources,
-                       std::string_view content, std::optional<text::Rect> clip,
-                       std::optional<text::Rect> page_rect) {
+                       std::string_view content, std::optional<geometry::Rect> clip,
+                       std::optional<geometry::Rect> page_rect) {
   ContentRun run;
   text::BlockAccumulator accumulator(/*collect_chars=*/true);
-  text::FontCache fonts;
-  text::DecodedStreamCache streams;
-  text::ContentGuards guards;
-  const text::PageContentContext context{
+  fonts::FontCache fonts;
+  document::DecodedStreamCache streams;
+  content::ContentGuards guards;
+  const content::PageContentContext context{
       doc, 0, page_rect, page_rect ? &run.images : nullptr, fonts, streams, accumulator, guards};
-  text::Matrix ctm;
-  text::process_page_content_with_blocks(context, resources, content, ctm, clip);
+  geometry::Matrix ctm;
+  content::process_page_content_with_blocks(context, resources, content, ctm, clip);
   text::FinishedBlocks finished = accumulator.finish_with_chars();
   run.blocks = std::move(finished.blocks);
   for (auto& list : finished.chars) run.chars.insert(run.chars.end(), list.begin(), list.end());
@@ -75,16 +75,16 @@ std::string chars_text(const std::vector<text::CharBBox>& chars) {
   return out;
 }
 
-text::ExtractTextResult extract_pdf(std::string_view pdf, text::ParallelMode mode) {
+extract::ExtractTextResult extract_pdf(std::string_view pdf, extract::ParallelMode mode) {
   parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
   const auto* doc = std::get_if<parser::PdfDoc>(&parsed);
   if (!doc) return {};
-  text::ExtractTextOptions options;
+  extract::ExtractTextOptions options;
   options.collect_chars = true;
   options.page_rects = true;
   options.diagnostics = true;
   options.parallel_mode = mode;
-  return text::extract_text(*doc, options);
+  return extract::extract_text(*doc, options);
 }
 
 }  // namespace tressa::testing

@@ -13,8 +13,8 @@
 #include "parser/pdf_doc.h"
 #include "text/block_accumulator.h"
 #include "text/diagnostics.h"
-#include "text/extract_text.h"
-#include "text/geometry.h"
+#include "extract/extract_text.h"
+#include "geometry/geometry.h"
 
 namespace tressa::testing {
 
@@ -37,8 +37,8 @@ struct ContentRun {
 // none), with an optional clip and, when `page_rect` is given, image-draw
 // recording.
 ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources,
-                       std::string_view content, std::optional<text::Rect> clip = std::nullopt,
-                       std::optional<text::Rect> page_rect = std::nullopt);
+                       std::string_view content, std::optional<geometry::Rect> clip = std::nullopt,
+                       std::optional<geometry::Rect> page_rect = std::nullopt);
 
 // The texts of the blocks joined by single spaces.
 std::string joined_text(const std::vector<text::TextBlock>& blocks);
@@ -47,8 +47,8 @@ std::string chars_text(const std::vector<text::CharBBox>& chars);
 
 // Parses `pdf` (empty password) and extracts it with characters, page
 // rectangles and diagnostics in the given mode.
-text::ExtractTextResult extract_pdf(std::string_view pdf,
-                                    text::ParallelMode mode = text::ParallelMode::Off);
+extract::ExtractTextResult extract_pdf(std::string_view pdf,
+                                    extract::ParallelMode mode = extract::ParallelMode::Off);
 
 }  // namespace tressa::testing
 

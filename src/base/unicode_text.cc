@@ -1,0 +1,47 @@
+#include "base/unicode_text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace tressa::base {
+
+DecodedChar decode_utf8_at(std::string_view text, size_t pos) {
+  // A character takes at most 4 bytes; the window keeps offsets small.
+  const std::string_view window = text.substr(pos, 4);
+  const auto* s = reinterpret_cast<const uint8_t*>(window.data());
+  int32_t i = 0;
+  UChar32 c = 0;
+  U8_NEXT(s, i, static_cast<int32_t>(window.size()), c);
+  return DecodedChar{c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c),
+                     pos + static_cast<size_t>(i)};
+}
+
+size_t next_char_offset(std::string_view text, size_t pos) {
+  return decode_utf8_at(text, pos).next;
+}
+
+bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+
+std::string_view trim_white_space(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const DecodedChar d = decode_utf8_at(text, begin);
+    if (!is_white_space(d.ch)) break;
+    begin = d.next;
+  }
+  size_t end = text.size();
+  while (end > begin) {
+    const size_t window_start = end - begin > 4 ? end - 4 : begin;
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data() + window_start);
+    int32_t i = static_cast<int32_t>(end - window_start);
+    UChar32 c = 0;
+    U8_PREV(s, 0, i, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = window_start + static_cast<size_t>(i);
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace tressa::base

@@ -1,0 +1,32 @@
+// Small UTF-8 helpers for the index: stepping over one character, decoding,
+// and Unicode White_Space tests and trimming.
+#ifndef TRESSA_BASE_UNICODE_TEXT_H_
+#define TRESSA_BASE_UNICODE_TEXT_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace tressa::base {
+
+// One decoded character and the byte offset just after it. An ill-formed
+// sequence decodes to U+FFFD and spans its maximal ill-formed subpart.
+struct DecodedChar {
+  char32_t ch = 0;
+  size_t next = 0;
+};
+
+// Decodes the character starting at byte `pos` (< text.size()).
+DecodedChar decode_utf8_at(std::string_view text, size_t pos);
+
+// The byte offset just after the character starting at `pos` (< text.size()).
+size_t next_char_offset(std::string_view text, size_t pos);
+
+// Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+// `text` without Unicode white space at either end.
+std::string_view trim_white_space(std::string_view text);
+
+}  // namespace tressa::base
+
+#endif  // TRESSA_BASE_UNICODE_TEXT_H_

@@ -1,0 +1,143 @@
+#include "content/annotation_appearance.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "document/decoded_stream_view.h"
+#include "document/page_tree.h"
+
+namespace tressa::content {
+namespace {
+
+using model::Object;
+
+// Depth-limited search with a visited set, so that state dictionaries that
+// refer to each other cost at most one visit each.
+std::optional<AppearanceStream> find_stream(const parser::PdfDoc& doc, const Object& value,
+                                            std::optional<std::string_view> preferred, int depth,
+                                            std::vector<const Object*>& visited) {
+  const Object& target = doc.resolve(value);
+  if (const model::Stream* stream = target.as_stream()) {
+    return AppearanceStream{stream, &value};
+  }
+  const model::Dictionary* states = target.as_dict();
+  if (!states || depth >= kMaxAppearanceDepth) return std::nullopt;
+  if (std::find(visited.begin(), visited.end(), &target) != visited.end()) return std::nullopt;
+  visited.push_back(&target);
+  if (preferred) {
+    if (const Object* state = states->find(*preferred)) {
+      if (auto found = find_stream(doc, *state, std::nullopt, depth + 1, visited)) return found;
+    }
+  }
+  std::vector<const std::string*> names;
+  names.reserve(states->size());
+  for (const auto& [name, state] : states->entries) names.push_back(&name);
+  std::sort(names.begin(), names.end(),
+            [](const std::string* a, const std::string* b) { return *a < *b; });
+  for (const std::string* name : names) {
+    if (auto found = find_stream(doc, *states->find(*name), std::nullopt, depth + 1, visited)) {
+      return found;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> appearance_state(const model::Dictionary& annotation) {
+  const Object* state = annotation.find("AS");
+  const std::string* name = state ? state->as_name() : nullptr;
+  if (!name) return std::nullopt;
+  return std::string_view(*name);
+}
+
+std::optional<AnnotationJob> job_for_annotation(const parser::PdfDoc& doc,
+                                                const model::Dictionary& annotation,
+                                                document::DecodedStreamCache& streams) {
+  const Object* ap_entry = annotation.find("AP");
+  const model::Dictionary* ap = ap_entry ? doc.resolve(*ap_entry).as_dict() : nullptr;
+  if (!ap || ap->empty()) return std::nullopt;
+  const Object* normal = ap->find("N");
+  if (!normal) return std::nullopt;
+  std::optional<AppearanceStream> found =
+      resolve_appearance_stream(doc, *normal, appearance_state(annotation));
+  if (!found) return std::nullopt;
+
+  AnnotationJob job;
+  job.stream_object = &doc.resolve(*found->key);
+  job.bytes = document::decoded_stream_bytes(streams, doc, *found->key, job.owned_bytes);
+  if (!job.bytes && !job.owned_bytes) return std::nullopt;
+  if (job.owned_bytes) job.bytes = nullptr;  // read from the job itself once moved
+
+  const model::Dictionary& dict = found->stream->dict;
+  if (const Object* resources = dict.find("Resources")) job.resources = &doc.resolve(*resources);
+  std::optional<geometry::Rect> rect;
+  if (const Object* value = annotation.find("Rect")) rect = document::parse_rect(*value);
+  std::optional<geometry::Rect> box;
+  if (const Object* value = dict.find("BBox")) box = document::parse_rect(*value);
+  job.ctm = appearance_ctm(matrix_from_object(doc, dict.find("Matrix")), rect, box);
+  return job;
+}
+
+}  // namespace
+
+std::optional<AppearanceStream> resolve_appearance_stream(
+    const parser::PdfDoc& doc, const Object& value,
+    std::optional<std::string_view> preferred_state) {
+  std::vector<const Object*> visited;
+  return find_stream(doc, value, preferred_state, 0, visited);
+}
+
+geometry::Matrix appearance_ctm(const geometry::Matrix& m, const std::optional<geometry::Rect>& annotation_rect,
+                      const std::optional<geometry::Rect>& appearance_box) {
+  double sx = 1, sy = 1, tx = 0, ty = 0;
+  if (annotation_rect && appearance_box) {
+    const geometry::Rect& r = *annotation_rect;
+    const geometry::Rect& b = *appearance_box;
+    const double box_width = b.max_x - b.min_x;
+    const double box_height = b.max_y - b.min_y;
+    sx = box_width == 0 ? 1 : (r.max_x - r.min_x) / box_width;
+    sy = box_height == 0 ? 1 : (r.max_y - r.min_y) / box_height;
+    tx = r.min_x - b.min_x * sx;
+    ty = r.min_y - b.min_y * sy;
+  }
+  return geometry::Matrix{m.a * sx, m.b * sy, m.c * sx, m.d * sy, m.e * sx + tx, m.f * sy + ty};
+}
+
+std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
+                                                   const model::Dictionary& page,
+                                                   document::DecodedStreamCache& streams) {
+  std::vector<AnnotationJob> jobs;
+  const Object* annots_entry = page.find("Annots");
+  const model::Array* annots = annots_entry ? doc.resolve(*annots_entry).as_array() : nullptr;
+  if (!annots || annots->empty()) return jobs;
+  const size_t count = std::min(annots->size(), kMaxAnnotationsPerPage);
+  for (size_t i = 0; i < count; ++i) {
+    const model::Dictionary* annotation = doc.resolve((*annots)[i]).as_dict();
+    if (!annotation || annotation->empty()) continue;
+    if (std::optional<AnnotationJob> job = job_for_annotation(doc, *annotation, streams)) {
+      jobs.push_back(std::move(*job));
+    }
+  }
+  return jobs;
+}
+
+void process_annotation_appearances(const PageContentContext& context,
+                                    const model::Dictionary& page,
+                                    const model::Object* page_resources,
+                                    const std::optional<geometry::Rect>& page_clip) {
+  std::vector<AnnotationJob> jobs = collect_annotation_jobs(context.doc, page, context.streams);
+  ContentGuards& guards = context.guards;
+  for (const AnnotationJob& job : jobs) {
+    const std::string_view content = job.content();
+    if (!guards.charge_nested_run(content.size())) break;
+    geometry::Matrix ctm = job.ctm;
+    std::optional<geometry::Rect> clip = page_clip;
+    // A Form reached from the appearance that is the appearance itself is
+    // not run a second time.
+    guards.active_forms.push_back(job.stream_object);
+    process_page_content_with_blocks(context, job.resources ? job.resources : page_resources,
+                                     content, ctm, clip);
+    guards.active_forms.pop_back();
+  }
+}
+
+}  // namespace tressa::content

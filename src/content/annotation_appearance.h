@@ -1,0 +1,76 @@
+// Annotation appearance streams: the text of filled-in form fields, stamps
+// and free-text notes lives in the normal appearance streams of a page's
+// annotations. After the page content, each such stream is interpreted as
+// one more content stream, placed on the page by its matrix and its fitting
+// into the annotation rectangle, and its text joins the page's blocks.
+#ifndef TRESSA_CONTENT_ANNOTATION_APPEARANCE_H_
+#define TRESSA_CONTENT_ANNOTATION_APPEARANCE_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "content/content_interpreter.h"
+#include "geometry/geometry.h"
+
+namespace tressa::content {
+
+// Annotations read per page; the rest of a longer Annots array is ignored.
+inline constexpr size_t kMaxAnnotationsPerPage = 16384;
+// Appearance-state dictionaries nest one level in practice; deeper nesting
+// is followed this far.
+inline constexpr int kMaxAppearanceDepth = 4;
+
+// An appearance stream and the value it was reached through (a reference, or
+// the stream itself), which keys its decoding.
+struct AppearanceStream {
+  const model::Stream* stream = nullptr;
+  const model::Object* key = nullptr;
+};
+
+// The stream of an appearance entry: a stream (a reference looked up once),
+// or, for an appearance-state dictionary, the stream of one of its states:
+// `preferred_state` (the annotation's AS) when it yields one, else the first
+// state in name order that does. Nothing for any other value.
+std::optional<AppearanceStream> resolve_appearance_stream(
+    const parser::PdfDoc& doc, const model::Object& value,
+    std::optional<std::string_view> preferred_state = std::nullopt);
+
+// One appearance stream to run: its decoded bytes, its resources and the
+// matrix that places it on the page.
+struct AnnotationJob {
+  const model::Object* stream_object = nullptr;  // the appearance stream
+  const std::string* bytes = nullptr;            // in the decoded-stream cache, or
+  std::optional<std::string> owned_bytes;        // decoded here (a direct stream)
+  const model::Object* resources = nullptr;
+  geometry::Matrix ctm;
+
+  std::string_view content() const {
+    return bytes ? std::string_view(*bytes) : std::string_view(*owned_bytes);
+  }
+};
+
+// The appearance matrix followed by the fitting of the appearance box into
+// the annotation rectangle (no fitting when either is missing).
+geometry::Matrix appearance_ctm(const geometry::Matrix& appearance_matrix, const std::optional<geometry::Rect>& annotation_rect,
+                      const std::optional<geometry::Rect>& appearance_box);
+
+// The jobs of a page's annotations, in annotation order.
+std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
+                                                   const model::Dictionary& page,
+                                                   document::DecodedStreamCache& streams);
+
+// Runs the normal appearance streams of `page`'s annotations, each with a
+// fresh copy of `page_clip` and the page's resources when it has none.
+void process_annotation_appearances(const PageContentContext& context,
+                                    const model::Dictionary& page,
+                                    const model::Object* page_resources,
+                                    const std::optional<geometry::Rect>& page_clip);
+
+}  // namespace tressa::content
+
+#endif  // TRESSA_CONTENT_ANNOTATION_APPEARANCE_H_

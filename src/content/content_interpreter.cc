@@ -1,0 +1,765 @@
+#include "content/content_interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "document/decoded_stream_view.h"
+#include "content/visibility.h"
+
+namespace tressa::content {
+namespace {
+
+using model::Object;
+using tokenizer::Keyword;
+using tokenizer::KeywordKind;
+using tokenizer::Token;
+
+// Marked-content entries: a sequence tagged Artifact, one tagged with any
+// other name, one without a tag name.
+enum class MarkedContent : uint8_t { Artifact = 0, Named = 1, Untagged = 2 };
+
+constexpr size_t kInitialOperandRoom = 8;
+// Array buffers kept for reuse by one tokenizer.
+constexpr size_t kMaxSpareArrays = 4;
+
+// The numeric operand rule: a Real as it is, an Integer converted, anything
+// else 0.
+double number(const Object& object) {
+  if (const auto* real = object.get_if<double>()) return *real;
+  if (const auto* integer = object.get_if<int64_t>()) return static_cast<double>(*integer);
+  return 0;
+}
+
+bool is_number(const Object& object) { return object.is<double>() || object.is<int64_t>(); }
+
+geometry::Matrix translation(double tx, double ty) { return geometry::Matrix{1, 0, 0, 1, tx, ty}; }
+
+// Grows `box` (or starts it) to include `p`.
+void include_point(std::optional<geometry::Rect>& box, geometry::Point p) {
+  if (!box) {
+    box = geometry::Rect{p.x, p.y, p.x, p.y};
+    return;
+  }
+  box->min_x = base::min_num(box->min_x, p.x);
+  box->min_y = base::min_num(box->min_y, p.y);
+  box->max_x = base::max_num(box->max_x, p.x);
+  box->max_y = base::max_num(box->max_y, p.y);
+}
+
+geometry::Rect intersect(const geometry::Rect& a, const geometry::Rect& b) {
+  return geometry::Rect{base::max_num(a.min_x, b.min_x), base::max_num(a.min_y, b.min_y), base::min_num(a.max_x, b.max_x),
+              base::min_num(a.max_y, b.max_y)};
+}
+
+// The state `q` saves and `Q` restores.
+struct SavedState {
+  geometry::Matrix ctm;
+  TextState text;
+  std::optional<geometry::Rect> clip;
+};
+
+// One invocation: a content stream run against one resources object.
+class Interpreter {
+ public:
+  Interpreter(const PageContentContext& page, const Object* resources, std::string_view content,
+              geometry::Matrix& ctm, TextState text, std::optional<geometry::Rect>& clip,
+              std::vector<PaintedFill>& fills)
+      : page_(page),
+        doc_(page.doc),
+        resources_(resources),
+        tokens_(content),
+        ctm_(ctm),
+        text_(std::move(text)),
+        clip_(clip),
+        fills_(fills),
+        font_names_(page.fonts.names_for(resources)) {
+    operands_.reserve(kInitialOperandRoom);
+    resources_dict_ = resources ? resources->as_dict() : nullptr;
+    if (resources_dict_) {
+      xobjects_ = sub_dictionary("XObject");
+      ext_g_states_ = sub_dictionary("ExtGState");
+    }
+  }
+
+  void run();
+
+ private:
+  // An entry of the resources dictionary, a reference looked up once; only
+  // a dictionary is kept.
+  const model::Dictionary* sub_dictionary(std::string_view key) const {
+    const Object* value = resources_dict_->find(key);
+    return value ? doc_.resolve(*value).as_dict() : nullptr;
+  }
+
+  void push_operand(Object&& object) {
+    ++operand_count_;
+    if (operands_.size() < kMaxOperands) operands_.push_back(std::move(object));
+  }
+  void clear_operands() {
+    for (Object& operand : operands_) {
+      if (model::Array* array = operand.get_if<model::Array>()) tokens_.recycle(std::move(*array));
+    }
+    operands_.clear();
+    operand_count_ = 0;
+  }
+  // The operand count is exact, stored or not.
+  bool has_exactly(size_t n) const { return operand_count_ == n; }
+  bool has_at_least(size_t n) const { return operand_count_ >= n; }
+  double num(size_t i) const { return number(operands_[i]); }
+
+  void dispatch(KeywordKind kind);
+  void inline_image();
+
+  // Graphics state.
+  void save_state();
+  void restore_state();
+  void concat_matrix();
+  void set_ext_g_state();
+
+  // Paths, fills, clipping.
+  void move_to();
+  void line_to();
+  void rectangle();
+  void clear_path();
+  void fill_path();
+  void clip_to_path();
+  std::optional<geometry::Rect> path_box() const { return has_rect_ ? std::optional<geometry::Rect>(rect_) : points_; }
+
+  // Colour.
+  void set_fill_color_space();
+  ColorSpaceKind named_color_space_kind(std::string_view name) const;
+  void set_fill_color(ColorSpaceKind kind, size_t count);
+
+  // Text.
+  void set_font();
+  void move_text(double tx, double ty);
+  void next_line() { move_text(0, -text_.leading); }
+  void show_array();
+  void show(const std::string& bytes);
+
+  // Marked content.
+  void begin_marked_content();
+  void end_marked_content();
+
+  // XObjects.
+  void draw_xobject();
+  void run_form(const Object& entry, const model::Stream& form);
+
+  const PageContentContext& page_;
+  const parser::PdfDoc& doc_;
+  const Object* resources_;
+  const model::Dictionary* resources_dict_ = nullptr;
+  const model::Dictionary* xobjects_ = nullptr;
+  const model::Dictionary* ext_g_states_ = nullptr;
+
+  ContentTokenizer tokens_;
+  std::vector<Object> operands_;
+  size_t operand_count_ = 0;
+
+  geometry::Matrix& ctm_;
+  TextState text_;
+  std::optional<geometry::Rect>& clip_;
+  std::vector<PaintedFill>& fills_;
+  fonts::FontNameIndex& font_names_;  // of resources_
+
+  std::vector<SavedState> saved_;
+  size_t unsaved_depth_ = 0;  // `q` past the depth limit, not yet closed
+
+  std::optional<geometry::Rect> points_;  // box of the current path's m/l points
+  bool has_rect_ = false;
+  geometry::Rect rect_;
+
+  std::vector<MarkedContent> marked_;
+  size_t unstored_marked_ = 0;  // sequences past the depth limit
+  size_t artifact_count_ = 0;
+  size_t named_count_ = 0;
+
+  PaintedFillIndexSlot fill_index_;
+  std::u32string code_text_;
+};
+
+void Interpreter::run() {
+  while (std::optional<Token> token = tokens_.lexer.next_token()) {
+    if (const Keyword* keyword = token->get_if<Keyword>()) {
+      if (keyword->kind == KeywordKind::BI) {
+        inline_image();
+      } else {
+        dispatch(keyword->kind);
+      }
+      clear_operands();
+      continue;
+    }
+    if (std::optional<Object> operand = tokens_.parse_object_from_token(std::move(*token))) {
+      push_operand(std::move(*operand));
+    }
+  }
+}
+
+void Interpreter::dispatch(KeywordKind kind) {
+  switch (kind) {
+    case KeywordKind::q:
+      save_state();
+      break;
+    case KeywordKind::Q:
+      restore_state();
+      break;
+    case KeywordKind::cm:
+      concat_matrix();
+      break;
+    case KeywordKind::gs:
+      set_ext_g_state();
+      break;
+    case KeywordKind::m:
+      move_to();
+      break;
+    case KeywordKind::l:
+      line_to();
+      break;
+    case KeywordKind::re:
+      rectangle();
+      break;
+    case KeywordKind::S:
+    case KeywordKind::s:
+    case KeywordKind::n:
+      clear_path();
+      break;
+    case KeywordKind::f:
+    case KeywordKind::F:
+    case KeywordKind::f_star:
+    case KeywordKind::B:
+    case KeywordKind::B_star:
+    case KeywordKind::b:
+    case KeywordKind::b_star:
+      fill_path();
+      break;
+    case KeywordKind::W:
+    case KeywordKind::W_star:
+      clip_to_path();
+      break;
+    case KeywordKind::cs:
+      set_fill_color_space();
+      break;
+    case KeywordKind::g:
+      set_fill_color(ColorSpaceKind::Gray, 1);
+      text_.fill_color_space = ColorSpaceKind::Gray;
+      break;
+    case KeywordKind::rg:
+      set_fill_color(ColorSpaceKind::Rgb, 3);
+      text_.fill_color_space = ColorSpaceKind::Rgb;
+      break;
+    case KeywordKind::k:
+      set_fill_color(ColorSpaceKind::Cmyk, 4);
+      text_.fill_color_space = ColorSpaceKind::Cmyk;
+      break;
+    case KeywordKind::sc:
+    case KeywordKind::scn: {
+      const ColorSpaceKind space = text_.fill_color_space;
+      const size_t needed = space == ColorSpaceKind::Gray   ? 1
+                            : space == ColorSpaceKind::Rgb  ? 3
+                            : space == ColorSpaceKind::Cmyk ? 4
+                                                            : 0;
+      if (needed != 0) set_fill_color(space, needed);
+      break;
+    }
+    case KeywordKind::BT:
+      text_.text_matrix = geometry::Matrix::identity();
+      text_.text_line_matrix = geometry::Matrix::identity();
+      break;
+    case KeywordKind::Tc:
+      if (has_at_least(1)) text_.char_spacing = num(0);
+      break;
+    case KeywordKind::Tw:
+      if (has_at_least(1)) text_.word_spacing = num(0);
+      break;
+    case KeywordKind::Tz:
+      if (has_at_least(1)) text_.horizontal_scaling = num(0);
+      break;
+    case KeywordKind::TL:
+      if (has_at_least(1)) text_.leading = num(0);
+      break;
+    case KeywordKind::Ts:
+      if (has_at_least(1)) text_.rise = num(0);
+      break;
+    case KeywordKind::Tr:
+      if (has_at_least(1)) {
+        const int64_t* mode = operands_[0].get_if<int64_t>();
+        text_.render_mode = mode ? *mode : 0;
+      }
+      break;
+    case KeywordKind::Tf:
+      set_font();
+      break;
+    case KeywordKind::Td:
+      if (has_exactly(2)) move_text(num(0), num(1));
+      break;
+    case KeywordKind::TD:
+      if (has_exactly(2)) {
+        text_.leading = -num(1);
+        move_text(num(0), num(1));
+      }
+      break;
+    case KeywordKind::Tm:
+      if (has_exactly(6)) {
+        const geometry::Matrix m{num(0), num(1), num(2), num(3), num(4), num(5)};
+        text_.text_matrix = m;
+        text_.text_line_matrix = m;
+      }
+      break;
+    case KeywordKind::T_star:
+      next_line();
+      break;
+    case KeywordKind::Tj:
+      if (has_at_least(1)) {
+        if (const std::string* bytes = operands_[0].as_string()) show(*bytes);
+      }
+      break;
+    case KeywordKind::quote:
+      next_line();
+      if (has_at_least(1)) {
+        if (const std::string* bytes = operands_[0].as_string()) show(*bytes);
+      }
+      break;
+    case KeywordKind::double_quote:
+      if (has_at_least(3)) {
+        text_.word_spacing = num(0);
+        text_.char_spacing = num(1);
+        next_line();
+        if (const std::string* bytes = operands_[2].as_string()) show(*bytes);
+      }
+      break;
+    case KeywordKind::TJ:
+      if (has_at_least(1) && operands_[0].as_array()) show_array();
+      break;
+    case KeywordKind::BMC:
+    case KeywordKind::BDC:
+      begin_marked_content();
+      break;
+    case KeywordKind::EMC:
+      end_marked_content();
+      break;
+    case KeywordKind::Do:
+      draw_xobject();
+      break;
+    default:
+      // Recognised operators without an effect here (line style, curves,
+      // stroking colour, shading, Type 3 metrics, compatibility) and words
+      // that are not operators.
+      break;
+  }
+}
+
+void Interpreter::inline_image() {
+  while (std::optional<Token> token = tokens_.lexer.next_token()) {
+    if (token->is_keyword(KeywordKind::ID)) {
+      tokens_.lexer.skip_inline_image_data();
+      break;
+    }
+  }
+  if (page_.large_images) {
+    text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_, ctm_);
+  }
+}
+
+void Interpreter::save_state() {
+  if (saved_.size() >= kMaxGraphicsStateDepth) {
+    ++unsaved_depth_;
+    return;
+  }
+  saved_.push_back(SavedState{ctm_, text_, clip_});
+}
+
+void Interpreter::restore_state() {
+  if (unsaved_depth_ > 0) {
+    --unsaved_depth_;
+    return;
+  }
+  if (saved_.empty()) return;
+  SavedState& top = saved_.back();
+  ctm_ = top.ctm;
+  text_ = std::move(top.text);
+  clip_ = top.clip;
+  saved_.pop_back();
+}
+
+void Interpreter::concat_matrix() {
+  if (!has_exactly(6)) return;
+  ctm_ = ctm_.multiply(geometry::Matrix{num(0), num(1), num(2), num(3), num(4), num(5)});
+}
+
+void Interpreter::set_ext_g_state() {
+  if (!has_at_least(1) || !ext_g_states_) return;
+  const std::string* name = operands_[0].as_name();
+  if (!name) return;
+  const Object* entry = ext_g_states_->find(*name);
+  if (!entry) return;
+  const model::Dictionary* dict = doc_.resolve(*entry).as_dict();
+  if (!dict) return;
+  for (std::string_view key : {"Tr", "TR", "TR2"}) {
+    if (const Object* mode = dict->find(key)) {
+      if (const int64_t* value = mode->get_if<int64_t>()) text_.render_mode = *value;
+      break;
+    }
+  }
+  if (const Object* ca = dict->find("ca"); ca && is_number(*ca)) {
+    text_.fill_alpha = number(*ca);
+  }
+  if (const Object* ca = dict->find("CA"); ca && is_number(*ca)) {
+    text_.stroke_alpha = number(*ca);
+  }
+}
+
+void Interpreter::move_to() {
+  if (!has_exactly(2)) return;
+  points_.reset();
+  include_point(points_, ctm_.apply(num(0), num(1)));
+}
+
+void Interpreter::line_to() {
+  if (!has_exactly(2)) return;
+  include_point(points_, ctm_.apply(num(0), num(1)));
+}
+
+void Interpreter::rectangle() {
+  if (!has_exactly(4)) return;
+  const double x = num(0), y = num(1), w = num(2), h = num(3);
+  points_.reset();
+  std::optional<geometry::Rect> box;
+  include_point(box, ctm_.apply(x, y));
+  include_point(box, ctm_.apply(x + w, y));
+  include_point(box, ctm_.apply(x + w, y + h));
+  include_point(box, ctm_.apply(x, y + h));
+  has_rect_ = true;
+  rect_ = *box;
+}
+
+void Interpreter::clear_path() {
+  has_rect_ = false;
+  points_.reset();
+}
+
+void Interpreter::fill_path() {
+  const std::optional<geometry::Rect> path = path_box();
+  clear_path();
+  if (fills_.size() >= kMaxPaintedFills) return;
+  const double alpha = text_.fill_alpha.value_or(1.0);
+  if (alpha <= 0 || !path) return;
+  const geometry::Rect box = clip_ ? intersect(*path, *clip_) : *path;
+  if (!(box.min_x < box.max_x && box.min_y < box.max_y)) return;
+  PaintedFill fill{std::nullopt, box};
+  if (text_.fill_color) fill.luminance = luminance_over_white(*text_.fill_color, alpha);
+  fills_.push_back(fill);
+}
+
+void Interpreter::clip_to_path() {
+  const std::optional<geometry::Rect> path = path_box();
+  if (!path) {
+    has_rect_ = false;
+    return;
+  }
+  clip_ = clip_ ? intersect(*path, *clip_) : *path;
+}
+
+void Interpreter::set_fill_color_space() {
+  if (!has_at_least(1)) return;
+  const std::string* name = operands_[0].as_name();
+  if (!name) return;
+  if (std::optional<ColorSpaceKind> device = color_space_kind_from_name(*name)) {
+    text_.fill_color_space = *device;
+  } else {
+    text_.fill_color_space = named_color_space_kind(*name);
+  }
+}
+
+ColorSpaceKind Interpreter::named_color_space_kind(std::string_view name) const {
+  if (!resources_dict_) return ColorSpaceKind::Other;
+  const model::Dictionary* spaces = sub_dictionary("ColorSpace");
+  const Object* entry = spaces ? spaces->find(name) : nullptr;
+  if (!entry) return ColorSpaceKind::Other;
+  const Object& space = doc_.resolve(*entry);
+  if (const std::string* alias = space.as_name()) {
+    return color_space_kind_from_name(*alias).value_or(ColorSpaceKind::Other);
+  }
+  const model::Array* array = space.as_array();
+  if (!array || array->empty()) return ColorSpaceKind::Other;
+  const std::string* family = doc_.resolve(array->front()).as_name();
+  if (!family) return ColorSpaceKind::Other;
+  if (*family == "CalRGB" || *family == "DeviceRGB") return ColorSpaceKind::Rgb;
+  if (*family == "CalGray" || *family == "DeviceGray") return ColorSpaceKind::Gray;
+  if (*family == "DeviceCMYK") return ColorSpaceKind::Cmyk;
+  if (*family != "ICCBased" || array->size() < 2) return ColorSpaceKind::Other;
+  const model::Stream* profile = doc_.resolve((*array)[1]).as_stream();
+  const Object* components = profile ? profile->dict.find("N") : nullptr;
+  const int64_t* n = components ? components->get_if<int64_t>() : nullptr;
+  if (!n) return ColorSpaceKind::Other;
+  switch (*n) {
+    case 1:
+      return ColorSpaceKind::Gray;
+    case 3:
+      return ColorSpaceKind::Rgb;
+    case 4:
+      return ColorSpaceKind::Cmyk;
+    default:
+      return ColorSpaceKind::Other;
+  }
+}
+
+// Sets the fill colour from exactly `count` numeric operands; any other
+// operand set leaves it as it was.
+void Interpreter::set_fill_color(ColorSpaceKind kind, size_t count) {
+  if (!has_exactly(count)) return;
+  double v[4] = {0, 0, 0, 0};
+  for (size_t i = 0; i < count; ++i) {
+    if (!is_number(operands_[i])) return;
+    v[i] = clamp_color_channel(num(i));
+  }
+  switch (kind) {
+    case ColorSpaceKind::Gray:
+      text_.fill_color = Rgb{v[0], v[0], v[0]};
+      break;
+    case ColorSpaceKind::Rgb:
+      text_.fill_color = Rgb{v[0], v[1], v[2]};
+      break;
+    case ColorSpaceKind::Cmyk:
+      text_.fill_color = rgb_from_cmyk(v[0], v[1], v[2], v[3]);
+      break;
+    case ColorSpaceKind::Other:
+      break;
+  }
+}
+
+void Interpreter::set_font() {
+  if (!has_at_least(2)) return;
+  TextState& state = text_;
+  if (const std::string* name = operands_[0].as_name()) {
+    state.font_name = *name;
+    state.font.reset();
+  }
+  state.font_size = num(1);
+  if (state.font_name) {
+    state.font =
+        page_.fonts.ensure_font(doc_, page_.streams, resources_, font_names_, *state.font_name);
+  }
+}
+
+void Interpreter::move_text(double tx, double ty) {
+  TextState& state = text_;
+  state.text_line_matrix = state.text_line_matrix.multiply(translation(tx, ty));
+  state.text_matrix = state.text_line_matrix;
+}
+
+void Interpreter::show_array() {
+  const model::Array& items = *operands_[0].as_array();
+  for (const Object& item : items) {
+    if (is_number(item)) {
+      TextState& state = text_;
+      const double tx =
+          -(number(item) / 1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
+      state.text_matrix = state.text_matrix.multiply(translation(tx, 0));
+    } else if (const std::string* bytes = item.as_string()) {
+      show(*bytes);
+    }
+  }
+}
+
+void Interpreter::show(const std::string& bytes) {
+  const bool tagged_invisible =
+      (text_.render_mode & 3) == 3 && artifact_count_ == 0 && named_count_ > 0;
+  const PaintedFillIndex* index = ensure_painted_fill_index(fills_, fill_index_);
+  const TextShowContext ctx{page_.doc,
+                            page_.page_index,
+                            page_.fonts,
+                            resources_,
+                            font_names_,
+                            page_.streams,
+                            ctm_,
+                            clip_,
+                            fills_,
+                            index,
+                            tagged_invisible,
+                            page_.accumulator,
+                            code_text_,
+                            page_.guards.chars_left};
+  emit_text_operation(ctx, text_, bytes);
+}
+
+void Interpreter::begin_marked_content() {
+  MarkedContent entry = MarkedContent::Untagged;
+  if (operand_count_ > 0) {
+    if (const std::string* tag = operands_[0].as_name()) {
+      entry = *tag == "Artifact" ? MarkedContent::Artifact : MarkedContent::Named;
+    }
+  }
+  if (marked_.size() >= kMaxMarkedContentDepth) {
+    ++unstored_marked_;
+    return;
+  }
+  marked_.push_back(entry);
+  if (entry == MarkedContent::Artifact) ++artifact_count_;
+  if (entry == MarkedContent::Named) ++named_count_;
+}
+
+void Interpreter::end_marked_content() {
+  if (unstored_marked_ > 0) {
+    --unstored_marked_;
+    return;
+  }
+  if (marked_.empty()) return;
+  if (marked_.back() == MarkedContent::Artifact) --artifact_count_;
+  if (marked_.back() == MarkedContent::Named) --named_count_;
+  marked_.pop_back();
+}
+
+void Interpreter::draw_xobject() {
+  if (!has_at_least(1) || !xobjects_) return;
+  const std::string* name = operands_[0].as_name();
+  if (!name) return;
+  const Object* entry = xobjects_->find(*name);
+  if (!entry) return;
+  const model::Stream* stream = doc_.resolve(*entry).as_stream();
+  if (!stream || stream->dict.empty()) return;
+  const Object* subtype = stream->dict.find("Subtype");
+  const std::string* kind = subtype ? subtype->as_name() : nullptr;
+  if (!kind) return;
+  if (*kind == "Form") {
+    run_form(*entry, *stream);
+  } else if (*kind == "Image") {
+    text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_, ctm_);
+  }
+}
+
+void Interpreter::run_form(const Object& entry, const model::Stream& form) {
+  ContentGuards& guards = page_.guards;
+  const Object* form_object = &doc_.resolve(entry);
+  if (guards.active_forms.size() >= kMaxFormNesting ||
+      std::find(guards.active_forms.begin(), guards.active_forms.end(), form_object) !=
+          guards.active_forms.end()) {
+    return;
+  }
+  const geometry::Matrix matrix = matrix_from_object(doc_, form.dict.find("Matrix"));
+  const Object* form_resources = resources_;
+  if (const Object* own = form.dict.find("Resources")) form_resources = &doc_.resolve(*own);
+
+  std::optional<std::string> scratch;
+  const std::string* bytes = document::decoded_stream_bytes(page_.streams, doc_, entry, scratch);
+  if (!bytes) return;
+  if (!guards.charge_nested_run(bytes->size())) return;
+
+  geometry::Matrix form_ctm = ctm_.multiply(matrix);
+  std::optional<geometry::Rect> form_clip = clip_;
+  guards.active_forms.push_back(form_object);
+  process_content_impl(page_, form_resources, *bytes, form_ctm, text_, form_clip, fills_);
+  guards.active_forms.pop_back();
+}
+
+}  // namespace
+
+std::optional<Object> ContentTokenizer::parse_object_from_token(Token&& token) {
+  if (token.is<tokenizer::NullToken>()) return Object(model::Null{});
+  if (const bool* flag = token.get_if<bool>()) return Object(*flag);
+  if (const int64_t* integer = token.get_if<int64_t>()) return Object(*integer);
+  if (const double* real = token.get_if<double>()) return Object(*real);
+  if (auto* literal = token.get_if<tokenizer::LiteralString>()) {
+    return Object(model::String{std::move(literal->bytes)});
+  }
+  if (auto* hex = token.get_if<tokenizer::HexString>()) {
+    return Object(model::String{std::move(hex->bytes)});
+  }
+  if (auto* name = token.get_if<tokenizer::NameToken>()) {
+    return Object(model::Name{std::move(name->text)});
+  }
+  if (token.is<tokenizer::ArrayStart>()) return Object(read_array(1));
+  return std::nullopt;
+}
+
+void ContentTokenizer::recycle(model::Array&& array) {
+  if (spare_arrays_.size() >= kMaxSpareArrays || array.capacity() == 0) return;
+  array.clear();
+  spare_arrays_.push_back(std::move(array));
+}
+
+model::Array ContentTokenizer::read_array(int depth) {
+  model::Array items;
+  if (!spare_arrays_.empty()) {
+    items = std::move(spare_arrays_.back());
+    spare_arrays_.pop_back();
+  }
+  while (std::optional<Token> token = lexer.next_token()) {
+    if (token->is<tokenizer::ArrayEnd>()) return items;
+    if (token->is<tokenizer::ArrayStart>()) {
+      if (depth < kMaxOperandArrayDepth) {
+        items.emplace_back(read_array(depth + 1));
+      } else {
+        // Too deep to keep: read to the matching `]` without recursing.
+        size_t open = 1;
+        while (open > 0) {
+          std::optional<Token> inner = lexer.next_token();
+          if (!inner) return items;
+          if (inner->is<tokenizer::ArrayStart>()) ++open;
+          if (inner->is<tokenizer::ArrayEnd>()) --open;
+        }
+      }
+      continue;
+    }
+    if (std::optional<Object> item = parse_object_from_token(std::move(*token))) {
+      items.push_back(std::move(*item));
+    }
+  }
+  return items;
+}
+
+geometry::Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* entry) {
+  if (!entry) return geometry::Matrix::identity();
+  const model::Array* items = doc.resolve(*entry).as_array();
+  if (!items || items->size() != 6) return geometry::Matrix::identity();
+  double v[6];
+  for (size_t i = 0; i < 6; ++i) {
+    const Object& item = (*items)[i];
+    v[i] = is_number(item) ? number(item) : (i == 0 || i == 3 ? 1.0 : 0.0);
+  }
+  return geometry::Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+PageBudget page_budget(size_t page_count) {
+  const uint64_t pages = page_count > 0 ? page_count : 1;
+  return PageBudget{std::min(kMaxContentBytesPerPage, kMaxContentBytesPerDocument / pages),
+                    std::min(kMaxCharsPerPage, kMaxCharsPerDocument / pages)};
+}
+
+bool ContentGuards::charge_nested_run(size_t size) {
+  const uint64_t cost = uint64_t{size} + kContentRunCost;
+  if (cost > content_bytes_left) {
+    content_bytes_left = 0;
+    return false;
+  }
+  content_bytes_left -= cost;
+  return true;
+}
+
+Rgb rgb_from_cmyk(double c, double m, double y, double k) {
+  const double black = clamp_color_channel(k);
+  return Rgb{1 - std::min(1.0, clamp_color_channel(c) + black),
+             1 - std::min(1.0, clamp_color_channel(m) + black),
+             1 - std::min(1.0, clamp_color_channel(y) + black)};
+}
+
+void process_content_impl(const PageContentContext& page, const Object* resources,
+                          std::string_view content, geometry::Matrix& ctm, TextState text,
+                          std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills) {
+  Interpreter(page, resources, content, ctm, std::move(text), clip, fills).run();
+}
+
+void process_page_content_with_blocks(const PageContentContext& page, const Object* resources,
+                                      std::string_view content, geometry::Matrix& ctm,
+                                      std::optional<geometry::Rect>& clip) {
+  std::vector<PaintedFill> fills;
+  if (page.large_images) {
+    process_content_impl(page, resources, content, ctm, TextState{}, clip, fills);
+    return;
+  }
+  PageContentContext without_page_rect = page;
+  without_page_rect.page_rect.reset();
+  process_content_impl(without_page_rect, resources, content, ctm, TextState{}, clip, fills);
+}
+
+}  // namespace tressa::content

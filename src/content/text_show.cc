@@ -1,0 +1,174 @@
+#include "content/text_show.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+namespace tressa::content {
+namespace {
+
+constexpr double kMinVisibleClippedFraction = 0.25;
+constexpr double kMinClippableArea = 1e-9;
+
+// A code's text may come from a damaged ToUnicode map; a value that is not a
+// Unicode scalar value is shown as U+FFFD.
+char32_t scalar_value(char32_t c) {
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0xFFFD;
+  return c;
+}
+
+bool lies_wholly_outside(const geometry::Rect& box, const geometry::Rect& clip) {
+  return box.max_x < clip.min_x || box.min_x > clip.max_x || box.max_y < clip.min_y ||
+         box.min_y > clip.max_y;
+}
+
+double floored_area(double min_x, double min_y, double max_x, double max_y) {
+  return std::max(0.0, max_x - min_x) * std::max(0.0, max_y - min_y);
+}
+
+// The per-string constants of glyph placement and the emission of one
+// glyph's characters.
+class GlyphPlacer {
+ public:
+  GlyphPlacer(const TextShowContext& ctx, const fonts::FontMetrics& font, TextState& state,
+              bool near_white)
+      : ctx_(ctx), font_(font), state_(state), near_white_(near_white) {
+    const geometry::Matrix& tm = state.text_matrix;
+    const geometry::Matrix& ctm = ctx.ctm;
+    font_size_ = state.font_size;
+    scaling_ = state.horizontal_scaling / 100.0;
+    const double xx = font_size_ * scaling_ * tm.a;
+    const double xy = font_size_ * scaling_ * tm.b;
+    const double yx = font_size_ * tm.c;
+    const double yy = font_size_ * tm.d;
+    x_axis_ = geometry::Point{ctm.a * xx + ctm.c * xy, ctm.b * xx + ctm.d * xy};
+    const geometry::Point y_axis{ctm.a * yx + ctm.c * yy, ctm.b * yx + ctm.d * yy};
+    rise_x_ = state.rise * tm.c;
+    rise_y_ = state.rise * tm.d;
+    // The glyph's vertical extent along the y axis is the same for every
+    // glyph of the string: only its range in page space is kept.
+    const double v_low = font.descent * font.glyph_scale;
+    const double v_high = font.ascent * font.glyph_scale;
+    std::tie(y_min_.x, y_max_.x) = std::minmax(v_low * y_axis.x, v_high * y_axis.x);
+    std::tie(y_min_.y, y_max_.y) = std::minmax(v_low * y_axis.y, v_high * y_axis.y);
+  }
+
+  // Places one glyph of width code `wcode` whose text is `text`, emits its
+  // characters and advances the text matrix.
+  void show(uint32_t wcode, const std::u32string& text) {
+    const double w = fonts::glyph_width(font_, wcode) * font_.glyph_scale;
+    const bool has_space = std::find(text.begin(), text.end(), U' ') != text.end();
+    const double tx =
+        scaling_ * (font_size_ * w + state_.char_spacing + (has_space ? state_.word_spacing : 0));
+    geometry::Matrix& tm = state_.text_matrix;
+    const size_t n = text.size();
+    if (n == 1) {
+      emit(box_at(tm.e, tm.f, w), text[0]);
+    } else if (n > 1) {
+      const double part_width = w / static_cast<double>(n);
+      for (size_t i = 0; i < n; ++i) {
+        const double shift = static_cast<double>(i) * tx / static_cast<double>(n);
+        emit(box_at(tm.e + shift * tm.a, tm.f + shift * tm.b, part_width), text[i]);
+      }
+    }
+    tm.e += tx * tm.a;
+    tm.f += tx * tm.b;
+  }
+
+ private:
+  // The page-space box of a glyph whose text-space origin is the text
+  // matrix translation (e, f) and whose width is `u` text-space units.
+  // The corners are O' + u X' + v Y' for u in {0, width} and v in {descent,
+  // ascent}; the extremes in each axis combine the extremes of both terms.
+  geometry::Rect box_at(double e, double f, double u) const {
+    const geometry::Point o = ctx_.ctm.apply(e + rise_x_, f + rise_y_);
+    const double ux = u * x_axis_.x;
+    const double uy = u * x_axis_.y;
+    return geometry::Rect{o.x + y_min_.x + (ux < 0 ? ux : 0), o.y + y_min_.y + (uy < 0 ? uy : 0),
+                o.x + y_max_.x + (ux > 0 ? ux : 0), o.y + y_max_.y + (uy > 0 ? uy : 0)};
+  }
+
+  void emit(geometry::Rect box, char32_t ch) {
+    if (ctx_.clip) {
+      const geometry::Rect& clip = *ctx_.clip;
+      if (lies_wholly_outside(box, clip)) return;
+      const geometry::Rect cut{base::max_num(box.min_x, clip.min_x), base::max_num(box.min_y, clip.min_y),
+                     base::min_num(box.max_x, clip.max_x), base::min_num(box.max_y, clip.max_y)};
+      if (!ctx_.tagged_invisible && cut != box) {
+        const double full = floored_area(box.min_x, box.min_y, box.max_x, box.max_y);
+        if (full > kMinClippableArea &&
+            floored_area(cut.min_x, cut.min_y, cut.max_x, cut.max_y) / full <
+                kMinVisibleClippedFraction) {
+          return;
+        }
+      }
+      box = cut;
+    }
+    if (near_white_ && !text_is_visible_at_bbox(state_, box, ctx_.fills, ctx_.fill_index)) return;
+    if (ctx_.chars_left == 0) return;
+    --ctx_.chars_left;
+    text::show_text_for_block_accumulator(
+        font_size_, text::CharBBox{ctx_.page_index, box.min_y, box.min_x, box.max_y, box.max_x, ch},
+        ctx_.accumulator);
+  }
+
+  const TextShowContext& ctx_;
+  const fonts::FontMetrics& font_;
+  TextState& state_;
+  bool near_white_;
+  double font_size_ = 0;
+  double scaling_ = 1;
+  geometry::Point x_axis_;       // one text-space unit along the glyph's x axis, page space
+  double rise_x_ = 0;  // rise along the text matrix's y axis
+  double rise_y_ = 0;
+  geometry::Point y_min_;  // page-space offsets of the glyph's bottom-most and
+  geometry::Point y_max_;  // top-most extent (per axis) from its origin
+};
+
+// The font the state refers to, resolving it by name when the state holds
+// no index yet; nullptr when there is none.
+const fonts::FontMetrics* current_font(const TextShowContext& ctx, TextState& state) {
+  if (!state.font) {
+    state.font = ctx.fonts.ensure_font(ctx.doc, ctx.streams, ctx.resources, ctx.font_names,
+                                       *state.font_name);
+  }
+  if (!state.font || *state.font >= ctx.fonts.fonts.size()) return nullptr;
+  return &ctx.fonts.fonts[*state.font];
+}
+
+bool is_filled(const TextState& state) {
+  return (state.render_mode & 1) == 0 && !(state.fill_alpha && *state.fill_alpha <= 0);
+}
+
+bool is_stroked(const TextState& state) {
+  const int64_t mode = state.render_mode & 7;
+  return (mode == 1 || mode == 2 || mode == 5 || mode == 6) &&
+         !(state.stroke_alpha && *state.stroke_alpha <= 0);
+}
+
+}  // namespace
+
+void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes) {
+  if (!state.font_name || bytes.empty()) return;
+  const fonts::FontMetrics* font = current_font(ctx, state);
+  if (font == nullptr) return;
+  if (!ctx.tagged_invisible) {
+    if ((state.render_mode & 3) == 3) return;
+    if (!is_filled(state) && !is_stroked(state)) return;
+  }
+  const bool near_white = !ctx.tagged_invisible && is_filled(state) && state.fill_color &&
+                          !ctx.fills.empty() &&
+                          is_near_white(relative_luminance(*state.fill_color));
+  GlyphPlacer placer(ctx, *font, state, near_white);
+  std::u32string& code_chars = ctx.code_text_buffer;
+  while (!bytes.empty()) {
+    const fonts::CharCode code = fonts::read_char_code(*font, bytes);
+    fonts::code_text(*font, code.code, code_chars);
+    for (char32_t& c : code_chars) c = scalar_value(c);
+    placer.show(fonts::width_code(*font, code.code), code_chars);
+    bytes.remove_prefix(std::max<size_t>(code.length, 1));
+  }
+}
+
+}  // namespace tressa::content

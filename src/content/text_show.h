@@ -1,0 +1,58 @@
+// Text showing: turns the bytes of one shown string into characters through
+// the current font, places each glyph with the PDF text-space rules, drops
+// what cannot be seen (invisible render modes, zero alpha, clipping,
+// near-white text off any contrasting fill), feeds the rest to the page's
+// block accumulator and advances the text matrix.
+//
+// Boxes are produced in the page's default user space (y upwards, before any
+// page rotation or offset).
+#ifndef TRESSA_CONTENT_TEXT_SHOW_H_
+#define TRESSA_CONTENT_TEXT_SHOW_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "text/block_accumulator.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_metrics.h"
+#include "geometry/geometry.h"
+#include "document/stream_decode.h"
+#include "content/text_state.h"
+#include "content/visibility.h"
+
+namespace tressa::content {
+
+// Everything one shown string reads besides the text state.
+struct TextShowContext {
+  const parser::PdfDoc& doc;
+  uint64_t page_index = 0;
+  fonts::FontCache& fonts;
+  const model::Object* resources;  // the resources the string is shown with
+  fonts::FontNameIndex& font_names;       // their font names
+  document::DecodedStreamCache& streams;
+  const geometry::Matrix& ctm;
+  const std::optional<geometry::Rect>& clip;
+  std::span<const PaintedFill> fills;  // the fills painted so far
+  const PaintedFillIndex* fill_index;  // over a prefix of `fills`, or nullptr
+  bool tagged_invisible = false;       // render mode 3/7 inside tagged content
+  text::BlockAccumulator& accumulator;
+  // Per-code text, reused across strings so that decoding does not allocate.
+  std::u32string& code_text_buffer;
+  // Characters the page may still emit; none are emitted at 0.
+  uint64_t& chars_left;
+};
+
+// Shows one string: resolves the font when the state holds none yet, splits
+// the bytes into codes and places each glyph. Without a font, for an empty
+// string, or when the render mode and alphas make the text invisible, nothing
+// is emitted and the text matrix stays where it was.
+void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes);
+
+}  // namespace tressa::content
+
+#endif  // TRESSA_CONTENT_TEXT_SHOW_H_

@@ -1,0 +1,121 @@
+// The extraction driver: from a parsed document to its text blocks with
+// character boxes in document coordinates, one rectangle per page and the
+// document diagnostics. Finds and measures the pages, interprets them (page
+// content, then annotation appearances) serially or on a thread pool, merges
+// the pages in page order, converts every box into document coordinates and
+// drops empty boxes and exact duplicates. Never fails: a damaged document
+// yields fewer blocks.
+#ifndef TRESSA_EXTRACT_EXTRACT_TEXT_H_
+#define TRESSA_EXTRACT_EXTRACT_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_set>
+
+#include <vector>
+
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "text/block_accumulator.h"
+#include "content/content_interpreter.h"
+#include "text/diagnostics.h"
+#include "geometry/geometry.h"
+#include "document/page_tree.h"
+#include "document/stream_decode.h"
+#include "text/text_block.h"
+
+namespace tressa::extract {
+
+// The concurrency a caller asks for.
+enum class ParallelMode : uint8_t { Auto = 0, On = 1, Off = 2 };
+
+// Consulted when the options give no parallel mode.
+inline constexpr const char* kParallelEnvVar = "TRESSA_EXTRACT_PARALLEL";
+
+struct ExtractTextOptions {
+  bool collect_chars = false;                 // keep the character boxes of each block
+  bool page_rects = false;                    // produce one rectangle per page
+  bool diagnostics = false;                   // record image draws and compute the diagnostics
+  std::optional<ParallelMode> parallel_mode;  // absent: the environment decides
+};
+
+struct ExtractTextResult {
+  std::vector<text::TextBlock> blocks;    // document coordinates
+  std::optional<text::BlockChars> chars;  // one list per block, when collected
+  std::optional<std::vector<geometry::Rectangle>> page_rects;
+  std::optional<std::vector<uint64_t>> large_image_pages;  // ascending, with diagnostics
+  bool large_image_presence = false;
+  bool obfuscated_text_present = false;
+};
+
+// Extracts the whole document.
+ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptions& options);
+
+// The document catalog: the trailer's Root (looked up once), or, only when
+// the trailer has no Root, the first object in (number, generation) order
+// that is a Catalog dictionary with a Pages entry. nullptr when there is none.
+const model::Object* find_catalog(const parser::PdfDoc& doc);
+
+// The page dictionaries in document order (see walk_page_tree); empty when
+// the catalog or its page tree is missing.
+std::vector<model::Object> collect_pages(const parser::PdfDoc& doc);
+
+// The mode named by the environment value: "on" or "off" after trimming
+// white space and lowering ASCII letters; anything else (and no value) Auto.
+ParallelMode parallel_mode_from_env_value(const char* value);
+
+// Whether `page_count` pages are extracted on the thread pool: Auto from 4
+// pages, On from 2, Off never; never with one usable processor or fewer.
+bool should_extract_in_parallel(ParallelMode mode, size_t page_count, size_t available_parallelism);
+
+// What every page's work reads besides the document: the page's share of
+// the work bounds, and the content streams that several pages use (decoded
+// once through the stream cache; a stream of one page only is decoded for
+// that page alone and not kept).
+struct PageWorkLimits {
+  content::PageBudget budget;
+  std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
+};
+
+// The limits for the pages of a walk_page_tree list.
+PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);
+
+// Interprets one page: its content streams, then its annotation appearances.
+void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
+                             const model::Dictionary& page, text::BlockAccumulator& accumulator,
+                             text::LargeImageDiagnosticsAccumulator* large_images, fonts::FontCache& fonts,
+                             document::DecodedStreamCache& streams,
+                             const PageWorkLimits& limits = PageWorkLimits{});
+
+// One page of a parallel run: in page space, or in document coordinates
+// (empty boxes dropped) when the run was given the page geometries.
+struct PageRawTextExtractionResult {
+  std::vector<text::TextBlock> blocks;
+  std::optional<text::BlockChars> chars;                               // when characters are collected
+  std::optional<text::LargeImageDiagnosticsAccumulator> large_images;  // with diagnostics
+};
+
+// Interprets every page on the thread pool, one task per page, each with its
+// own accumulator; results in page order. Fonts and decoded streams are kept
+// per worker thread and reused by the pages it runs (a font comes out the
+// same whichever page builds it, so this only saves work). With
+// `geometries`, each task also converts its page into document coordinates
+// and removes the page's exact duplicate blocks.
+// Without `limits`, those of page_work_limits apply.
+std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
+    const parser::PdfDoc& doc, std::span<const model::Object> pages,
+    const ExtractTextOptions& options, std::span<const document::PageGeometry> geometries = {},
+    const PageWorkLimits* limits = nullptr);
+
+// Converts blocks (and, when given, their parallel character lists) from
+// page space into document coordinates, dropping every box that ends up
+// without area; a dropped block takes its characters with it.
+void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text::BlockChars* chars,
+                                     std::span<const document::PageGeometry> pages);
+
+}  // namespace tressa::extract
+
+#endif  // TRESSA_EXTRACT_EXTRACT_TEXT_H_

@@ -1,0 +1,138 @@
+#include "fonts/cmap_tokenizer.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tressa::fonts {
+namespace {
+
+bool is_cmap_white_space(char c) {
+  return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
+}
+
+bool is_ascii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Decodes UTF-8, replacing each maximal ill-formed subsequence by U+FFFD.
+std::u32string decode_utf8_lossy(std::string_view text) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const int64_t length = static_cast<int64_t>(text.size());
+  std::u32string out;
+  out.reserve(text.size());
+  for (int64_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT_OR_FFFD(s, i, length, c);
+    out.push_back(static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+std::string to_utf8_lossy(std::string_view bytes) {
+  if (is_ascii(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  for (char32_t c : decode_utf8_lossy(bytes)) {
+    char buffer[U8_MAX_LENGTH];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(buffer, n, c);
+    out.append(buffer, n);
+  }
+  return out;
+}
+
+int hex_digit_value(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
+
+// One byte from two characters: two hexadecimal digits, or "+" and one digit.
+std::optional<uint8_t> hex_pair(char32_t first, char32_t second) {
+  const int low = hex_digit_value(second);
+  if (low < 0) return std::nullopt;
+  if (first == '+') return static_cast<uint8_t>(low);
+  const int high = hex_digit_value(first);
+  if (high < 0) return std::nullopt;
+  return static_cast<uint8_t>(high * 16 + low);
+}
+
+// parse_hex_token over a sequence of characters (bytes when the token is
+// ASCII, code points otherwise).
+template <typename Chars>
+std::string hex_bytes(const Chars& chars) {
+  size_t begin = 0;
+  size_t end = chars.size();
+  while (begin < end && u_isUWhiteSpace(static_cast<UChar32>(chars[begin]))) ++begin;
+  while (end > begin && u_isUWhiteSpace(static_cast<UChar32>(chars[end - 1]))) --end;
+  if (end - begin < 2 || chars[begin] != '<' || chars[end - 1] != '>') return {};
+  const size_t inner_end = end - 1;  // the closing ">"
+  std::string bytes;
+  for (size_t i = begin + 1; i + 1 < inner_end; i += 2) {
+    if (auto byte =
+            hex_pair(static_cast<char32_t>(chars[i]), static_cast<char32_t>(chars[i + 1]))) {
+      bytes.push_back(static_cast<char>(*byte));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> CMapTokenizer::next() {
+  while (pos < bytes.size() && is_cmap_white_space(bytes[pos])) ++pos;
+  if (pos >= bytes.size()) return std::nullopt;
+  const size_t start = pos;
+  const char first = bytes[pos];
+  if (first == '<') {
+    const size_t close = bytes.find('>', pos + 1);
+    pos = close == std::string_view::npos ? bytes.size() : close + 1;
+  } else if (first == '[') {
+    ++pos;
+    while (pos < bytes.size() && is_cmap_white_space(bytes[pos])) ++pos;
+  } else if (first == ']') {
+    ++pos;
+  } else {
+    while (pos < bytes.size() && !is_cmap_white_space(bytes[pos]) && bytes[pos] != '[' &&
+           bytes[pos] != ']') {
+      ++pos;
+    }
+  }
+  return to_utf8_lossy(bytes.substr(start, pos - start));
+}
+
+std::string parse_hex_token(std::string_view token) {
+  if (is_ascii(token)) return hex_bytes(token);
+  return hex_bytes(decode_utf8_lossy(token));
+}
+
+std::optional<std::u32string> utf16be_to_string(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() % 2 != 0) return std::nullopt;
+  std::u32string text;
+  text.reserve(bytes.size() / 2);
+  auto unit_at = [&](size_t i) {
+    return static_cast<char16_t>((static_cast<uint8_t>(bytes[i]) << 8) |
+                                 static_cast<uint8_t>(bytes[i + 1]));
+  };
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    const char16_t unit = unit_at(i);
+    if (!U16_IS_SURROGATE(unit)) {
+      text.push_back(unit);
+      continue;
+    }
+    if (!U16_IS_SURROGATE_LEAD(unit) || i + 2 >= bytes.size()) return std::nullopt;
+    const char16_t trail = unit_at(i + 2);
+    if (!U16_IS_TRAIL(trail)) return std::nullopt;
+    text.push_back(static_cast<char32_t>(U16_GET_SUPPLEMENTARY(unit, trail)));
+    i += 2;
+  }
+  return text;
+}
+
+}  // namespace tressa::fonts

@@ -1,0 +1,38 @@
+#include "fonts/font_cache.h"
+
+#include <utility>
+
+namespace tressa::fonts {
+namespace {
+
+// The font dictionary `name` names in `resources`, found as build_font_map
+// finds it: a non-empty resources dictionary, its non-empty "Font"
+// dictionary (resolved), the entry (resolved) being a dictionary.
+const model::Object* find_font_dictionary(const parser::PdfDoc& doc, const model::Object* resources,
+                                          std::string_view name) {
+  const model::Dictionary* resource_dict = resources ? resources->as_dict() : nullptr;
+  if (!resource_dict || resource_dict->empty()) return nullptr;
+  const model::Object* font_entry = resource_dict->find("Font");
+  const model::Dictionary* fonts = font_entry ? doc.resolve(*font_entry).as_dict() : nullptr;
+  if (!fonts || fonts->empty()) return nullptr;
+  const model::Object* entry = fonts->find(name);
+  if (!entry) return nullptr;
+  const model::Object& font = doc.resolve(*entry);
+  return font.as_dict() ? &font : nullptr;
+}
+
+}  // namespace
+
+std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc, document::DecodedStreamCache& streams,
+                                             const model::Object* resources, FontNameIndex& names,
+                                             std::string_view name) {
+  if (auto it = names.find(name); it != names.end()) return it->second;
+  const model::Object* font = find_font_dictionary(doc, resources, name);
+  if (!font) return std::nullopt;
+  auto [it, inserted] = index_by_font.try_emplace(font, fonts.size());
+  if (inserted) fonts.push_back(build_font_metrics(doc, *font->as_dict(), streams));
+  names.emplace(std::string(name), it->second);
+  return it->second;
+}
+
+}  // namespace tressa::fonts

@@ -1,0 +1,132 @@
+#include "fonts/font_metrics.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <queue>
+
+namespace tressa::fonts {
+
+namespace {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+}  // namespace
+
+CharCode read_char_code(std::span<const CodespaceRange> ranges, std::string_view bytes) {
+  if (bytes.empty()) return CharCode{};
+  const size_t max_length = std::min<size_t>(4, bytes.size());
+  uint32_t candidate = 0;
+  for (size_t k = 1; k <= max_length; ++k) {
+    candidate = (candidate << 8) | static_cast<unsigned char>(bytes[k - 1]);
+    for (const CodespaceRange& range : ranges) {
+      if (range.byte_count == k && range.low <= candidate && candidate <= range.high) {
+        return CharCode{candidate, k};
+      }
+    }
+  }
+  return CharCode{static_cast<unsigned char>(bytes[0]), 1};
+}
+
+CharCode read_char_code(const FontMetrics& font, std::string_view bytes) {
+  if (font.encoding) return read_char_code(font.encoding->codespace, bytes);
+  if (font.to_unicode) return read_char_code(font.to_unicode->codespace, bytes);
+  return read_char_code(std::span<const CodespaceRange>{}, bytes);
+}
+
+uint32_t width_code(const FontMetrics& font, uint32_t code) {
+  if (!font.encoding || font.encoding->map.empty()) return code;
+  auto it = font.encoding->map.find(code);
+  return it == font.encoding->map.end() ? code : it->second;
+}
+
+std::vector<WidthRange> first_match_width_segments(const std::vector<WidthRange>& ranges) {
+  // Between two consecutive boundaries the set of ranges holding a code does
+  // not change; the first of them in stored order (lowest index) wins.
+  std::vector<uint64_t> boundaries;
+  std::vector<size_t> by_first;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    if (ranges[i].first > ranges[i].last) continue;
+    boundaries.push_back(ranges[i].first);
+    boundaries.push_back(uint64_t{ranges[i].last} + 1);
+    by_first.push_back(i);
+  }
+  std::sort(boundaries.begin(), boundaries.end());
+  boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+  std::sort(by_first.begin(), by_first.end(),
+            [&](size_t x, size_t y) { return ranges[x].first < ranges[y].first; });
+
+  std::vector<WidthRange> segments;
+  // Started ranges by index; ended ones are dropped once they reach the top.
+  std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> started;
+  size_t next = 0;
+  size_t previous_winner = ranges.size();
+  for (size_t k = 0; k + 1 < boundaries.size(); ++k) {
+    const uint64_t start = boundaries[k];
+    while (next < by_first.size() && ranges[by_first[next]].first <= start) {
+      started.push(by_first[next++]);
+    }
+    while (!started.empty() && ranges[started.top()].last < start) started.pop();
+    if (started.empty()) {
+      previous_winner = ranges.size();
+      continue;
+    }
+    const size_t winner = started.top();
+    const auto end = static_cast<uint32_t>(boundaries[k + 1] - 1);
+    if (winner == previous_winner) {
+      segments.back().last = end;
+    } else {
+      segments.push_back(WidthRange{ranges[winner].width, static_cast<uint32_t>(start), end});
+      previous_winner = winner;
+    }
+  }
+  return segments;
+}
+
+int64_t cid_width(const FontMetrics& font, uint32_t cid) {
+  const std::vector<WidthRange>* sorted = font.sorted_cid_widths    ? &*font.sorted_cid_widths
+                                          : font.cid_width_segments ? &*font.cid_width_segments
+                                                                    : nullptr;
+  if (sorted) {
+    // First range whose first code is greater than cid; the one before it is
+    // the last range starting at or below cid.
+    auto after = std::upper_bound(sorted->begin(), sorted->end(), cid,
+                                  [](uint32_t c, const WidthRange& r) { return c < r.first; });
+    if (after != sorted->begin() && cid <= std::prev(after)->last) return std::prev(after)->width;
+    return font.default_width;
+  }
+  for (const WidthRange& range : font.cid_widths) {
+    if (range.first <= cid && cid <= range.last) return range.width;
+  }
+  return font.default_width;
+}
+
+double glyph_width(const FontMetrics& font, uint32_t width_code) {
+  if (width_code < 256) {
+    double w = 0;
+    const int64_t c = width_code;
+    if (font.first_char <= c) {
+      // c - first_char fits in uint64_t even when first_char is very negative.
+      const uint64_t index = static_cast<uint64_t>(c) - static_cast<uint64_t>(font.first_char);
+      if (index < font.widths.size()) w = font.widths[index];
+    }
+    if (!font.encoding || w != 0) return w;
+  }
+  return static_cast<double>(cid_width(font, width_code));
+}
+
+void code_text(const FontMetrics& font, uint32_t code, std::u32string& out) {
+  out.clear();
+  if (font.to_unicode && !font.to_unicode->map.empty()) {
+    auto it = font.to_unicode->map.find(code);
+    if (it != font.to_unicode->map.end()) {
+      for (char32_t c : it->second) {
+        if (c != kReplacementCharacter) out.push_back(c);
+      }
+      return;
+    }
+  }
+  if (std::optional<char32_t> c = decode_single_byte_char(font, code)) out.push_back(*c);
+}
+
+}  // namespace tressa::fonts

@@ -1,0 +1,411 @@
+#include "fonts/font_resolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "fonts/cmap.h"
+#include "document/page_tree.h"
+#include "fonts/simple_encoding.h"
+#include "fonts/standard_fonts.h"
+#include "fonts/system_fonts.h"
+#include "fonts/truetype_metrics.h"
+
+namespace tressa::fonts {
+
+namespace {
+
+using model::Array;
+using model::Dictionary;
+using model::Object;
+
+constexpr double kDefaultAscent = 800;
+constexpr double kDefaultDescent = -200;
+constexpr double kDefaultScale = 0.001;
+// A standard font whose descriptor spans more than this many text-space
+// units (ascent to descent, times the font matrix) gets its vertical metrics
+// from its program or from the built-in tables instead.
+constexpr double kMaxPlausibleHeight = 1.35;
+
+// `key` of `dict`, resolved once, when it is a Dictionary.
+const Dictionary* resolved_dict(const parser::PdfDoc& doc, const Dictionary& dict,
+                                std::string_view key) {
+  const Object* value = dict.find(key);
+  return value ? doc.resolve(*value).as_dict() : nullptr;
+}
+
+const Array* resolved_array(const parser::PdfDoc& doc, const Dictionary& dict,
+                            std::string_view key) {
+  const Object* value = dict.find(key);
+  return value ? doc.resolve(*value).as_array() : nullptr;
+}
+
+// A direct number under `key`, or `fallback`.
+double direct_number(const Dictionary& dict, std::string_view key, double fallback) {
+  const Object* value = dict.find(key);
+  if (!value) return fallback;
+  return value->as_number().value_or(fallback);
+}
+
+// Rounds to the nearest integer, halves away from zero. A NaN gives 0 and
+// values beyond the int64_t range saturate, so no input makes the
+// conversion undefined.
+int64_t round_to_i64(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = std::round(value);
+  // 2^63 is exactly representable; every double below it converts.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (rounded >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (rounded < -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(rounded);
+}
+
+// The scale entries a and d of "FontMatrix" (only these two are used).
+struct FontScale {
+  double a = kDefaultScale;
+  double d = kDefaultScale;
+};
+
+FontScale read_font_matrix(const parser::PdfDoc& doc, const Dictionary& font) {
+  const Array* matrix = resolved_array(doc, font, "FontMatrix");
+  if (!matrix || matrix->empty()) return FontScale{};
+  FontScale scale;
+  scale.a = (*matrix)[0].as_number().value_or(kDefaultScale);
+  scale.d = scale.a;
+  if (matrix->size() >= 4) {
+    if (std::optional<double> d = (*matrix)[3].as_number()) scale.d = *d;
+  }
+  return scale;
+}
+
+std::vector<double> read_widths(const parser::PdfDoc& doc, const Dictionary& font) {
+  std::vector<double> widths;
+  const Array* array = resolved_array(doc, font, "Widths");
+  if (!array) return widths;
+  widths.reserve(array->size());
+  for (const Object& element : *array) widths.push_back(element.as_number().value_or(0));
+  return widths;
+}
+
+// Type 3 fonts without a descriptor take their vertical extent from
+// "FontBBox". A box whose height in text space is implausible (outside 0.2
+// to 3, or not a number) is replaced by one text-space unit centred on it.
+void apply_type3_bbox(const parser::PdfDoc& doc, const Dictionary& font, FontScale scale,
+                      FontMetrics& metrics) {
+  const Object* bbox_entry = font.find("FontBBox");
+  if (!bbox_entry) return;
+  std::optional<geometry::Rect> bbox = document::parse_rect(doc.resolve(*bbox_entry));
+  if (!bbox) return;
+  const double y0 = bbox->min_y;
+  const double y1 = bbox->max_y;
+  const double k = std::fabs(scale.d) > 1e-9 ? scale.d : scale.a;
+  const double height = std::fabs(k * (y1 - y0));
+  if (height >= 0.2 && height <= 3) {
+    metrics.ascent = y1;
+    metrics.descent = y0;
+    return;
+  }
+  const double half = 0.5 / std::fmax(std::fabs(scale.a), 1e-9);
+  const double mid = (y0 + y1) * 0.5;
+  metrics.ascent = mid + half;
+  metrics.descent = mid - half;
+}
+
+bool is_identity_cmap_name(const std::string& name) {
+  return name == "Identity-H" || name == "Identity-V" || name == "Identity#2DH" ||
+         name == "Identity#2DV";
+}
+
+std::optional<EncodingMap> read_composite_encoding(const parser::PdfDoc& doc,
+                                                   const Dictionary& font,
+                                                   document::DecodedStreamCache& cache) {
+  const Object* entry = font.find("Encoding");
+  if (!entry) return std::nullopt;
+  const Object& value = doc.resolve(*entry);
+  if (value.as_stream()) {
+    std::optional<std::string> bytes = cache.decode_stream(doc, *entry);
+    if (!bytes) return std::nullopt;
+    return parse_encoding_cmap(*bytes);
+  }
+  const std::string* name = value.as_name();
+  if (name && is_identity_cmap_name(*name)) {
+    EncodingMap identity;
+    identity.codespace.push_back(CodespaceRange{2, 0x0000, 0xFFFF});
+    return identity;
+  }
+  return std::nullopt;
+}
+
+// Walks a "W" array: "c [w1 w2 ...]" gives one range per width starting at
+// code c, "c1 c2 w" gives one range for c1..c2. Anything that fits neither
+// form is stepped over one element at a time.
+std::vector<WidthRange> read_cid_widths(const parser::PdfDoc& doc, const Array& w) {
+  std::vector<WidthRange> ranges;
+  const size_t n = w.size();
+  size_t i = 0;
+  while (i < n) {
+    std::optional<int64_t> start = doc.resolve(w[i]).as_integer();
+    if (!start) {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= n) break;
+    const Object& next = doc.resolve(w[i + 1]);
+    if (const Array* list = next.as_array()) {
+      uint32_t code = static_cast<uint32_t>(*start);
+      for (const Object& element : *list) {
+        if (std::optional<double> width = element.as_number()) {
+          ranges.push_back(WidthRange{round_to_i64(*width), code, code});
+        }
+        ++code;
+      }
+      i += 2;
+    } else if (std::optional<int64_t> end = next.as_integer()) {
+      if (i + 2 >= n) break;
+      const double width = doc.resolve(w[i + 2]).as_number().value_or(0);
+      ranges.push_back(WidthRange{round_to_i64(width), static_cast<uint32_t>(*start),
+                                  static_cast<uint32_t>(*end)});
+      i += 3;
+    } else {
+      ++i;
+    }
+  }
+  return ranges;
+}
+
+// The first element of "DescendantFonts", resolved, when it is a dictionary.
+const Dictionary* find_descendant(const parser::PdfDoc& doc, const Dictionary& font) {
+  const Array* descendants = resolved_array(doc, font, "DescendantFonts");
+  if (!descendants || descendants->empty()) return nullptr;
+  return doc.resolve(descendants->front()).as_dict();
+}
+
+void read_descendant_widths(const parser::PdfDoc& doc, const Dictionary& descendant,
+                            FontMetrics& metrics) {
+  metrics.default_width = 1000;
+  if (const Object* dw = descendant.find("DW")) {
+    if (std::optional<double> value = doc.resolve(*dw).as_number()) {
+      metrics.default_width = round_to_i64(*value);
+    }
+  }
+  if (const Array* w = resolved_array(doc, descendant, "W")) {
+    metrics.cid_widths = read_cid_widths(doc, *w);
+  }
+}
+
+void apply_simple_encoding(const parser::PdfDoc& doc, const Dictionary& font,
+                           FontMetrics& metrics) {
+  const Object* entry = font.find("Encoding");
+  if (!entry) return;
+  if (std::optional<SingleByteEncoding> encoding = parse_single_byte_encoding(doc, *entry)) {
+    metrics.mac_roman = encoding->mac_roman;
+    metrics.code_to_unicode = std::move(encoding->code_to_unicode);
+  }
+}
+
+// Vertical metrics of `from` (in its own glyph units) expressed in the glyph
+// units of `metrics`; false when either scale is too small to divide by.
+bool rescale_vertical(double ascent, double descent, double from_scale, FontMetrics& metrics) {
+  if (!(std::fabs(metrics.glyph_scale) > 1e-9) || !(std::fabs(from_scale) > 1e-9)) return false;
+  const double factor = from_scale / metrics.glyph_scale;
+  metrics.ascent = ascent * factor;
+  metrics.descent = descent * factor;
+  return true;
+}
+
+void apply_ttf_metrics(TtfMetrics ttf, FontMetrics& metrics) {
+  metrics.widths.assign(ttf.widths.begin(), ttf.widths.end());
+  metrics.first_char = 0;
+  metrics.ascent = ttf.ascent;
+  metrics.descent = ttf.descent;
+  metrics.glyph_scale = ttf.glyph_scale;
+}
+
+bool has_positive_width(const std::vector<double>& widths) {
+  return std::any_of(widths.begin(), widths.end(), [](double w) { return w > 0; });
+}
+
+// Sorted copy of the CID widths, kept only when the ranges do not overlap.
+std::optional<std::vector<WidthRange>> sorted_width_ranges(const std::vector<WidthRange>& ranges) {
+  if (ranges.size() < 2) return std::nullopt;
+  std::vector<WidthRange> sorted = ranges;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const WidthRange& x, const WidthRange& y) { return x.first < y.first; });
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i].first <= sorted[i - 1].last) return std::nullopt;
+  }
+  return sorted;
+}
+
+// What build_font_metrics learns from the font dictionary before it settles
+// widths and vertical metrics.
+struct FontFacts {
+  std::optional<std::string> base_font;
+  std::optional<Base14Spec> base14;
+  FontScale scale;
+  double descriptor_ascent = kDefaultAscent;
+  double descriptor_descent = kDefaultDescent;
+  // The dictionary that carries the font program's descriptor: the
+  // descendant of a composite font, else the font itself.
+  const Dictionary* program_dict = nullptr;
+};
+
+// Width source and glyph scale, the height check of standard fonts, the
+// built-in metrics of non-embedded standard fonts and the last-resort widths.
+void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts,
+                               document::DecodedStreamCache& cache, FontMetrics& metrics) {
+  const double scale0 = metrics.cid_widths.empty() ? facts.scale.a : kDefaultScale;
+  const Dictionary& program = *facts.program_dict;
+
+  std::optional<TtfMetrics> ttf;
+  bool ttf_read = false;
+  if (!metrics.widths.empty()) {
+    metrics.glyph_scale = scale0;
+  } else if (!metrics.cid_widths.empty()) {
+    metrics.glyph_scale = kDefaultScale;
+  } else {
+    ttf = extract_ttf_metrics(doc, program, cache);
+    ttf_read = true;
+    std::optional<TtfMetrics> found = ttf;
+    // Installed fonts are consulted only for names the built-in tables do
+    // not know, so standard fonts never depend on the machine's fonts.
+    if (!found && facts.base_font && !facts.base14) {
+      found = load_system_ttf_metrics(*facts.base_font);
+    }
+    if (found) {
+      apply_ttf_metrics(std::move(*found), metrics);
+    } else {
+      metrics.glyph_scale = scale0;
+    }
+  }
+
+  const std::optional<Base14Metrics> builtin =
+      facts.base_font && facts.base14 ? base14_metrics(*facts.base_font) : std::nullopt;
+
+  if (facts.base14) {
+    const double height = std::fabs((facts.descriptor_ascent - facts.descriptor_descent) * scale0);
+    if (height > kMaxPlausibleHeight) {
+      if (!ttf_read) ttf = extract_ttf_metrics(doc, program, cache);
+      bool fixed = false;
+      if (ttf) {
+        const double ttf_height = std::fabs((ttf->ascent - ttf->descent) * ttf->glyph_scale);
+        if (ttf_height > 1e-9 && ttf_height * 1.15 < height) {
+          fixed = rescale_vertical(ttf->ascent, ttf->descent, ttf->glyph_scale, metrics);
+        }
+      }
+      if (!fixed && builtin) {
+        rescale_vertical(builtin->ascent, builtin->descent, builtin->glyph_scale, metrics);
+      }
+    }
+  }
+
+  const bool non_helvetica = facts.base14 && facts.base14->family != Base14Family::Helvetica;
+  if (non_helvetica && builtin) {
+    const Dictionary* descriptor = resolved_dict(doc, program, "FontDescriptor");
+    const bool embedded =
+        descriptor && (descriptor->find("FontFile") || descriptor->find("FontFile2") ||
+                       descriptor->find("FontFile3"));
+    if (!embedded) {
+      metrics.ascent = builtin->ascent;
+      metrics.descent = builtin->descent;
+      metrics.glyph_scale = builtin->glyph_scale;
+      if (!has_positive_width(metrics.widths) && metrics.cid_widths.empty()) {
+        metrics.widths = builtin->widths;
+        metrics.first_char = 0;
+      }
+      if (metrics.default_width < 1) metrics.default_width = builtin->default_width;
+    }
+  }
+
+  if (metrics.widths.empty() && metrics.cid_widths.empty() && builtin) {
+    metrics.widths = builtin->widths;
+    metrics.first_char = 0;
+  }
+}
+
+}  // namespace
+
+FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font,
+                               document::DecodedStreamCache& cache) {
+  FontMetrics metrics;
+  if (font.empty()) return metrics;
+
+  FontFacts facts;
+  facts.program_dict = &font;
+  if (const Object* base = font.find("BaseFont")) {
+    if (const std::string* name = base->as_name()) facts.base_font = *name;
+  }
+  if (const Object* first = font.find("FirstChar")) {
+    metrics.first_char = first->as_integer().value_or(0);
+  }
+  metrics.widths = read_widths(doc, font);
+  facts.scale = read_font_matrix(doc, font);
+
+  const Dictionary* descriptor = resolved_dict(doc, font, "FontDescriptor");
+  const bool has_descriptor = descriptor && !descriptor->empty();
+  if (has_descriptor) {
+    facts.descriptor_ascent = direct_number(*descriptor, "Ascent", kDefaultAscent);
+    facts.descriptor_descent = direct_number(*descriptor, "Descent", kDefaultDescent);
+  }
+  metrics.ascent = facts.descriptor_ascent;
+  metrics.descent = facts.descriptor_descent;
+
+  if (const Object* to_unicode = font.find("ToUnicode")) {
+    if (std::optional<std::string> bytes = cache.decode_stream(doc, *to_unicode)) {
+      metrics.to_unicode = parse_to_unicode_cmap(*bytes);
+    }
+  }
+
+  const Object* subtype_entry = font.find("Subtype");
+  const std::string* subtype = subtype_entry ? subtype_entry->as_name() : nullptr;
+  if (subtype && *subtype == "Type0") {
+    const Dictionary* descendant = find_descendant(doc, font);
+    if (descendant) facts.program_dict = descendant;
+    metrics.encoding = read_composite_encoding(doc, font, cache);
+    if (descendant && !descendant->empty()) read_descendant_widths(doc, *descendant, metrics);
+  } else {
+    if (subtype && *subtype == "Type3" && !has_descriptor) {
+      apply_type3_bbox(doc, font, facts.scale, metrics);
+    }
+    apply_simple_encoding(doc, font, metrics);
+  }
+
+  if (facts.base_font) facts.base14 = canonical_base14_spec(*facts.base_font);
+  settle_widths_and_metrics(doc, facts, cache, metrics);
+  metrics.sorted_cid_widths = sorted_width_ranges(metrics.cid_widths);
+  if (!metrics.sorted_cid_widths && metrics.cid_widths.size() > kMaxScannedCidWidths) {
+    metrics.cid_width_segments = first_match_width_segments(metrics.cid_widths);
+  }
+  return metrics;
+}
+
+FontMap build_font_map(const parser::PdfDoc& doc, const std::optional<Object>& resources,
+                       document::DecodedStreamCache& cache, std::string_view name) {
+  FontMap result;
+  if (!resources) return result;
+  const Dictionary* resource_dict = resources->as_dict();
+  if (!resource_dict || resource_dict->empty()) return result;
+  const Dictionary* fonts = resolved_dict(doc, *resource_dict, "Font");
+  if (!fonts || fonts->empty()) return result;
+  const Object* entry = fonts->find(name);
+  if (!entry) return result;
+  const Dictionary* font = doc.resolve(*entry).as_dict();
+  if (!font) return result;
+  result.emplace(std::string(name), build_font_metrics(doc, *font, cache));
+  return result;
+}
+
+std::optional<size_t> FontResolver::ensure_font(const parser::PdfDoc& doc,
+                                                document::DecodedStreamCache& cache, std::string_view name) {
+  if (auto it = font_index.find(name); it != font_index.end()) return it->second;
+  FontMap built = build_font_map(doc, resources, cache, name);
+  auto entry = built.find(name);
+  if (entry == built.end()) return std::nullopt;
+  const size_t index = fonts.size();
+  fonts.push_back(std::move(entry->second));
+  font_index.emplace(std::string(name), index);
+  return index;
+}
+
+}  // namespace tressa::fonts

@@ -1,0 +1,45 @@
+// The tree that answers rectangle searches: the blocks that some query can
+// match, packed by sort-tile into leaves of 16 (rows of neighbouring blocks
+// on stacked text pages) and levels of 16 above them, so that a node covers
+// a compact area however far apart the pages lie. Each entry carries the
+// block's rank in the walk of the left-edge tree (static_rtree.h), and a
+// search returns its blocks sorted by rank, which is the order that walk
+// gives.
+#ifndef TRESSA_INDEX_SEARCH_TREE_H_
+#define TRESSA_INDEX_SEARCH_TREE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "index/rect_query.h"
+
+namespace tressa::index {
+
+struct SearchTree {
+  // All blocks, kept or not; every rank lies below it.
+  size_t block_count = 0;
+  // The blocks in packed order; leaf j holds entries [16 j, 16 j + 16).
+  std::vector<Box> entries;
+  // (rank << 32) | block index, aligned with `entries`.
+  std::vector<uint64_t> keys;
+  // The node boxes, leaves first, level after level; level l is the slice
+  // [level_starts[l], level_starts[l + 1]) and node j of level l > 0 has the
+  // nodes [16 j, 16 j + 16) of level l - 1 as children. The root is last.
+  // Empty when no block can match.
+  std::vector<Box> node_boxes;
+  std::vector<size_t> level_starts;
+};
+
+// `ranks[i]` is block i's position in the walk order. Blocks that no query
+// can match (a NaN edge, no area) are left out. Throws std::length_error for
+// 2^32 blocks or more.
+SearchTree build_search_tree(std::span<const Box> entries, std::span<const uint32_t> ranks);
+
+// The blocks matching `query`, in increasing rank.
+std::vector<size_t> search_tree_matches(const SearchTree& tree, const RectQuery& query);
+
+}  // namespace tressa::index
+
+#endif  // TRESSA_INDEX_SEARCH_TREE_H_

@@ -1,0 +1,138 @@
+// TextBlockIndex: the in-memory index over one document's text blocks. It
+// owns the blocks, their shared character boxes, the page rectangles and the
+// document rectangle, the search tree over the block rectangles, and the
+// caches and lazily built page layout that the queries use.
+#ifndef TRESSA_INDEX_TEXT_BLOCK_INDEX_H_
+#define TRESSA_INDEX_TEXT_BLOCK_INDEX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/insertion_order_cache.h"
+#include "index/page_layout.h"
+#include "index/rect_query.h"
+#include "index/regex_cache.h"
+#include "index/search_tree.h"
+#include "geometry/geometry.h"
+#include "text/text_block.h"
+
+namespace tressa::index {
+
+inline constexpr size_t kSearchCacheCapacity = 1024;
+inline constexpr size_t kRegexMatchCacheCapacity = 128;
+
+// Per-block character boxes, shared read-only between an index, the indexes
+// derived from it and the Python objects.
+using SharedBlockChars = std::shared_ptr<const text::BlockChars>;
+
+// A rectangle search key: the bit patterns of left, top, right, bottom and
+// the clamped overlap.
+struct RectQueryKey {
+  uint64_t bits[5] = {};
+  friend bool operator==(const RectQueryKey&, const RectQueryKey&) = default;
+};
+struct RectQueryKeyHash {
+  size_t operator()(const RectQueryKey& key) const;
+};
+
+// One regex match: the blocks its text touches, in page-text order.
+using RegexMatch = std::vector<size_t>;
+
+using SearchLruCache = base::LruCache<RectQueryKey, std::vector<size_t>, RectQueryKeyHash>;
+using RegexIndicesLruCache = base::LruCache<std::string, std::vector<RegexMatch>>;
+
+// Each block's rectangle as (left, top, right, bottom), copied as stored.
+std::vector<Box> tree_entries(std::span<const text::TextBlock> blocks);
+
+struct ScopedOptions {
+  double overlap = 0.0;
+  double merge_threshold = 0.0;  // merging is off unless > 0
+  bool normalize = false;
+  bool no_numeric_pair_merge = false;
+  bool no_date_pair_merge = false;
+};
+
+// split on an index built without character boxes.
+struct MissingCharBoxes {
+  friend bool operator==(const MissingCharBoxes&, const MissingCharBoxes&) = default;
+};
+
+class TextBlockIndex {
+ public:
+  // `block_chars` must hold exactly one list per block; anything else is a
+  // programming error and throws std::logic_error.
+  static TextBlockIndex new_with_chars_and_page_rects(std::vector<text::TextBlock> blocks,
+                                                      text::BlockChars block_chars,
+                                                      std::vector<geometry::Rectangle> page_rects);
+  // `chars`, when present, is aligned with `blocks`.
+  static TextBlockIndex from_parts(std::vector<text::TextBlock> blocks, SharedBlockChars chars,
+                                   std::vector<geometry::Rectangle> page_rects);
+
+  TextBlockIndex(TextBlockIndex&&) noexcept = default;
+  TextBlockIndex& operator=(TextBlockIndex&&) noexcept = default;
+  TextBlockIndex(const TextBlockIndex&) = delete;
+  TextBlockIndex& operator=(const TextBlockIndex&) = delete;
+
+  size_t block_count() const { return blocks_.size(); }
+  const std::vector<text::TextBlock>& blocks() const { return blocks_; }
+  const text::TextBlock& block(size_t i) const { return blocks_[i]; }
+  // Absent when the index was built without character boxes.
+  const SharedBlockChars& block_chars() const { return chars_; }
+  const std::vector<geometry::Rectangle>& page_rects() const { return page_rects_; }
+  const geometry::Rectangle& doc_rect() const { return doc_rect_; }
+  const SearchTree& search_tree() const { return search_tree_; }
+
+  // Blocks covered by `rect` to at least `overlap` of their own area, in the
+  // order of the walk of bulk_load(tree_entries(blocks())) (static_rtree.h);
+  // answered from and stored in the search cache.
+  std::vector<size_t> search_indices(const geometry::Rectangle& rect, double overlap);
+  // The same search without the cache.
+  std::vector<size_t> matching_block_indices(const geometry::Rectangle& rect, double overlap) const;
+
+  // Every non-empty match of `pattern` over the page texts, as the blocks it
+  // touches; answered from and stored in the regex match cache.
+  std::variant<std::vector<RegexMatch>, RegexError> search_regex_indices(std::string_view pattern);
+  // Whether any page text contains a match (an empty match counts).
+  std::variant<bool, RegexError> search_regex_exists(std::string_view pattern);
+  // The page texts in page order, each followed by "\n".
+  std::string text();
+
+  // A new index over the blocks `rect` covers, optionally with line tops and
+  // bottoms made equal and neighbouring blocks merged.
+  TextBlockIndex scoped(const geometry::Rectangle& rect, const ScopedOptions& options) const;
+  // A new index in which each eligible block is cut around the first
+  // non-empty match of `pattern` (capture group 1 when it took part).
+  std::variant<TextBlockIndex, RegexError, MissingCharBoxes> split(
+      std::string_view pattern, const std::optional<geometry::Rectangle>& boundaries) const;
+
+  // The page layout, built on first use.
+  const RegexSearchIndex& regex_index();
+
+  // The search cache key of a query, the overlap clamped to 0…1.
+  static RectQueryKey search_key(const geometry::Rectangle& rect, double overlap);
+  const SearchLruCache& search_cache() const { return search_cache_; }
+  const RegexIndicesLruCache& regex_match_cache() const { return regex_match_cache_; }
+
+ private:
+  TextBlockIndex() = default;
+
+  std::vector<text::TextBlock> blocks_;
+  SearchTree search_tree_;
+  SearchLruCache search_cache_{kSearchCacheCapacity};
+  RegexIndicesLruCache regex_match_cache_{kRegexMatchCacheCapacity};
+  std::vector<geometry::Rectangle> page_rects_;
+  SharedBlockChars chars_;
+  std::optional<RegexSearchIndex> regex_index_;
+  geometry::Rectangle doc_rect_;
+};
+
+}  // namespace tressa::index
+
+#endif  // TRESSA_INDEX_TEXT_BLOCK_INDEX_H_

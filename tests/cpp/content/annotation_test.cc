@@ -1,0 +1,157 @@
+// Annotation appearance streams: placement of the appearance on the page,
+// the choice among appearance states, and damaged or looping appearance
+// entries.
+#include "content/annotation_appearance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/extraction_fixtures.h"
+#include "testing/pdf_writer.h"
+#include "extract/extract_text.h"
+
+namespace tressa::content {
+using namespace tressa::base;
+using namespace tressa::geometry;
+using namespace tressa::document;
+using namespace tressa::fonts;
+using namespace tressa::text;
+using namespace tressa::extract;
+
+namespace {
+
+namespace obj = testing::obj;
+using model::Object;
+
+Object rect_array(double a, double b, double c, double d) {
+  return obj::array({obj::real(a), obj::real(b), obj::real(c), obj::real(d)});
+}
+
+TEST(AppearanceCtmTest, FitsTheBoxIntoTheAnnotationRectangle) {
+  const Rect field{100, 700, 300, 720};
+  struct Case {
+    Matrix matrix;
+    std::optional<Rect> box;
+    Matrix expected;
+  };
+  const Case cases[] = {
+      {Matrix{}, Rect{0, 0, 200, 20}, Matrix{1, 0, 0, 1, 100, 700}},
+      {Matrix{}, Rect{0, 0, 100, 10}, Matrix{2, 0, 0, 2, 100, 700}},
+      {Matrix{}, Rect{10, 10, 210, 30}, Matrix{1, 0, 0, 1, 90, 690}},
+      {Matrix{1, 0, 0, 1, 5, 6}, std::nullopt, Matrix{1, 0, 0, 1, 5, 6}},  // no fitting
+      {Matrix{}, Rect{50, 0, 50, 20}, Matrix{1, 0, 0, 1, 50, 700}},        // zero width: sx 1
+      {Matrix{0, 1, -1, 0, 0, 0}, Rect{0, 0, 100, 10}, Matrix{0, 2, -2, 0, 100, 700}},
+  };
+  for (const Case& c : cases) {
+    const Matrix m = appearance_ctm(c.matrix, field, c.box);
+    EXPECT_EQ(std::tie(m.a, m.b, m.c, m.d, m.e, m.f),
+              std::tie(c.expected.a, c.expected.b, c.expected.c, c.expected.d, c.expected.e,
+                       c.expected.f));
+  }
+  const Matrix unfitted = appearance_ctm(Matrix{}, std::nullopt, Rect{0, 0, 1, 1});
+  EXPECT_EQ(unfitted.e, 0);
+}
+
+class AnnotationTest : public ::testing::Test {
+ protected:
+  // An appearance stream object showing `text` at the origin of its box.
+  uint32_t add_appearance(uint32_t number, const std::string& text, model::Dictionary extra = {}) {
+    if (!extra.find("BBox")) extra.set("BBox", rect_array(0, 0, 200, 20));
+    doc_.objects[{number, 0}] = obj::stream("BT /F1 10 Tf 0 5 Td (" + text + ") Tj ET", extra);
+    return number;
+  }
+  // A widget with Rect [100 700 300 720] and the given appearance entry.
+  Object widget(Object normal, std::optional<std::string> state = std::nullopt) {
+    model::Dictionary d = obj::dictionary({{"Subtype", obj::name("Widget")},
+                                           {"Rect", rect_array(100, 700, 300, 720)},
+                                           {"AP", obj::dict({{"N", std::move(normal)}})}});
+    if (state) d.set("AS", obj::name(*state));
+    return Object(std::move(d));
+  }
+  // Interprets a page with `content` and the annotations `annots`.
+  std::vector<TextBlock> run_page(const std::string& content, model::Array annots,
+                                  std::optional<Object> crop_box = std::nullopt) {
+    doc_.objects[{1, 0}] = obj::stream(content);
+    model::Dictionary page = obj::dictionary({{"Resources", testing::resources_with_font()},
+                                              {"Contents", obj::ref(1)},
+                                              {"Annots", Object(std::move(annots))}});
+    if (crop_box) page.set("CropBox", *crop_box);
+    BlockAccumulator accumulator(false);
+    FontCache fonts;
+    DecodedStreamCache streams;
+    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams);
+    return accumulator.finish_with_chars().blocks;
+  }
+  parser::PdfDoc doc_;
+};
+
+TEST_F(AnnotationTest, AppearanceTextFollowsThePageTextAndIsPlacedOnTheField) {
+  add_appearance(10, "Field");
+  std::vector<TextBlock> blocks =
+      run_page("BT /F1 10 Tf 100 100 Td (Page) Tj ET", {widget(obj::ref(10))});
+  ASSERT_EQ(testing::joined_text(blocks), "Page Field");
+  EXPECT_DOUBLE_EQ(blocks[1].rect.left, 100);
+  EXPECT_DOUBLE_EQ(blocks[1].rect.top, 703);  // box y 5 - 2 above the field's bottom
+}
+
+TEST_F(AnnotationTest, AppearanceStateIsChosenByTheAnnotationState) {
+  add_appearance(10, "Yes");
+  add_appearance(11, "Off");
+  Object states = obj::dict({{"Yes", obj::ref(10)}, {"Off", obj::ref(11)}});
+  EXPECT_EQ(testing::joined_text(run_page("", {widget(states, "Yes")})), "Yes");
+  EXPECT_EQ(testing::joined_text(run_page("", {widget(states, "Off")})), "Off");
+  // Without a usable state the first state in name order is drawn.
+  EXPECT_EQ(testing::joined_text(run_page("", {widget(states)})), "Off");
+  EXPECT_EQ(testing::joined_text(run_page("", {widget(states, "Gone")})), "Off");
+}
+
+TEST_F(AnnotationTest, DamagedEntriesAreSkipped) {
+  add_appearance(10, "Good");
+  doc_.objects[{12, 0}] = obj::dict({{"Loop", obj::ref(12)}, {"Self", obj::ref(13)}});
+  doc_.objects[{13, 0}] = obj::dict({{"Back", obj::ref(12)}});
+  model::Array annots = {
+      obj::num(5),                                            // not a dictionary
+      obj::dict({{"Rect", rect_array(0, 0, 1, 1)}}),          // no AP
+      obj::dict({{"AP", obj::dict({{"D", obj::ref(10)}})}}),  // no N
+      widget(obj::ref(99)),                                   // missing object
+      widget(obj::name("Yes")),                               // not a stream
+      widget(obj::ref(12)),                                   // state dictionaries that loop
+      widget(obj::ref(10)),
+  };
+  EXPECT_EQ(testing::joined_text(run_page("", annots)), "Good");
+}
+
+TEST_F(AnnotationTest, AppearanceThatDrawsItselfRunsOnce) {
+  model::Dictionary resources = *testing::resources_with_font().get_if<model::Dictionary>();
+  resources.set("XObject", obj::dict({{"Me", obj::ref(10)}}));
+  doc_.objects[{10, 0}] = obj::stream(
+      "BT /F1 10 Tf (Once) Tj ET /Me Do",
+      obj::dictionary({{"Subtype", obj::name("Form")}, {"Resources", Object(resources)}}));
+  EXPECT_EQ(testing::joined_text(run_page("", {widget(obj::ref(10))})), "Once");
+}
+
+TEST_F(AnnotationTest, AppearanceUsesThePageResourcesAndCropBox) {
+  add_appearance(10, "Inside");
+  add_appearance(
+      11, "Outside",
+      obj::dictionary({{"BBox", rect_array(0, 0, 200, 20)},
+                       {"Matrix", obj::array({obj::num(1), obj::num(0), obj::num(0), obj::num(1),
+                                              obj::num(0), obj::num(-600)})}}));
+  EXPECT_EQ(testing::joined_text(run_page("", {widget(obj::ref(10)), widget(obj::ref(11))},
+                                          rect_array(0, 600, 612, 792))),
+            "Inside");
+}
+
+TEST_F(AnnotationTest, RepeatedAnnotationsAreBounded) {
+  add_appearance(10, "X");
+  doc_.objects[{20, 0}] = widget(obj::ref(10));
+  model::Array annots(kMaxAnnotationsPerPage + 1000, obj::ref(20));
+  std::vector<TextBlock> blocks = run_page("", annots);
+  // Every drawing lands on the same spot and joins one block.
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].text.size(), kMaxAnnotationsPerPage);
+}
+
+}  // namespace
+}  // namespace tressa::content

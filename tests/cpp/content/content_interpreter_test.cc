@@ -1,0 +1,340 @@
+// The content-stream interpreter: operators and their operand rules, paths,
+// fills and clipping, colours, the graphics state stack, Form XObjects,
+// inline images, and the guards against hostile streams.
+#include "content/content_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/extraction_fixtures.h"
+#include "testing/pdf_writer.h"
+
+namespace tressa::content {
+using namespace tressa::base;
+using namespace tressa::geometry;
+using namespace tressa::document;
+using namespace tressa::fonts;
+using namespace tressa::text;
+using namespace tressa::extract;
+
+namespace {
+
+using testing::chars_text;
+using testing::ContentRun;
+using testing::run_content;
+namespace obj = testing::obj;
+using namespace std::string_literals;
+
+std::string repeat(std::string_view piece, size_t count) {
+  std::string out;
+  out.reserve(piece.size() * count);
+  for (size_t i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+class InterpreterTest : public ::testing::Test {
+ protected:
+  ContentRun run(std::string_view content, std::optional<Rect> clip = std::nullopt,
+                 std::optional<Rect> page_rect = std::nullopt) {
+    return run_content(doc_, &resources_, content, clip, page_rect);
+  }
+  // The left edge of the first character shown, or NaN when none is.
+  double first_x(std::string_view content) {
+    ContentRun r = run(content);
+    return r.chars.empty() ? std::nan("") : r.chars[0].left;
+  }
+  // Whether white text shown at the origin survives after `content` (the
+  // page also has one dark fill far away, so that the fill test runs).
+  bool white_text_kept_after(const std::string& content) {
+    ContentRun r = run("0 g 500 500 10 10 re f " + content + " 1 g BT /F1 10 Tf (A) Tj ET");
+    return !r.chars.empty();
+  }
+  // Whether text shown at the origin after `content` survives the fill test
+  // over a white page that has one dark fill far away.
+  bool text_kept_with_color(const std::string& content) {
+    ContentRun r = run("0 g 500 500 10 10 re f " + content + " BT /F1 10 Tf (A) Tj ET");
+    return !r.chars.empty();
+  }
+
+  parser::PdfDoc doc_;
+  model::Object resources_ = testing::resources_with_font();
+};
+
+TEST_F(InterpreterTest, TextPositioningOperators) {
+  struct Case {
+    const char* content;
+    double x;  // left edge of the first shown character
+  };
+  const Case cases[] = {
+      {"BT /F1 10 Tf 20 0 Td (A) Tj ET", 20},
+      {"BT /F1 10 Tf 20 0 Td 5 0 Td (A) Tj ET", 25},
+      {"BT /F1 10 Tf 1 0 0 1 7 0 Tm (A) Tj ET", 7},
+      {"BT /F1 10 Tf 1 0 0 1 7 0 9 Tm (A) Tj ET", 0},           // seven operands: ignored
+      {"BT /F1 10 Tf 20 Td (A) Tj ET", 0},                      // one operand: ignored
+      {"BT /F1 10 Tf [500 (A)] TJ ET", -5},                     // 500/1000 of size 10
+      {"BT /F1 10 Tf 50 Tz [500 (A)] TJ ET", -2.5},             // scaled by Tz
+      {"BT /F1 10 Tf 5 Tc [(A) 0 (B)] TJ ET", 0},               // Tc is not applied to numbers
+      {"BT /F1 10 Tf q 20 0 Td Q (A) Tj ET", 0},                // Q restores the text matrices
+      {"BT /F1 10 Tf 20 0 Td BT (A) Tj ET", 0},                 // BT resets them
+      {"BT /F1 10 Tf 3 0 Td /F1 20 Tf 12 10 Tf (A) Tj ET", 3},  // non-name Tf keeps the font
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_DOUBLE_EQ(first_x(c.content), c.x);
+  }
+}
+
+TEST_F(InterpreterTest, LineOperatorsUseTheLeading) {
+  // TD sets the leading to -ty; T*, ' and " move down by it.
+  ContentRun r =
+      run("BT /F1 10 Tf 0 100 Td (A) Tj 0 -12 TD (B) Tj T* (C) Tj (D) ' 1 2 (E) \" 1 (F) \" ET");
+  ASSERT_EQ(chars_text(r.chars), "ABCDE");
+  EXPECT_DOUBLE_EQ(r.chars[0].top, 98);
+  EXPECT_DOUBLE_EQ(r.chars[1].top, 86);
+  EXPECT_DOUBLE_EQ(r.chars[2].top, 74);
+  EXPECT_DOUBLE_EQ(r.chars[3].top, 62);
+  EXPECT_DOUBLE_EQ(r.chars[4].top, 50);
+}
+
+TEST_F(InterpreterTest, DoubleQuoteSetsSpacingBeforeShowing) {
+  ContentRun r = run("BT /F1 10 Tf 0 -10 TD 7 2 (A B) \" ET");
+  ASSERT_EQ(chars_text(r.chars), "AB");
+  // A advances 5 + 2 (Tc); the space 5 + 2 + 7 (Tw).
+  EXPECT_DOUBLE_EQ(r.chars[1].left, 21);
+}
+
+TEST_F(InterpreterTest, FillBoxesFollowThePath) {
+  struct Case {
+    const char* path;
+    bool covers_text;  // the recorded fill lies under text at the origin
+  };
+  const Case cases[] = {
+      {"0 g -5 -5 20 20 re f", true},
+      {"0 g -5 -5 20 20 re 100 100 m 110 110 l f", true},        // m keeps the rectangle
+      {"0 g -5 -5 20 20 re 100 100 10 10 re f", false},          // the later re wins
+      {"0 g -5 -5 m 20 20 l f", true},                           // box of the points
+      {"0 g -5 -5 m 20 0 20 20 -5 20 c f", false},               // curve ends do not count
+      {"0 g -5 -5 20 20 re n f", false},                         // n clears the path
+      {"0 g -5 -5 20 20 re S f", false},                         //
+      {"0 g -5 -5 20 20 re B", true},                            // fill and stroke
+      {"0 g 2 0 0 2 0 0 cm -2 -2 10 10 re f", true},             // transformed by the CTM
+      {"0 g q 100 100 10 10 re W n -5 -5 20 20 re f Q", false},  // cut to the clip
+      {"/Clear gs 0 g -5 -5 20 20 re f", false},                 // ca 0: not recorded
+      {"/Half gs 0 g -5 -5 20 20 re f", true},                   // half black over white
+      {"/Half gs 1 g -5 -5 20 20 re f", false},                  // white at any alpha
+  };
+  model::Dictionary states;
+  states.set("Clear", obj::dict({{"ca", obj::num(0)}}));
+  states.set("Half", obj::dict({{"ca", obj::real(0.5)}}));
+  resources_ =
+      testing::resources_with_font(obj::dictionary({{"ExtGState", model::Object(states)}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    // Alpha is part of the text state: reset it before the text.
+    EXPECT_EQ(white_text_kept_after(std::string("q ") + c.path + " Q"), c.covers_text);
+  }
+}
+
+TEST_F(InterpreterTest, PaintedFillListIsCapped) {
+  // Far-away fills fill the list; the dark fill under the text comes too late.
+  const std::string far = repeat("0 g 500 500 1 1 re f ", kMaxPaintedFills);
+  EXPECT_FALSE(white_text_kept_after(far + "-5 -5 20 20 re f"));
+  EXPECT_TRUE(white_text_kept_after(repeat("0 g 500 500 1 1 re f ", 300) + "-5 -5 20 20 re f"));
+}
+
+TEST_F(InterpreterTest, FillColourOperators) {
+  model::Dictionary spaces;
+  doc_.objects[{20, 0}] = obj::stream("", obj::dictionary({{"N", obj::num(4)}}));
+  doc_.objects[{21, 0}] = obj::stream("", obj::dictionary({{"N", obj::num(1)}}));
+  spaces.set("Cmyk", obj::array({obj::name("ICCBased"), obj::ref(20)}));
+  spaces.set("Gray", obj::array({obj::name("ICCBased"), obj::ref(21)}));
+  spaces.set("Rgb", obj::array({obj::name("CalRGB"), obj::dict({})}));
+  spaces.set("Alias", obj::name("DeviceRGB"));
+  spaces.set("Pat", obj::array({obj::name("Pattern")}));
+  resources_ =
+      testing::resources_with_font(obj::dictionary({{"ColorSpace", model::Object(spaces)}}));
+  struct Case {
+    const char* ops;
+    bool kept;  // the text colour is known and not near white, or unknown
+  };
+  const Case cases[] = {
+      {"1 g", false},
+      {"0 g", true},
+      {"1 1 1 rg", false},
+      {"0 0 0 0 k", false},  // CMYK white
+      {"0 0 0 1 k", true},
+      {"0 0 0 2 k", true},    // clamped to 1
+      {"1 g 0 0 sc", false},  // Gray takes one operand: unchanged
+      {"1 g 0 sc", true},
+      {"0 g 1 1 1 1 sc", true},  // four operands for Gray: unchanged
+      {"0 g /DeviceRGB cs 1 1 1 sc", false},
+      {"0 g /DeviceRGB cs 1 1 scn", true},
+      {"0 g /Rgb cs 1 1 1 scn", false},
+      {"0 g /Alias cs 1 1 1 scn", false},
+      {"0 g /Cmyk cs 0 0 0 0 scn", false},
+      {"0 g /Gray cs 1 scn", false},
+      {"1 g /Pat cs /P0 scn", false},    // a pattern leaves the colour as it was
+      {"1 g /Pat cs 0 scn", false},      // Other never matches
+      {"1 g /Pat cs 0 g", true},         // g switches back to Gray
+      {"1 g /Missing cs 0 scn", false},  // unresolvable: Other
+      {"1 g /G0 g", false},              // non-numeric: unchanged
+      {"1 g 2 0 g", false},              // two operands: unchanged
+      {"1 g 0.5 rg 0 sc", false},        // rg with one operand sets the kind to Rgb...
+      {"1 g 0.5 rg 0 0 0 sc", true},     // ...so sc then takes three
+      {"1 g 0.5 rg 0 sc 1 1 1 sc", false},
+      {"1 g q 0 g Q", false},  // the colour is part of the saved state
+      {"0 g /CS0 cs", true},   // cs alone does not change the colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ops);
+    EXPECT_EQ(text_kept_with_color(c.ops), c.kept);
+  }
+}
+
+TEST_F(InterpreterTest, RgbFromCmyk) {
+  const Rgb rgb = rgb_from_cmyk(0.2, 0.5, 1.5, 0.1);
+  EXPECT_DOUBLE_EQ(rgb.r, 0.7);
+  EXPECT_DOUBLE_EQ(rgb.g, 0.4);
+  EXPECT_DOUBLE_EQ(rgb.b, 0.0);
+  EXPECT_EQ(rgb_from_cmyk(std::nan(""), 0, 0, 0), (Rgb{1, 1, 1}));
+}
+
+TEST_F(InterpreterTest, GraphicsStateStackIsCappedButBalanced) {
+  // More q than the stack holds, a change, as many Q: everything is restored.
+  const size_t depth = kMaxGraphicsStateDepth + 500;
+  const std::string content = "BT /F1 10 Tf " + repeat("q ", depth) + "1 0 0 1 50 0 cm " +
+                              repeat("Q ", depth) + "(A) Tj Q Q Q ET";
+  EXPECT_DOUBLE_EQ(first_x(content), 0);
+}
+
+TEST_F(InterpreterTest, MarkedContentStackIsCappedButBalanced) {
+  const size_t depth = kMaxMarkedContentDepth + 500;
+  const std::string content =
+      "BT /F1 10 Tf /P BDC " + repeat("/X BMC ", depth) + repeat("EMC ", depth) + "3 Tr (A) Tj ET";
+  EXPECT_EQ(chars_text(run(content).chars), "A");  // still inside /P: tagged
+}
+
+TEST_F(InterpreterTest, HostileOperandsTerminate) {
+  const std::string cases[] = {
+      "BT /F1 10 Tf [(A) Tj (B) Tj",  // an array that never closes
+      repeat("[", 200000) + "(A)" + repeat("]", 200000) + " TJ",
+      "BT /F1 10 Tf " + repeat("1 ", 300000) + "(A) Tj ET",
+      "BT /F1 10 Tf <</A <</B [1 2 >> (A) Tj ET",  // dictionaries are never built
+      "BI /W 1 /H 1 ID \x01\x02\x03",              // inline image without EI
+      "BT /F1 10 Tf (unterminated",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c.substr(0, 40));
+    run(c);
+  }
+  // The operand count stays exact past the stored operands.
+  EXPECT_TRUE(run("BT /F1 10 Tf " + repeat("1 ", 100) + "1 0 0 1 0 0 Tm ET").chars.empty());
+  EXPECT_EQ(chars_text(run("BT /F1 10 Tf <</A 1>> (A) Tj ET").chars),
+            "");  // first operand is not a string
+}
+
+TEST_F(InterpreterTest, InlineImagesAreSkippedAndRecorded) {
+  const Rect page{0, 0, 200, 200};
+  ContentRun r = run(
+      "q 100 0 0 50 10 20 cm BI /W 2 /H 1 /BPC 8 /CS /G ID \xff(\x00 EI Q BT /F1 10 Tf (A) Tj ET"s,
+      std::nullopt, page);
+  EXPECT_EQ(chars_text(r.chars), "A");
+  ASSERT_EQ(r.images.draws.size(), 1u);
+  ASSERT_EQ(r.images.draws[0].size(), 1u);
+  EXPECT_EQ(r.images.draws[0][0], (Rect{10, 20, 110, 70}));
+}
+
+class FormTest : public InterpreterTest {
+ protected:
+  // Adds Form XObject `name` with `content` (object `number`) to the
+  // resources; `extra` entries go into its dictionary.
+  void add_form(const std::string& name, uint32_t number, const std::string& content,
+                model::Dictionary extra = {}) {
+    extra.set("Subtype", obj::name("Form"));
+    doc_.objects[{number, 0}] = obj::stream(content, extra);
+    xobjects_.set(name, obj::ref(number));
+    resources_ =
+        testing::resources_with_font(obj::dictionary({{"XObject", model::Object(xobjects_)}}));
+  }
+  model::Dictionary xobjects_;
+};
+
+TEST_F(FormTest, FormIsDrawnWithItsMatrixAndLeavesTheStateAlone) {
+  add_form("X", 30, "BT /F1 10 Tf (A) Tj ET 1 0 0 1 300 0 cm",
+           obj::dictionary({{"Matrix", obj::array({obj::num(1), obj::num(0), obj::num(0),
+                                                   obj::num(1), obj::num(100), obj::num(0)})}}));
+  add_form("Y", 31, "BT /F1 10 Tf (B) Tj ET",
+           obj::dictionary({{"Matrix", obj::array({obj::num(2), obj::num(0), obj::num(0),
+                                                   obj::num(2), obj::num(50)})}}));
+  ContentRun r = run("/X Do /Y Do BT /F1 10 Tf (C) Tj ET");
+  ASSERT_EQ(chars_text(r.chars), "ABC");
+  EXPECT_DOUBLE_EQ(r.chars[0].left, 100);
+  EXPECT_DOUBLE_EQ(r.chars[1].left, 0);  // five-element matrix: identity
+  EXPECT_DOUBLE_EQ(r.chars[2].left, 0);  // the form's cm stayed inside it
+}
+
+TEST_F(FormTest, TextStateFlowsIntoTheFormButNotBack) {
+  add_form("X", 30, "(A) Tj 50 0 Td");
+  ContentRun r = run("BT /F1 10 Tf 20 0 Td /X Do (B) Tj ET");
+  ASSERT_EQ(chars_text(r.chars), "AB");
+  EXPECT_DOUBLE_EQ(r.chars[0].left, 20);
+  EXPECT_DOUBLE_EQ(r.chars[1].left, 20);
+}
+
+TEST_F(FormTest, InheritedFontIsTheFontSelectedOutside) {
+  // The form's resources have a wider font at the same position of its own
+  // resolver; text shown without Tf still uses the page's font.
+  model::Dictionary form_fonts;
+  form_fonts.set("W", testing::fixed_width_font(1000));
+  add_form("X", 30, "q /W 10 Tf Q (A) Tj",
+           obj::dictionary({{"Resources", obj::dict({{"Font", model::Object(form_fonts)}})}}));
+  ContentRun r = run("BT /F1 10 Tf /X Do ET");
+  ASSERT_EQ(r.chars.size(), 1u);
+  EXPECT_DOUBLE_EQ(r.chars[0].right, 5);
+}
+
+TEST_F(FormTest, FormsThatInvokeThemselvesRunOnce) {
+  add_form("X", 30, "BT /F1 10 Tf (A) Tj ET /X Do /Y Do");
+  add_form("Y", 31, "BT /F1 10 Tf (B) Tj ET /X Do");
+  EXPECT_EQ(chars_text(run("/X Do").chars), "AB");
+}
+
+TEST_F(FormTest, ExponentialFanOutIsBounded) {
+  // Each form draws the next twice: 2^40 draws without a work bound.
+  for (uint32_t i = 0; i < 40; ++i) {
+    const std::string next = "/F" + std::to_string(i + 1);
+    add_form("F" + std::to_string(i), 40 + i, next + " Do " + next + " Do");
+  }
+  add_form("F40", 80, "BT /F1 10 Tf (A) Tj ET");
+  ContentRun r = run("/F0 Do");
+  EXPECT_LE(r.chars.size(), 1u);
+}
+
+TEST_F(FormTest, FormNestingIsLimited) {
+  for (uint32_t i = 0; i < 100; ++i) {
+    add_form("F" + std::to_string(i), 100 + i, "/F" + std::to_string(i + 1) + " Do");
+  }
+  add_form("F100", 200, "BT /F1 10 Tf (A) Tj ET");
+  EXPECT_TRUE(run("/F0 Do").chars.empty());
+  EXPECT_EQ(chars_text(run("/F90 Do").chars), "A");
+}
+
+TEST_F(FormTest, ImageXObjectsAreRecordedAndOthersIgnored) {
+  doc_.objects[{50, 0}] = obj::stream("\x00", obj::dictionary({{"Subtype", obj::name("Image")}}));
+  doc_.objects[{51, 0}] = obj::stream("(B) Tj", obj::dictionary({{"Subtype", obj::name("PS")}}));
+  xobjects_.set("Im", obj::ref(50));
+  xobjects_.set("Ps", obj::ref(51));
+  add_form("X", 30, "q 50 0 0 50 0 0 cm /Im Do Q");
+  ContentRun r =
+      run("BT /F1 10 Tf /Ps Do ET /X Do 2 0 0 2 0 0 cm /Im Do", std::nullopt, Rect{0, 0, 100, 100});
+  EXPECT_TRUE(r.chars.empty());
+  ASSERT_EQ(r.images.draws.size(), 1u);
+  ASSERT_EQ(r.images.draws[0].size(), 2u);
+  EXPECT_EQ(r.images.draws[0][0], (Rect{0, 0, 50, 50}));
+  EXPECT_EQ(r.images.draws[0][1], (Rect{0, 0, 2, 2}));
+}
+
+}  // namespace
+}  // namespace tressa::content

@@ -1,0 +1,245 @@
+// Glyph placement, the render-mode and alpha gate, clipping, multi-character
+// codes and composite fonts, observed through the characters a content
+// stream emits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/extraction_fixtures.h"
+#include "testing/pdf_writer.h"
+#include "text/text_block.h"
+
+namespace tressa::content {
+using namespace tressa::base;
+using namespace tressa::geometry;
+using namespace tressa::document;
+using namespace tressa::fonts;
+using namespace tressa::text;
+using namespace tressa::extract;
+
+namespace {
+
+using testing::chars_text;
+using testing::ContentRun;
+using testing::resources_with_font;
+using testing::run_content;
+namespace obj = testing::obj;
+
+void expect_box(const CharBBox& c, double min_x, double min_y, double max_x, double max_y) {
+  EXPECT_NEAR(c.left, min_x, 1e-9);
+  EXPECT_NEAR(c.top, min_y, 1e-9);
+  EXPECT_NEAR(c.right, max_x, 1e-9);
+  EXPECT_NEAR(c.bottom, max_y, 1e-9);
+}
+
+class TextShowTest : public ::testing::Test {
+ protected:
+  ContentRun run(std::string_view content, std::optional<Rect> clip = std::nullopt) {
+    return run_content(doc_, &resources_, content, clip);
+  }
+  parser::PdfDoc doc_;
+  model::Object resources_ = resources_with_font();
+};
+
+TEST_F(TextShowTest, GlyphBoxesAndAdvance) {
+  ContentRun r = run("BT /F1 10 Tf (AB) Tj ET");
+  ASSERT_EQ(r.chars.size(), 2u);
+  expect_box(r.chars[0], 0, -2, 5, 8);
+  expect_box(r.chars[1], 5, -2, 10, 8);
+  EXPECT_EQ(r.chars[0].ch, U'A');
+  EXPECT_EQ(r.chars[0].page_index, 0u);
+}
+
+TEST_F(TextShowTest, ScalingRiseSpacingAndMatrices) {
+  struct Case {
+    const char* content;
+    double min_x, min_y, max_x, max_y;  // of the second glyph
+  };
+  const Case cases[] = {
+      // Horizontal scaling 50 halves width and advance; a rise of 5 lifts the box.
+      {"BT /F1 10 Tf 50 Tz 5 Ts (AB) Tj ET", 2.5, 3, 5, 13},
+      // Character spacing is added to the advance.
+      {"BT /F1 10 Tf 2 Tc (AB) Tj ET", 7, -2, 12, 8},
+      // Word spacing applies after a space only.
+      {"BT /F1 10 Tf 3 Tw (A B) Tj ET", 13, -2, 18, 8},
+      // CTM scale and text matrix translation.
+      {"2 0 0 2 10 20 cm BT /F1 10 Tf 1 0 0 1 5 0 Tm (AB) Tj ET", 30, 16, 40, 36},
+      // Text rotated a quarter turn: the advance runs up the page.
+      {"BT /F1 10 Tf 0 1 -1 0 100 100 Tm (AB) Tj ET", 92, 105, 102, 110},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    ContentRun r = run(c.content);
+    ASSERT_EQ(r.chars.size(), 2u);
+    expect_box(r.chars[1], c.min_x, c.min_y, c.max_x, c.max_y);
+  }
+}
+
+TEST_F(TextShowTest, RenderModesAndAlphas) {
+  model::Dictionary states;
+  states.set("Stroke0", obj::dict({{"CA", obj::num(0)}}));
+  states.set("Fill0", obj::dict({{"ca", obj::real(0.0)}}));
+  resources_ = resources_with_font(obj::dictionary({{"ExtGState", model::Object(states)}}));
+  struct Case {
+    const char* setup;
+    const char* shown;  // text of the string (A) shown after setup
+  };
+  const Case cases[] = {
+      {"", "A"},
+      {"3 Tr", ""},
+      {"7 Tr", ""},
+      {"1 Tr", "A"},                      // stroke only
+      {"1 Tr /Stroke0 gs", ""},           // stroke with CA 0
+      {"/Fill0 gs", ""},                  // fill with ca 0
+      {"2 Tr /Fill0 gs", "A"},            // still stroked
+      {"1.5 Tr", "A"},                    // a Real render mode counts as 0
+      {"/P <</MCID 3>> BDC 3 Tr", "A"},   // tagged invisible text is kept
+      {"/Span BMC 7 Tr", "A"},            //
+      {"/Artifact BMC /P BDC 3 Tr", ""},  // inside an artefact it is not
+      {"BMC 3 Tr", ""},                   // no tag name
+      {"/P BDC EMC 3 Tr", ""},            // the tagged sequence has ended
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    ContentRun r = run(std::string("BT /F1 10 Tf ") + c.setup + " (A) Tj ET");
+    EXPECT_EQ(chars_text(r.chars), c.shown);
+  }
+}
+
+TEST_F(TextShowTest, DroppedStringDoesNotMoveTheTextMatrix) {
+  ContentRun r = run("BT /F1 10 Tf 3 Tr (AAA) Tj 0 Tr (B) Tj ET");
+  ASSERT_EQ(r.chars.size(), 1u);
+  expect_box(r.chars[0], 0, -2, 5, 8);
+}
+
+TEST_F(TextShowTest, MissingFontShowsNothingAndDoesNotMove) {
+  ContentRun r = run("BT (A) Tj /F9 10 Tf (B) Tj /F1 10 Tf (C) Tj ET");
+  ASSERT_EQ(r.chars.size(), 1u);
+  EXPECT_EQ(r.chars[0].ch, U'C');
+  expect_box(r.chars[0], 0, -2, 5, 8);
+}
+
+TEST_F(TextShowTest, ClipKeepsGlyphsWithAQuarterInside) {
+  // The glyph spans x 0..5 (area 50).
+  struct Case {
+    const char* prefix;
+    double clip_min_x;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"", 4.0, false},             // 80 % outside
+      {"", 3.5, true},              // 70 % outside: kept, cut at the clip
+      {"", 6.0, false},             // wholly outside
+      {"/P BDC 3 Tr ", 4.0, true},  // tagged invisible text is only cut
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip_min_x);
+    ContentRun r = run(std::string("BT /F1 10 Tf ") + c.prefix + "(A) Tj ET",
+                       Rect{c.clip_min_x, -100, 100, 100});
+    ASSERT_EQ(r.chars.size(), c.kept ? 1u : 0u);
+    if (c.kept) expect_box(r.chars[0], c.clip_min_x, -2, 5, 8);
+  }
+}
+
+TEST_F(TextShowTest, EmptyClipHidesEverything) {
+  ContentRun r = run("0 0 10 10 re W n 20 20 10 10 re W n BT /F1 10 Tf 1 0 0 1 0 0 Tm (A) Tj ET");
+  EXPECT_TRUE(r.chars.empty());
+}
+
+class CodeMappingTest : public TextShowTest {
+ protected:
+  void SetUp() override {
+    // Code 1 maps to "fi", code 2 to U+FFFD, code 3 to U+FFFD followed by x.
+    doc_.objects[{10, 0}] = obj::stream(
+        "1 begincodespacerange <00> <FF> endcodespacerange\n"
+        "3 beginbfchar <01> <00660069> <02> <FFFD> <03> <FFFD0078> endbfchar\n");
+    model::Object font = testing::fixed_width_font();
+    font.get_if<model::Dictionary>()->set("ToUnicode", obj::ref(10));
+    model::Dictionary fonts;
+    fonts.set("F1", font);
+    // A composite font: Identity-H, CID widths, a ToUnicode map in which
+    // code 4 is a space.
+    doc_.objects[{11, 0}] = obj::stream(
+        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+        "3 beginbfchar <0003> <0041> <0004> <0020> <0005> <0042> endbfchar\n");
+    model::Object cid_font =
+        obj::dict({{"Type", obj::name("Font")},
+                   {"Subtype", obj::name("CIDFontType2")},
+                   {"BaseFont", obj::name("TestCid")},
+                   {"W", obj::array({obj::num(3), obj::array({obj::num(600)})})}});
+    fonts.set("F2", obj::dict({{"Type", obj::name("Font")},
+                               {"Subtype", obj::name("Type0")},
+                               {"BaseFont", obj::name("TestCid")},
+                               {"Encoding", obj::name("Identity-H")},
+                               {"DescendantFonts", obj::array({cid_font})},
+                               {"ToUnicode", obj::ref(11)}}));
+    resources_ = model::Object(obj::dictionary({{"Font", model::Object(fonts)}}));
+  }
+};
+
+TEST_F(CodeMappingTest, LigatureIsSplitIntoEqualParts) {
+  ContentRun r = run("BT /F1 10 Tf (\\001B) Tj ET");
+  ASSERT_EQ(chars_text(r.chars), "fiB");
+  expect_box(r.chars[0], 0, -2, 2.5, 8);
+  expect_box(r.chars[1], 2.5, -2, 5, 8);
+  expect_box(r.chars[2], 5, -2, 10, 8);
+  ASSERT_EQ(r.blocks.size(), 1u);
+  EXPECT_EQ(r.blocks[0].text, "fiB");
+}
+
+TEST_F(CodeMappingTest, ReplacementCharactersAreRemovedButTheGlyphAdvances) {
+  ContentRun r = run("BT /F1 10 Tf (\\002\\003B) Tj ET");
+  ASSERT_EQ(chars_text(r.chars), "xB");
+  expect_box(r.chars[0], 5, -2, 10, 8);
+  expect_box(r.chars[1], 10, -2, 15, 8);
+}
+
+TEST_F(CodeMappingTest, CompositeFontTwoByteCodesWidthsAndWordSpacing) {
+  // A (CID 3, width 600), a two-byte space (default width 1000, plus Tw),
+  // B (CID 5, default width).
+  ContentRun r = run("BT /F2 10 Tf 10 Tw <000300040005> Tj ET");
+  ASSERT_EQ(chars_text(r.chars), "AB");
+  expect_box(r.chars[0], 0, -2, 6, 8);
+  expect_box(r.chars[1], 26, -2, 36, 8);
+  EXPECT_EQ(testing::joined_text(r.blocks), "A B");
+}
+
+TEST_F(CodeMappingTest, OddTrailingByteOfATwoByteFontIsOneCode) {
+  ContentRun r = run("BT /F2 10 Tf <000341> Tj ET");
+  EXPECT_EQ(chars_text(r.chars), "AA");  // 0x41 falls back to WinAnsi
+}
+
+TEST_F(TextShowTest, NearWhiteTextNeedsAContrastingFillUnderIt) {
+  struct Case {
+    const char* before;  // painted before the text
+    const char* color;   // text colour
+    bool kept;
+  };
+  const Case cases[] = {
+      {"", "1 1 1 rg", true},                                      // no fills at all: no test
+      {"0 g 200 200 10 10 re f", "1 1 1 rg", false},               // a fill elsewhere
+      {"0 g -5 -5 20 20 re f", "1 1 1 rg", true},                  // over black
+      {"1 g -5 -5 20 20 re f", "1 1 1 rg", false},                 // over white
+      {"/Pattern cs /P0 scn -5 -5 20 20 re f", "1 1 1 rg", true},  // unknown colour: kept
+      {"0 g 5 -5 10 10 re f", "1 1 1 rg", true},                   // touching the edge
+      {"0 g 200 200 10 10 re f", "0.98 g", false},                 // luminance 0.955
+      {"0 g 200 200 10 10 re f", "0.98 0.98 0.98 rg", false},      //
+      {"0 g 200 200 10 10 re f", "0.97 g", true},                  // luminance 0.933
+      {"0 g 200 200 10 10 re f", "0 g", true},                     // dark text is never tested
+      {"0 g 200 200 10 10 re f", "", true},                        // colour never set: unknown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + " | " + c.color);
+    ContentRun r = run(std::string(c.before) + " " + c.color + " BT /F1 10 Tf (A) Tj ET");
+    EXPECT_EQ(r.chars.size(), c.kept ? 1u : 0u);
+  }
+}
+
+TEST_F(TextShowTest, FillPaintedAfterTheTextDoesNotReviveIt) {
+  ContentRun r = run("0 g 200 200 10 10 re f 1 g BT /F1 10 Tf (A) Tj ET 0 g -5 -5 20 20 re f");
+  EXPECT_TRUE(r.chars.empty());
+}
+
+}  // namespace
+}  // namespace tressa::content

@@ -1,0 +1,348 @@
+// The extraction driver end to end on generated files: catalog and pages,
+// page geometry and document coordinates, content joining, clipping by the
+// CropBox, duplicates, the parallel decision and serial/parallel equality.
+#include "extract/extract_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "parser/parser.h"
+#include "testing/extraction_fixtures.h"
+#include "testing/pdf_writer.h"
+
+namespace tressa::extract {
+using namespace tressa::base;
+using namespace tressa::geometry;
+using namespace tressa::document;
+using namespace tressa::fonts;
+using namespace tressa::text;
+using namespace tressa::content;
+
+namespace {
+
+namespace obj = testing::obj;
+using testing::extract_pdf;
+using testing::joined_text;
+using testing::PageSpec;
+using testing::PdfWriter;
+
+std::string document(std::vector<PageSpec> pages) {
+  PdfWriter writer;
+  const uint32_t catalog = testing::add_page_tree(writer, pages);
+  return writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+}
+
+PageSpec page_with(std::string content, model::Dictionary extra = {}) {
+  PageSpec page_spec;
+  page_spec.contents = {std::move(content)};
+  page_spec.extra = std::move(extra);
+  return page_spec;
+}
+
+bool same_rect(const Rectangle& a, const Rectangle& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+void expect_same_result(const ExtractTextResult& a, const ExtractTextResult& b) {
+  ASSERT_EQ(a.blocks.size(), b.blocks.size());
+  for (size_t i = 0; i < a.blocks.size(); ++i) {
+    EXPECT_EQ(a.blocks[i].text, b.blocks[i].text);
+    EXPECT_EQ(a.blocks[i].page_index, b.blocks[i].page_index);
+    EXPECT_TRUE(same_rect(a.blocks[i].rect, b.blocks[i].rect));
+  }
+  ASSERT_EQ(a.chars.has_value(), b.chars.has_value());
+  if (a.chars) {
+    ASSERT_EQ(a.chars->size(), b.chars->size());
+    for (size_t i = 0; i < a.chars->size(); ++i) {
+      ASSERT_EQ((*a.chars)[i].size(), (*b.chars)[i].size());
+      for (size_t k = 0; k < (*a.chars)[i].size(); ++k) {
+        const CharBBox& x = (*a.chars)[i][k];
+        const CharBBox& y = (*b.chars)[i][k];
+        EXPECT_TRUE(x.ch == y.ch && x.page_index == y.page_index && x.top == y.top &&
+                    x.left == y.left && x.bottom == y.bottom && x.right == y.right);
+      }
+    }
+  }
+  EXPECT_EQ(a.page_rects.has_value(), b.page_rects.has_value());
+  EXPECT_EQ(a.large_image_pages, b.large_image_pages);
+  EXPECT_EQ(a.obfuscated_text_present, b.obfuscated_text_present);
+}
+
+TEST(ExtractTextTest, BlocksInDocumentCoordinates) {
+  const std::string pdf = document({page_with("BT /F1 10 Tf 72 700 Td (Hello) Tj ( world) Tj ET"),
+                                    page_with("BT /F1 20 Tf 100 100 Td (Two) Tj ET")});
+  ExtractTextResult r = extract_pdf(pdf);
+  ASSERT_EQ(joined_text(r.blocks), "Hello world Two");
+  const Rectangle& hello = r.blocks[0].rect;
+  EXPECT_DOUBLE_EQ(hello.left, 72);
+  EXPECT_DOUBLE_EQ(hello.top, 792 - 708);  // ascent 800 without a descriptor, y downwards
+  EXPECT_LT(hello.top, hello.bottom);
+  EXPECT_EQ(r.blocks[2].page_index, 1u);
+  EXPECT_GT(r.blocks[2].rect.top, 792);  // the second page is stacked below the first
+  ASSERT_TRUE(r.chars);
+  ASSERT_EQ((*r.chars)[0].size(), 5u);
+  EXPECT_EQ((*r.chars)[0][0].ch, U'H');
+  EXPECT_DOUBLE_EQ((*r.chars)[0][0].left, 72);
+  ASSERT_TRUE(r.page_rects);
+  ASSERT_EQ(r.page_rects->size(), 2u);
+  EXPECT_TRUE(same_rect((*r.page_rects)[1], Rectangle{792, 0, 1584, 612}));
+  ASSERT_TRUE(r.large_image_pages);
+  EXPECT_TRUE(r.large_image_pages->empty());
+}
+
+TEST(ExtractTextTest, RotatedPagesAreStackedByDisplayedHeight) {
+  const std::string pdf = document(
+      {page_with("BT /F1 10 Tf 72 700 Td (A) Tj ET"),
+       page_with("BT /F1 10 Tf 72 700 Td (BBBB) Tj ET",
+                 obj::dictionary({{"Rotate", obj::num(90)}})),
+       page_with("BT /F1 10 Tf 72 700 Td (C) Tj ET", obj::dictionary({{"Rotate", obj::num(-90)}})),
+       page_with("BT /F1 10 Tf 72 700 Td (D) Tj ET",
+                 obj::dictionary({{"Rotate", obj::num(450)}}))});
+  ExtractTextResult r = extract_pdf(pdf);
+  ASSERT_TRUE(r.page_rects);
+  const std::vector<Rectangle> expected = {
+      {0, 0, 792, 612}, {792, 0, 1404, 792}, {1404, 0, 2016, 792}, {2016, 0, 2628, 792}};
+  ASSERT_EQ(r.page_rects->size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(same_rect((*r.page_rects)[i], expected[i])) << i;
+  }
+  ASSERT_EQ(joined_text(r.blocks), "A BBBB C D");
+  for (const TextBlock& block : r.blocks) {
+    const Rectangle& page = (*r.page_rects)[block.page_index];
+    EXPECT_GE(block.rect.top, page.top);
+    EXPECT_LE(block.rect.bottom, page.bottom);
+    EXPECT_LE(block.rect.right, page.right);
+  }
+  // On the page turned clockwise the text runs downwards, 72 from the top,
+  // and its baseline side (y 698 to 708) is measured from the left.
+  const Rectangle& b = r.blocks[1].rect;
+  EXPECT_GT(b.bottom - b.top, b.right - b.left);
+  EXPECT_DOUBLE_EQ(b.top, 792 + 72);
+  EXPECT_DOUBLE_EQ(b.left, 698);
+  EXPECT_DOUBLE_EQ(b.right, 708);
+}
+
+TEST(ExtractTextTest, ContentStreamsAreJoinedWithANewline) {
+  PageSpec split;
+  split.contents = {"BT /F1 10 Tf 72 700 Td (A) T", "j (B)", "Tj ET"};
+  const std::string pdf = document({split});
+  EXPECT_EQ(joined_text(extract_pdf(pdf).blocks), "B");
+}
+
+TEST(ExtractTextTest, CropBoxClipsAndTheMediaBoxLimits) {
+  const std::string content =
+      "BT /F1 10 Tf 50 700 Td (Left) Tj 300 0 Td (Right) Tj ET "
+      "BT /F1 10 Tf 700 100 Td (Beyond) Tj ET";
+  const std::string pdf = document(
+      {page_with(content,
+                 obj::dictionary({{"CropBox", obj::array({obj::num(200), obj::num(0), obj::num(612),
+                                                          obj::num(792)})}})),
+       page_with(content)});
+  ExtractTextResult r = extract_pdf(pdf);
+  // Page 0: Left lies outside the crop box. Page 1: Beyond lies outside the
+  // media box and clamps to nothing.
+  EXPECT_EQ(joined_text(r.blocks), "Right Left Right");
+  EXPECT_DOUBLE_EQ(r.blocks[0].rect.left, 350 - 200);  // measured from the crop box
+}
+
+TEST(ExtractTextTest, ExactDuplicatesAreDropped) {
+  // Twice the same block at the same place, once elsewhere; the same page
+  // again. Blocks of different pages are never duplicates.
+  const std::string content =
+      "BT /F1 10 Tf 72 700 Td (Same) Tj ET BT /F1 10 Tf 72 700 Td (Same) Tj ET "
+      "BT /F1 10 Tf 72 600 Td (Same) Tj ET";
+  const std::string pdf = document({page_with(content), page_with(content)});
+  for (ParallelMode mode : {ParallelMode::Off, ParallelMode::On}) {
+    ExtractTextResult r = extract_pdf(pdf, mode);
+    EXPECT_EQ(joined_text(r.blocks), "Same Same Same Same");
+    ASSERT_TRUE(r.chars);
+    EXPECT_EQ(r.chars->size(), 4u);
+  }
+}
+
+TEST(ExtractTextTest, CatalogFallbackOnlyWithoutRoot) {
+  parser::PdfDoc doc;
+  doc.objects[{1, 0}] =
+      obj::dict({{"Type", obj::name("Pages")}, {"Kids", obj::array({obj::ref(3)})}});
+  doc.objects[{2, 0}] = obj::dict({{"Type", obj::name("Catalog")}, {"Pages", obj::ref(1)}});
+  doc.objects[{3, 0}] = obj::dict({{"Type", obj::name("Page")}, {"Parent", obj::ref(1)}});
+  EXPECT_EQ(find_catalog(doc), doc.find({2, 0}));
+  EXPECT_EQ(collect_pages(doc).size(), 1u);
+  doc.trailer = obj::dict({{"Size", obj::num(4)}});
+  EXPECT_EQ(find_catalog(doc), doc.find({2, 0}));
+  doc.trailer = obj::dict({{"Root", obj::ref(9)}});  // a missing object: no fallback
+  EXPECT_TRUE(collect_pages(doc).empty());
+  ExtractTextOptions options;
+  options.page_rects = true;
+  options.diagnostics = true;
+  ExtractTextResult r = extract_text(doc, options);
+  EXPECT_TRUE(r.blocks.empty());
+  EXPECT_TRUE(r.page_rects && r.page_rects->empty());
+  EXPECT_TRUE(r.large_image_pages && r.large_image_pages->empty());
+  EXPECT_FALSE(r.chars);
+}
+
+TEST(ExtractTextTest, ParallelDecision) {
+  struct Case {
+    ParallelMode mode;
+    size_t pages, cpus;
+    bool parallel;
+  };
+  const Case cases[] = {
+      {ParallelMode::Auto, 3, 8, false},   {ParallelMode::Auto, 4, 8, true},
+      {ParallelMode::On, 1, 8, false},     {ParallelMode::On, 2, 8, true},
+      {ParallelMode::Off, 100, 8, false},  {ParallelMode::On, 100, 1, false},
+      {ParallelMode::Auto, 100, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(should_extract_in_parallel(c.mode, c.pages, c.cpus), c.parallel)
+        << static_cast<int>(c.mode) << " " << c.pages << " " << c.cpus;
+  }
+  EXPECT_EQ(parallel_mode_from_env_value(nullptr), ParallelMode::Auto);
+  EXPECT_EQ(parallel_mode_from_env_value("  OFF\n"), ParallelMode::Off);
+  EXPECT_EQ(parallel_mode_from_env_value("On"), ParallelMode::On);
+  EXPECT_EQ(parallel_mode_from_env_value("yes"), ParallelMode::Auto);
+  EXPECT_EQ(parallel_mode_from_env_value("o n"), ParallelMode::Auto);
+}
+
+TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
+  std::vector<PageSpec> pages;
+  for (int i = 0; i < 7; ++i) {
+    // Every page ends inside a word, so that a block could run on across pages.
+    pages.push_back(page_with("BT /F1 10 Tf 72 700 Td (Page " + std::to_string(i) +
+                              " text) Tj 0 -20 Td (ab) Tj ET"));
+  }
+  pages.push_back(page_with("1 g 0 0 10 10 re f 1 g BT /F1 10 Tf 0 0 Td (hidden) Tj ET"));
+  const std::string pdf = document(pages);
+  const ExtractTextResult serial = extract_pdf(pdf, ParallelMode::Off);
+  EXPECT_EQ(serial.blocks.size(), 7u * 4);
+  for (ParallelMode mode : {ParallelMode::On, ParallelMode::Auto}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    expect_same_result(serial, extract_pdf(pdf, mode));
+  }
+  // Direct use of the parallel run: one result per page, in page order.
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
+  const std::vector<model::Object> page_list = collect_pages(doc);
+  ExtractTextOptions options;
+  std::vector<PageRawTextExtractionResult> raw =
+      extract_text_raw_parallel_from_pages(doc, page_list, options);
+  ASSERT_EQ(raw.size(), 8u);
+  EXPECT_EQ(raw[3].blocks.at(1).text, "3");
+  EXPECT_FALSE(raw[3].chars);
+  EXPECT_FALSE(raw[3].large_images);
+}
+
+TEST(ExtractTextTest, PageChangeEndsTheBlockInASerialRun) {
+  // The second page's glyph starts exactly where the first page's ends.
+  const std::string pdf = document({page_with("BT /F1 10 Tf 66.44 700 Td (b) Tj ET"),
+                                    page_with("BT /F1 10 Tf 72 700 Td (c) Tj ET")});
+  const ExtractTextResult r = extract_pdf(pdf, ParallelMode::Off);
+  ASSERT_EQ(joined_text(r.blocks), "b c");
+  EXPECT_EQ(r.blocks[1].page_index, 1u);
+}
+
+TEST(ExtractTextTest, OptionsSelectTheOutputs) {
+  const std::string pdf = document({page_with("BT /F1 10 Tf 72 700 Td (A) Tj ET")});
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  ExtractTextResult r = extract_text(std::get<parser::PdfDoc>(parsed), ExtractTextOptions{});
+  EXPECT_EQ(joined_text(r.blocks), "A");
+  EXPECT_FALSE(r.chars);
+  EXPECT_FALSE(r.page_rects);
+  EXPECT_FALSE(r.large_image_pages);
+  EXPECT_FALSE(r.large_image_presence);
+}
+
+TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
+  PdfWriter writer;
+  const uint32_t image = writer.add_stream("\xff", obj::dictionary({{"Subtype", obj::name("Image")},
+                                                                    {"Width", obj::num(1)},
+                                                                    {"Height", obj::num(1)}}));
+  PageSpec page_spec = page_with("q 612 0 0 792 0 0 cm /Im Do Q BT /F1 10 Tf 72 700 Td (A) Tj ET");
+  model::Dictionary resources = testing::default_resources(writer);
+  resources.set("XObject", obj::dict({{"Im", obj::ref(image)}}));
+  page_spec.resources = resources;
+  const uint32_t catalog = testing::add_page_tree(writer, {page_with(""), page_spec});
+  ExtractTextResult r = extract_pdf(writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}})));
+  ASSERT_TRUE(r.large_image_pages);
+  EXPECT_EQ(*r.large_image_pages, std::vector<uint64_t>{1});
+  EXPECT_TRUE(r.large_image_presence);
+}
+
+}  // namespace
+}  // namespace tressa::extract
+
+namespace tressa::extract {
+namespace {
+
+TEST(PageWorkLimitsTest, DocumentBoundsAreSharedEquallyByPages) {
+  EXPECT_EQ(page_budget(0).content_bytes, kMaxContentBytesPerPage);
+  EXPECT_EQ(page_budget(1).chars, kMaxCharsPerPage);
+  EXPECT_EQ(page_budget(1000).content_bytes, kMaxContentBytesPerDocument / 1000);
+  EXPECT_EQ(page_budget(1000).chars, kMaxCharsPerDocument / 1000);
+}
+
+class PageBudgetTest : public ::testing::Test {
+ protected:
+  std::string run_page(const std::string& content, PageWorkLimits limits) {
+    doc_.objects[{1, 0}] = obj::stream(content);
+    const model::Dictionary page =
+        obj::dictionary({{"Resources", testing::resources_with_font()}, {"Contents", obj::ref(1)}});
+    BlockAccumulator accumulator(false);
+    FontCache fonts;
+    DecodedStreamCache streams;
+    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
+    return joined_text(accumulator.finish_with_chars().blocks);
+  }
+  parser::PdfDoc doc_;
+};
+
+TEST_F(PageBudgetTest, CharactersPastThePageBudgetAreDropped) {
+  PageWorkLimits limits;
+  limits.budget.chars = 5;
+  // The space counts as well.
+  EXPECT_EQ(run_page("BT /F1 10 Tf (ABC DEF GHI) Tj ET", limits), "ABC D");
+}
+
+TEST_F(PageBudgetTest, ContentPastThePageBudgetIsNotInterpreted) {
+  const std::string first = "BT /F1 10 Tf (AB) Tj ET ";
+  PageWorkLimits limits;
+  limits.budget.content_bytes = first.size();
+  EXPECT_EQ(run_page(first + "BT /F1 10 Tf 0 -20 Td (CD) Tj ET", limits), "AB");
+}
+
+TEST(ExtractTextTest, ContentSharedByPagesIsDecodedThroughTheCache) {
+  PdfWriter writer;
+  const uint32_t content = writer.add_stream("BT /F1 10 Tf 72 700 Td (Shared) Tj ET", {}, true);
+  const uint32_t own = writer.add_stream("BT /F1 10 Tf 72 600 Td (Own) Tj ET", {}, true);
+  const uint32_t pages_node = writer.reserve();
+  model::Array kids;
+  for (int i = 0; i < 3; ++i) {
+    model::Array contents = {obj::ref(content)};
+    if (i == 1) contents.push_back(obj::ref(own));
+    kids.push_back(obj::ref(writer.add(obj::dict(
+        {{"Type", obj::name("Page")},
+         {"Parent", obj::ref(pages_node)},
+         {"MediaBox", obj::array({obj::num(0), obj::num(0), obj::num(612), obj::num(792)})},
+         {"Resources", testing::resources_with_font()},
+         {"Contents", model::Object(contents)}}))));
+  }
+  writer.set(pages_node, obj::dict({{"Type", obj::name("Pages")},
+                                    {"Kids", model::Object(kids)},
+                                    {"Count", obj::num(3)}}));
+  const uint32_t catalog =
+      writer.add(obj::dict({{"Type", obj::name("Catalog")}, {"Pages", obj::ref(pages_node)}}));
+  const std::string pdf = writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
+  const PageWorkLimits limits = page_work_limits(doc, collect_pages(doc));
+  EXPECT_EQ(
+      limits.shared_contents,
+      (std::unordered_set<model::ObjectId, model::ObjectIdHash>{model::ObjectId{content, 0}}));
+  EXPECT_EQ(joined_text(extract_pdf(pdf).blocks), "Shared Shared Own Shared");
+}
+
+}  // namespace
+}  // namespace tressa::extract

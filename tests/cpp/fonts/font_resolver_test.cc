@@ -1,0 +1,664 @@
+#include "fonts/font_resolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "testing/corpus.h"
+#include "fonts/font_metrics.h"
+#include "fonts/standard_fonts.h"
+#include "fonts/truetype_metrics.h"
+
+namespace tressa::fonts {
+using namespace tressa::document;
+
+namespace {
+
+using model::Array;
+using model::Dictionary;
+using model::Name;
+using model::Object;
+using model::Reference;
+using model::Stream;
+
+Object I(int64_t v) { return Object(v); }
+Object R(double v) { return Object(v); }
+Object N(std::string text) { return Object(Name{std::move(text)}); }
+Object Ref(uint32_t number) { return Object(Reference{number, 0}); }
+
+Dictionary D(std::initializer_list<std::pair<std::string, Object>> entries) {
+  Dictionary dict;
+  for (const auto& [key, value] : entries) dict.set(key, value);
+  return dict;
+}
+
+Object NumberArray(std::initializer_list<double> values) {
+  Array array;
+  for (double v : values) array.push_back(R(v));
+  return Object(std::move(array));
+}
+
+Object CMapStream(std::string text) { return Object(Stream{std::move(text), Dictionary{}}); }
+
+// A resolver whose resources hold the given fonts; tests put indirect
+// objects straight into `doc`.
+struct Fixture {
+  parser::PdfDoc doc;
+  DecodedStreamCache cache;
+
+  FontMetrics build(const Dictionary& font) { return build_font_metrics(doc, font, cache); }
+};
+
+std::optional<Object> ResourcesWithFonts(Dictionary fonts) {
+  return Object(D({{"Font", Object(std::move(fonts))}}));
+}
+
+std::u32string TextOf(const FontMetrics& font, uint32_t code) {
+  std::u32string out;
+  code_text(font, code, out);
+  return out;
+}
+
+TEST(FontResolver, BuildsEachNameOnceAndRetriesNamesThatDoNotResolve) {
+  Fixture f;
+  FontResolver resolver;
+  resolver.resources = ResourcesWithFonts(D({{"F1", Object(D({{"FirstChar", I(40)}}))}}));
+
+  EXPECT_EQ(resolver.ensure_font(f.doc, f.cache, "F9"), std::nullopt);
+  EXPECT_TRUE(resolver.font_index.empty());
+
+  EXPECT_EQ(resolver.ensure_font(f.doc, f.cache, "F1"), 0u);
+  const FontMetrics* first = &resolver.fonts[0];
+  EXPECT_EQ(resolver.ensure_font(f.doc, f.cache, "F1"), 0u);
+  EXPECT_EQ(resolver.fonts.size(), 1u);
+
+  // F9 appears later (as it may through a changed resources copy): the
+  // earlier miss was not recorded, so it resolves now, and F1 stays put.
+  resolver.resources->get_if<Dictionary>()->find("Font")->get_if<Dictionary>()->set(
+      "F9", Object(D({{"FirstChar", I(7)}})));
+  EXPECT_EQ(resolver.ensure_font(f.doc, f.cache, "F9"), 1u);
+  EXPECT_EQ(resolver.fonts[1].first_char, 7);
+  EXPECT_EQ(&resolver.fonts[0], first);
+  EXPECT_EQ(resolver.fonts[0].first_char, 40);
+}
+
+TEST(FontResolver, FindsTheFontDictionaryOrNothing) {
+  Fixture f;
+  f.doc.objects[{1, 0}] = Object(D({{"F1", Ref(2)}}));
+  f.doc.objects[{2, 0}] = Object(D({{"FirstChar", I(3)}}));
+  f.doc.objects[{3, 0}] = Object(D({{"F1", Ref(4)}}));
+  f.doc.objects[{4, 0}] = Object(Stream{"", D({{"FirstChar", I(3)}})});
+
+  // Font dictionary and font entry reached through references.
+  FontMap map = build_font_map(f.doc, Object(D({{"Font", Ref(1)}})), f.cache, "F1");
+  ASSERT_EQ(map.size(), 1u);
+  EXPECT_EQ(map.at("F1").first_char, 3);
+
+  const std::vector<std::optional<Object>> no_font = {
+      std::nullopt,
+      Object(Dictionary{}),
+      Ref(1),  // the resources themselves are taken as given
+      Object(D({{"XObject", Object(Dictionary{})}})),
+      Object(D({{"Font", Object(Dictionary{})}})),
+      Object(D({{"Font", Ref(99)}})),
+      Object(D({{"Font", Object(D({{"F1", I(5)}}))}})),
+      Object(D({{"Font", Object(D({{"F1", Ref(99)}}))}})),
+      Object(D({{"Font", Ref(3)}})),  // a stream is not a font dictionary
+      Object(D({{"Font", Object(D({{"F2", Object(Dictionary{})}}))}})),
+  };
+  for (size_t i = 0; i < no_font.size(); ++i) {
+    EXPECT_TRUE(build_font_map(f.doc, no_font[i], f.cache, "F1").empty()) << i;
+  }
+}
+
+TEST(FontMetrics, EmptyFontDictionaryHasEveryDefault) {
+  Fixture f;
+  FontMap map =
+      build_font_map(f.doc, ResourcesWithFonts(D({{"F1", Object(Dictionary{})}})), f.cache, "F1");
+  ASSERT_EQ(map.size(), 1u);
+  const FontMetrics& font = map.at("F1");
+  EXPECT_TRUE(font.widths.empty());
+  EXPECT_EQ(font.first_char, 0);
+  EXPECT_TRUE(font.cid_widths.empty());
+  EXPECT_FALSE(font.sorted_cid_widths);
+  EXPECT_EQ(font.default_width, 1000);
+  EXPECT_FALSE(font.to_unicode);
+  EXPECT_FALSE(font.encoding);
+  EXPECT_TRUE(font.code_to_unicode.empty());
+  EXPECT_FALSE(font.mac_roman);
+  EXPECT_EQ(font.ascent, 800);
+  EXPECT_EQ(font.descent, -200);
+  EXPECT_EQ(font.glyph_scale, 0.001);
+  EXPECT_EQ(TextOf(font, 0x92), U"\u2019");  // WinAnsi
+}
+
+TEST(FontMetrics, SimpleWidthsFromFirstChar) {
+  Fixture f;
+  f.doc.objects[{7, 0}] = I(999);
+  FontMetrics font = f.build(D({{"FirstChar", I(32)},
+                                {"Widths", Object(Array{I(250), I(0), R(500.5), Ref(7), N("x")})},
+                                {"BaseFont", N("Arial")}}));
+  EXPECT_EQ(font.widths, (std::vector<double>{250, 0, 500.5, 0, 0}));
+  const std::vector<std::pair<uint32_t, double>> cases = {
+      {31, 0}, {32, 250}, {33, 0},  {34, 500.5},
+      {35, 0}, {37, 0},   {255, 0}, {256, 1000},  // beyond the simple range: the default width
+  };
+  for (const auto& [code, width] : cases) EXPECT_EQ(glyph_width(font, code), width) << code;
+  EXPECT_EQ(font.glyph_scale, 0.001);
+}
+
+TEST(FontMetrics, FirstCharOutsideTheCodeRangeStaysSafe) {
+  FontMetrics font;
+  font.widths = {1, 2, 3};
+  for (int64_t first :
+       {std::numeric_limits<int64_t>::min(), int64_t{-1}, std::numeric_limits<int64_t>::max()}) {
+    font.first_char = first;
+    for (uint32_t code : {0u, 1u, 255u}) {
+      const double expected = (first == -1 && code <= 1) ? code + 2.0 : 0.0;
+      EXPECT_EQ(glyph_width(font, code), expected) << first << " " << code;
+    }
+  }
+}
+
+TEST(FontMetrics, FontMatrixScalesSimpleFontsOnly) {
+  Fixture f;
+  const Object matrix = NumberArray({0.01, 0, 0, 0.01, 0, 0});
+  FontMetrics simple = f.build(D({{"Widths", NumberArray({500})}, {"FontMatrix", matrix}}));
+  EXPECT_EQ(simple.glyph_scale, 0.01);
+
+  FontMetrics composite = f.build(D(
+      {{"Subtype", N("Type0")},
+       {"FontMatrix", matrix},
+       {"DescendantFonts", Object(Array{Object(D({{"W", Object(Array{I(1), I(2), I(600)})}}))})}}));
+  EXPECT_EQ(composite.glyph_scale, 0.001);
+
+  // Matrix forms: a non-number first element counts 0.001; d alone is not
+  // read for the scale of a simple font (only a is).
+  const std::vector<std::pair<Object, double>> cases = {
+      {NumberArray({0.002}), 0.002},
+      {Object(Array{N("x"), I(0), I(0), R(0.5)}), 0.001},
+      {Object(Array{}), 0.001},
+      {N("Identity"), 0.001},
+  };
+  for (const auto& [m, scale] : cases) {
+    EXPECT_EQ(f.build(D({{"Widths", NumberArray({1})}, {"FontMatrix", m}})).glyph_scale, scale);
+  }
+}
+
+Dictionary Type0(Object encoding, Dictionary descendant) {
+  return D({{"Subtype", N("Type0")},
+            {"BaseFont", N("ABCDEF+MSGothic")},
+            {"Encoding", std::move(encoding)},
+            {"DescendantFonts", Object(Array{Object(std::move(descendant))})}});
+}
+
+TEST(FontMetrics, IdentityType0WithWidthRanges) {
+  Fixture f;
+  Object w = Object(Array{I(1), NumberArray({500, 600}), I(10), I(20), I(300)});
+  FontMetrics font = f.build(Type0(N("Identity-H"), D({{"W", w}})));
+
+  const std::vector<WidthRange> expected = {{500, 1, 1}, {600, 2, 2}, {300, 10, 20}};
+  EXPECT_EQ(font.cid_widths, expected);
+  ASSERT_TRUE(font.sorted_cid_widths);
+  EXPECT_EQ(*font.sorted_cid_widths, expected);
+  EXPECT_EQ(font.default_width, 1000);
+  EXPECT_EQ(font.glyph_scale, 0.001);
+  ASSERT_TRUE(font.encoding);
+  EXPECT_EQ(font.encoding->codespace, (std::vector<CodespaceRange>{{2, 0x0000, 0xFFFF}}));
+
+  const std::string shown("\x00\x02\x00\x15\x07", 5);
+  CharCode code = read_char_code(font, shown);
+  EXPECT_EQ(code.code, 2u);
+  EXPECT_EQ(code.length, 2u);
+  EXPECT_EQ(glyph_width(font, width_code(font, code.code)), 600);
+  EXPECT_EQ(glyph_width(font, 0x15), 1000);
+  EXPECT_EQ(glyph_width(font, 15), 300);
+  // A lone trailing byte is still one code.
+  code = read_char_code(font, std::string_view(shown).substr(4));
+  EXPECT_EQ(code.code, 7u);
+  EXPECT_EQ(code.length, 1u);
+
+  // Without ToUnicode, codes decode through WinAnsi up to 255 only.
+  EXPECT_EQ(TextOf(font, 0x41), U"A");
+  EXPECT_EQ(TextOf(font, 0x141), U"");
+}
+
+TEST(FontMetrics, IdentityNamesAndOtherEncodings) {
+  Fixture f;
+  for (const char* name : {"Identity-H", "Identity-V", "Identity#2DH", "Identity#2DV"}) {
+    EXPECT_TRUE(f.build(Type0(N(name), Dictionary{})).encoding) << name;
+  }
+  // A predefined CJK CMap name is not read: codes are single bytes.
+  FontMetrics cjk = f.build(Type0(N("UniJIS-UCS2-H"), Dictionary{}));
+  EXPECT_FALSE(cjk.encoding);
+  EXPECT_EQ(read_char_code(cjk, std::string("\x30\x42", 2)).length, 1u);
+
+  // An embedded encoding CMap maps codes to CIDs for the width lookup.
+  f.doc.objects[{5, 0}] = CMapStream(
+      "begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
+      "1 begincidrange <8140> <8142> 3 endcidrange");
+  FontMetrics embedded = f.build(
+      Type0(Ref(5), D({{"W", Object(Array{I(3), NumberArray({250, 0, 750})})}, {"DW", I(400)}})));
+  ASSERT_TRUE(embedded.encoding);
+  const std::string shown("\x41\x81\x42", 3);
+  CharCode first = read_char_code(embedded, shown);
+  EXPECT_EQ(first.code, 0x41u);
+  EXPECT_EQ(first.length, 1u);
+  CharCode second = read_char_code(embedded, std::string_view(shown).substr(1));
+  EXPECT_EQ(second.code, 0x8142u);
+  EXPECT_EQ(second.length, 2u);
+  EXPECT_EQ(width_code(embedded, 0x8142), 5u);
+  EXPECT_EQ(width_code(embedded, 0x41), 0x41u);  // no entry: the code itself
+  EXPECT_EQ(glyph_width(embedded, 5), 750);
+  EXPECT_EQ(glyph_width(embedded, 4), 0);  // a listed width of 0 is a width
+  EXPECT_EQ(glyph_width(embedded, 0x41), 400);
+
+  // An encoding stream that cannot be found gives no encoding.
+  EXPECT_FALSE(f.build(Type0(Ref(77), Dictionary{})).encoding);
+}
+
+TEST(FontMetrics, WidthArrayWalk) {
+  Fixture f;
+  f.doc.objects[{9, 0}] = I(40);
+  f.doc.objects[{10, 0}] = NumberArray({700});
+  struct Case {
+    const char* what;
+    Object w;
+    std::vector<WidthRange> ranges;
+  };
+  const std::vector<Case> cases = {
+      {"overlapping ranges",
+       Object(Array{I(1), I(5), I(500), I(3), I(4), I(600)}),
+       {{500, 1, 5}, {600, 3, 4}}},
+      {"lone start", Object(Array{I(1)}), {}},
+      {"range without width", Object(Array{I(1), I(2)}), {}},
+      {"non-number width counts 0", Object(Array{I(1), I(2), N("x")}), {{0, 1, 2}}},
+      {"junk is stepped over",
+       Object(Array{N("x"), I(1), N("y"), I(2), NumberArray({7})}),
+       {{7, 2, 2}}},
+      {"bad list entries use up their code",
+       Object(Array{I(1), Object(Array{R(500.4), N("x"), Ref(9), R(-2.5)})}),
+       {{500, 1, 1}, {-3, 4, 4}}},
+      {"top-level references are followed", Object(Array{Ref(9), Ref(10)}), {{700, 40, 40}}},
+      {"codes are the low 32 bits",
+       Object(Array{I(-1), NumberArray({1, 2})}),
+       {{1, 0xFFFFFFFF, 0xFFFFFFFF}, {2, 0, 0}}},
+      {"inverted range kept as read", Object(Array{I(9), I(3), I(100)}), {{100, 9, 3}}},
+      {"huge widths saturate",
+       Object(Array{I(1), NumberArray({1e300, -1e300, NAN})}),
+       {{std::numeric_limits<int64_t>::max(), 1, 1},
+        {std::numeric_limits<int64_t>::min(), 2, 2},
+        {0, 3, 3}}},
+  };
+  for (const Case& c : cases) {
+    FontMetrics font = f.build(Type0(N("Identity-H"), D({{"W", c.w}})));
+    EXPECT_EQ(font.cid_widths, c.ranges) << c.what;
+  }
+
+  FontMetrics overlap = f.build(Type0(N("Identity-H"), D({{"W", cases[0].w}})));
+  EXPECT_FALSE(overlap.sorted_cid_widths);
+  EXPECT_EQ(glyph_width(overlap, 3), 500);  // first match in stored order
+}
+
+TEST(FontMetrics, DefaultWidthRounding) {
+  Fixture f;
+  f.doc.objects[{3, 0}] = R(20.5);
+  const std::vector<std::pair<Object, int64_t>> cases = {
+      {R(99.5), 100}, {R(-0.5), -1}, {I(7), 7}, {N("x"), 1000}, {Ref(3), 21}, {Ref(4), 1000},
+  };
+  for (const auto& [dw, expected] : cases) {
+    EXPECT_EQ(f.build(Type0(N("Identity-H"), D({{"DW", dw}}))).default_width, expected);
+  }
+  // Without a descendant, DW is not read.
+  Dictionary no_descendant = D({{"Subtype", N("Type0")}, {"DW", I(5)}});
+  EXPECT_EQ(f.build(no_descendant).default_width, 1000);
+}
+
+TEST(FontMetrics, SortedSearchAgreesWithScan) {
+  // Non-overlapping ranges given out of order, with gaps and the top code.
+  FontMetrics font;
+  font.encoding = EncodingMap{};
+  font.cid_widths = {{30, 300, 399}, {10, 0, 9}, {20, 20, 20}, {40, 0xFFFFFF00, 0xFFFFFFFF}};
+  font.default_width = 5;
+  FontMetrics scanned = font;
+  Fixture f;
+  // Build the sorted copy the way the resolver does, through a W array.
+  Array w;
+  for (const WidthRange& r : font.cid_widths) {
+    w.push_back(I(r.first));
+    w.push_back(I(r.last));
+    w.push_back(I(r.width));
+  }
+  FontMetrics built = f.build(Type0(N("Identity-H"), D({{"W", Object(w)}, {"DW", I(5)}})));
+  ASSERT_TRUE(built.sorted_cid_widths);
+  EXPECT_FALSE(scanned.sorted_cid_widths);
+  for (uint32_t code : {0u, 9u, 10u, 19u, 20u, 21u, 299u, 300u, 350u, 399u, 400u, 0xFFFFFEFFu,
+                        0xFFFFFF00u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(cid_width(built, code), cid_width(scanned, code)) << code;
+  }
+}
+
+TEST(FontMetrics, ManyOverlappingRangesKeepFirstMatchWidths) {
+  // Overlapping, nested, inverted and edge-of-range entries; the segment
+  // table must answer exactly what a scan in stored order answers.
+  std::mt19937 rng(7);
+  std::vector<WidthRange> ranges = {
+      {1, 0xFFFFFFF0, 0xFFFFFFFF}, {2, 0, 0}, {3, 50, 40}, {4, 0, 100}, {5, 10, 20}};
+  for (int i = 0; i < 300; ++i) {
+    const uint32_t first = rng() % 1000;
+    ranges.push_back(WidthRange{i + 10, first, static_cast<uint32_t>(first + rng() % 60)});
+  }
+  FontMetrics scanned;
+  scanned.encoding = EncodingMap{};
+  scanned.default_width = -7;
+  scanned.cid_widths = ranges;
+  FontMetrics indexed = scanned;
+  indexed.cid_width_segments = first_match_width_segments(ranges);
+  std::vector<uint32_t> codes = {0xFFFFFFEF, 0xFFFFFFF0, 0xFFFFFFFF, 0x7FFFFFFF};
+  for (uint32_t code = 0; code < 1100; ++code) codes.push_back(code);
+  for (uint32_t code : codes) {
+    ASSERT_EQ(cid_width(indexed, code), cid_width(scanned, code)) << code;
+  }
+  for (size_t i = 1; i < indexed.cid_width_segments->size(); ++i) {
+    EXPECT_GT((*indexed.cid_width_segments)[i].first, (*indexed.cid_width_segments)[i - 1].last);
+  }
+
+  // The resolver builds the table for a large overlapping "W" array only.
+  Fixture f;
+  Array w;
+  for (int i = 0; i < 100000; ++i) {
+    w.push_back(I(i % 50));
+    w.push_back(I(i % 50 + 100));
+    w.push_back(I(i));
+  }
+  FontMetrics hostile = f.build(Type0(N("Identity-H"), D({{"W", Object(std::move(w))}})));
+  EXPECT_FALSE(hostile.sorted_cid_widths);
+  ASSERT_TRUE(hostile.cid_width_segments);
+  EXPECT_EQ(hostile.cid_width_segments->size(), 50u);
+  EXPECT_EQ(glyph_width(hostile, 120), 20);  // first range reaching 120: the 21st
+  EXPECT_EQ(glyph_width(hostile, 3), 0);
+  EXPECT_EQ(glyph_width(hostile, 150), 1000);
+  FontMetrics few = f.build(
+      Type0(N("Identity-H"), D({{"W", Object(Array{I(1), I(5), I(500), I(3), I(4), I(600)})}})));
+  EXPECT_FALSE(few.cid_width_segments);
+}
+
+TEST(FontMetrics, VerticalMetricsComeOnlyFromTheFontsOwnDescriptor) {
+  Fixture f;
+  Dictionary descendant =
+      D({{"W", Object(Array{I(1), I(2), I(500)})},
+         {"FontDescriptor", Object(D({{"Ascent", I(1000)}, {"Descent", I(-300)}}))}});
+  FontMetrics font = f.build(Type0(N("Identity-H"), descendant));
+  EXPECT_EQ(font.ascent, 800);
+  EXPECT_EQ(font.descent, -200);
+
+  FontMetrics own =
+      f.build(D({{"Widths", NumberArray({1})},
+                 {"FontDescriptor", Object(D({{"Ascent", R(900.5)}, {"Descent", N("x")}}))}}));
+  EXPECT_EQ(own.ascent, 900.5);
+  EXPECT_EQ(own.descent, -200);
+}
+
+TEST(FontMetrics, Type3BoundingBox) {
+  Fixture f;
+  struct Case {
+    const char* what;
+    Object matrix;
+    Object bbox;
+    double ascent, descent;
+  };
+  const std::vector<Case> cases = {
+      {"plausible box", NumberArray({0.001, 0, 0, 0.001, 0, 0}), NumberArray({0, -200, 1000, 800}),
+       800, -200},
+      {"box upside down", NumberArray({0.001, 0, 0, 0.001, 0, 0}),
+       NumberArray({0, 800, 1000, -200}), 800, -200},
+      {"too tall: one unit around the middle", NumberArray({1, 0, 0, 1, 0, 0}),
+       NumberArray({0, -20, 100, 80}), 30.5, 29.5},
+      {"too flat", NumberArray({0.001, 0, 0, 0.001, 0, 0}), NumberArray({0, 0, 10, 10}), 505, -495},
+      {"d of 0 falls back to a", NumberArray({0.01, 0, 0, 0, 0, 0}), NumberArray({0, 0, 0, 100}),
+       100, 0},
+      {"not a box", NumberArray({0.001, 0, 0, 0.001, 0, 0}), NumberArray({0, 1, 2}), 800, -200},
+  };
+  for (const Case& c : cases) {
+    FontMetrics font = f.build(D({{"Subtype", N("Type3")},
+                                  {"FontMatrix", c.matrix},
+                                  {"FontBBox", c.bbox},
+                                  {"Widths", NumberArray({500})}}));
+    EXPECT_DOUBLE_EQ(font.ascent, c.ascent) << c.what;
+    EXPECT_DOUBLE_EQ(font.descent, c.descent) << c.what;
+  }
+
+  // A descriptor wins over the box; a Type 3 font still reads its encoding.
+  FontMetrics described = f.build(D({{"Subtype", N("Type3")},
+                                     {"FontBBox", NumberArray({0, -200, 1000, 800})},
+                                     {"FontDescriptor", Object(D({{"Ascent", I(600)}}))},
+                                     {"Encoding", N("MacRomanEncoding")}}));
+  EXPECT_EQ(described.ascent, 600);
+  EXPECT_EQ(described.descent, -200);
+  EXPECT_TRUE(described.mac_roman);
+}
+
+TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
+  Fixture f;
+  const Base14Metrics times = *base14_metrics("Times-Bold");
+  FontMetrics bold = f.build(D({{"BaseFont", N("Times-Bold")},
+                                {"FirstChar", I(32)},
+                                {"Widths", NumberArray({0, 0, 0})},
+                                {"FontDescriptor", Object(D({{"Ascent", I(900)}}))}}));
+  EXPECT_EQ(bold.widths, times.widths);
+  EXPECT_EQ(bold.first_char, 0);
+  EXPECT_EQ(glyph_width(bold, 'A'), 722);
+  EXPECT_EQ(bold.ascent, 683);
+  EXPECT_EQ(bold.descent, -217);
+  EXPECT_EQ(bold.glyph_scale, 0.001);
+  EXPECT_EQ(bold.default_width, 1000);
+
+  // Widths the font gives are kept, while the vertical metrics and scale
+  // still come from the table.
+  FontMetrics courier = f.build(D({{"BaseFont", N("Courier")},
+                                   {"Widths", NumberArray({0, 610})},
+                                   {"FontMatrix", NumberArray({0.002})}}));
+  EXPECT_EQ(courier.widths, (std::vector<double>{0, 610}));
+  EXPECT_EQ(courier.ascent, 629);
+  EXPECT_EQ(courier.glyph_scale, 0.001);
+
+  // Helvetica only gets its widths as a last resort.
+  FontMetrics helvetica = f.build(D({{"BaseFont", N("Helvetica")}}));
+  EXPECT_EQ(helvetica.widths, base14_metrics("Helvetica")->widths);
+  EXPECT_EQ(helvetica.first_char, 0);
+  EXPECT_EQ(helvetica.ascent, 800);
+  EXPECT_EQ(helvetica.descent, -200);
+  EXPECT_EQ(helvetica.glyph_scale, 0.001);
+
+  // An embedded program (any of the three kinds) keeps the font's own metrics.
+  for (const char* key : {"FontFile", "FontFile2", "FontFile3"}) {
+    FontMetrics embedded =
+        f.build(D({{"BaseFont", N("Times-Roman")},
+                   {"Widths", NumberArray({0})},
+                   {"FontDescriptor", Object(D({{key, Object(Stream{"junk", Dictionary{}})}}))}}));
+    EXPECT_EQ(embedded.widths, (std::vector<double>{0})) << key;
+    EXPECT_EQ(embedded.ascent, 800) << key;
+  }
+
+  // A composite standard font keeps its CID widths; a default width below 1
+  // takes the table's.
+  FontMetrics symbol = f.build(
+      D({{"Subtype", N("Type0")},
+         {"BaseFont", N("Symbol")},
+         {"Encoding", N("Identity-H")},
+         {"DescendantFonts",
+          Object(Array{Object(D({{"DW", I(0)}, {"W", Object(Array{I(1), I(1), I(9)})}}))})}}));
+  EXPECT_TRUE(symbol.widths.empty());
+  EXPECT_EQ(symbol.cid_widths.size(), 1u);
+  EXPECT_EQ(symbol.default_width, 500);
+  EXPECT_EQ(symbol.ascent, 700);
+}
+
+TEST(FontMetrics, ImplausibleStandardFontHeightTakesBuiltInValues) {
+  Fixture f;
+  const Object tall = Object(D({{"Ascent", I(2000)}, {"Descent", I(-1000)}}));
+  FontMetrics helvetica = f.build(D({{"BaseFont", N("Helvetica-Bold")},
+                                     {"Widths", NumberArray({500})},
+                                     {"FontDescriptor", tall}}));
+  EXPECT_EQ(helvetica.ascent, 718);
+  EXPECT_EQ(helvetica.descent, -207);
+  EXPECT_EQ(helvetica.widths, (std::vector<double>{500}));
+
+  // Scaled into the font's own glyph units.
+  FontMetrics scaled =
+      f.build(D({{"BaseFont", N("Helvetica")},
+                 {"Widths", NumberArray({500})},
+                 {"FontMatrix", NumberArray({0.0005})},
+                 {"FontDescriptor", Object(D({{"Ascent", I(4000)}, {"Descent", I(-2000)}}))}}));
+  EXPECT_DOUBLE_EQ(scaled.ascent, 1436);
+  EXPECT_DOUBLE_EQ(scaled.descent, -414);
+
+  // An embedded Times with a descriptor 3 units tall: the program cannot be
+  // read, so the built-in Times values apply.
+  FontMetrics times = f.build(
+      D({{"BaseFont", N("ABCDEF+Times-Italic")},
+         {"Widths", NumberArray({500})},
+         {"FontDescriptor", Object(D({{"Ascent", I(2000)},
+                                      {"Descent", I(-1000)},
+                                      {"FontFile3", Object(Stream{"junk", Dictionary{}})}}))}}));
+  EXPECT_EQ(times.ascent, 683);
+  EXPECT_EQ(times.descent, -217);
+
+  // Not a standard font, or a plausible height: the descriptor stands.
+  FontMetrics other = f.build(
+      D({{"BaseFont", N("Arial")}, {"Widths", NumberArray({500})}, {"FontDescriptor", tall}}));
+  EXPECT_EQ(other.ascent, 2000);
+  FontMetrics plausible =
+      f.build(D({{"BaseFont", N("Helvetica")},
+                 {"Widths", NumberArray({500})},
+                 {"FontDescriptor", Object(D({{"Ascent", I(1000)}, {"Descent", I(-300)}}))}}));
+  EXPECT_EQ(plausible.ascent, 1000);
+}
+
+std::optional<std::string> ReadDejaVuSans() {
+  return testing::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
+TEST(FontMetrics, EmbeddedTrueTypeSuppliesMissingWidths) {
+  std::optional<std::string> program = ReadDejaVuSans();
+  if (!program) GTEST_SKIP() << "DejaVuSans.ttf not installed";
+  Fixture f;
+  f.doc.objects[{5, 0}] = Object(Stream{*program, Dictionary{}});
+  const Object descriptor = Object(D({{"FontFile2", Ref(5)}}));
+  const Dictionary simple = D({{"Subtype", N("TrueType")},
+                               {"BaseFont", N("ABCDEF+DejaVuSans")},
+                               {"FirstChar", I(32)},
+                               {"FontDescriptor", descriptor}});
+  const std::optional<TtfMetrics> ttf = extract_ttf_metrics(f.doc, simple, f.cache);
+  ASSERT_TRUE(ttf);
+  ASSERT_GT(ttf->widths.at('A'), 0);
+
+  FontMetrics font = f.build(simple);
+  EXPECT_EQ(font.widths, ttf->widths);
+  EXPECT_EQ(font.first_char, 0);  // the program's table is indexed by code
+  EXPECT_EQ(glyph_width(font, 'A'), ttf->widths['A']);
+  EXPECT_EQ(font.glyph_scale, ttf->glyph_scale);
+  EXPECT_EQ(font.ascent, ttf->ascent);
+  EXPECT_EQ(font.descent, ttf->descent);
+
+  // A composite font reads the program of its descendant.
+  FontMetrics composite = f.build(Type0(N("Identity-H"), D({{"FontDescriptor", descriptor}})));
+  EXPECT_EQ(composite.widths, ttf->widths);
+  EXPECT_EQ(composite.glyph_scale, ttf->glyph_scale);
+
+  // A standard font with an implausible descriptor takes the program's
+  // vertical metrics, in its own glyph units.
+  FontMetrics helvetica = f.build(
+      D({{"BaseFont", N("Helvetica")},
+         {"Widths", NumberArray({500})},
+         {"FontDescriptor",
+          Object(D({{"Ascent", I(2000)}, {"Descent", I(-1000)}, {"FontFile2", Ref(5)}}))}}));
+  EXPECT_DOUBLE_EQ(helvetica.ascent, ttf->ascent * ttf->glyph_scale / 0.001);
+  EXPECT_DOUBLE_EQ(helvetica.descent, ttf->descent * ttf->glyph_scale / 0.001);
+  EXPECT_EQ(helvetica.glyph_scale, 0.001);
+}
+
+TEST(FontMetrics, FontWithoutAnyWidthSource) {
+  Fixture f;
+  // Not a standard font, no widths, no program: nothing supplies widths
+  // (installed fonts are not searched for such names).
+  FontMetrics arial =
+      f.build(D({{"BaseFont", N("Arial,Bold")}, {"FontMatrix", NumberArray({0.002})}}));
+  EXPECT_TRUE(arial.widths.empty());
+  EXPECT_EQ(arial.glyph_scale, 0.002);
+  EXPECT_EQ(glyph_width(arial, 'A'), 0);
+  EXPECT_EQ(arial.ascent, 800);
+}
+
+TEST(FontMetrics, ToUnicodeDecidesCodeLengthAndText) {
+  Fixture f;
+  f.doc.objects[{4, 0}] = CMapStream(
+      "begincodespacerange <0000> <FFFF> endcodespacerange\n"
+      "3 beginbfchar <0003> <0020> <0004> <FFFD> <0005> <0066FFFD0069> endbfchar");
+  FontMetrics font = f.build(D({{"ToUnicode", Ref(4)}, {"Widths", NumberArray({1})}}));
+  ASSERT_TRUE(font.to_unicode);
+  CharCode code = read_char_code(font, std::string("\x00\x03", 2));
+  EXPECT_EQ(code.code, 3u);
+  EXPECT_EQ(code.length, 2u);
+  EXPECT_EQ(TextOf(font, 3), U" ");
+  EXPECT_EQ(TextOf(font, 4), U"");      // only a replacement character
+  EXPECT_EQ(TextOf(font, 5), U"fi");    // replacement characters removed
+  EXPECT_EQ(TextOf(font, 0x41), U"A");  // not in the map: WinAnsi
+
+  // A ToUnicode that cannot be decoded is absent.
+  EXPECT_FALSE(f.build(D({{"ToUnicode", Ref(50)}})).to_unicode);
+  EXPECT_FALSE(f.build(D({{"ToUnicode", N("Identity-H")}})).to_unicode);
+}
+
+TEST(FontMetrics, SimpleEncodingOverrides) {
+  Fixture f;
+  FontMetrics font =
+      f.build(D({{"Encoding", Object(D({{"BaseEncoding", N("MacRomanEncoding")},
+                                        {"Differences", Object(Array{I(65), N("space")})}}))}}));
+  EXPECT_TRUE(font.mac_roman);
+  EXPECT_EQ(TextOf(font, 65), U" ");
+  EXPECT_EQ(TextOf(font, 0x80), U"\u00C4");
+  EXPECT_EQ(read_char_code(font, "AB").length, 1u);
+}
+
+TEST(ReadCharCode, CodespaceRanges) {
+  const std::vector<CodespaceRange> ranges = {
+      {1, 0x00, 0x80}, {2, 0x8140, 0x9FFC}, {4, 0x10, 0x20}};
+  struct Case {
+    std::string bytes;
+    uint32_t code;
+    size_t length;
+  };
+  const std::vector<Case> cases = {
+      {"\x41", 0x41, 1},
+      {"\x81\x40", 0x8140, 2},
+      {"\x81", 0x81, 1},                           // too short for two bytes
+      {"\xA0\x40", 0xA0, 1},                       // in no range: one byte
+      {std::string("\x00\x00\x00\x15", 4), 0, 1},  // one-byte range wins first
+      {std::string("", 0), 0, 0},
+  };
+  for (const Case& c : cases) {
+    CharCode code = read_char_code(ranges, c.bytes);
+    EXPECT_EQ(code.code, c.code);
+    EXPECT_EQ(code.length, c.length);
+  }
+  std::vector<CodespaceRange> four = {{4, 0x10, 0x20}};
+  CharCode code = read_char_code(four, std::string("\x00\x00\x00\x15\x99", 5));
+  EXPECT_EQ(code.code, 0x15u);
+  EXPECT_EQ(code.length, 4u);
+  CharCode none = read_char_code(std::span<const CodespaceRange>{}, "\xFF\x01");
+  EXPECT_EQ(none.code, 0xFFu);
+  EXPECT_EQ(none.length, 1u);
+}
+
+}  // namespace
+}  // namespace tressa::fonts

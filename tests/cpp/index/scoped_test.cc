@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "index/scoped.h"
+#include "index/text_block_index.h"
+#include "testing/text_blocks.h"
+
+namespace tressa {
+namespace {
+
+using index::ScopedOptions;
+using index::TextBlockIndex;
+using testing::index_with_boxes;
+using testing::index_without_boxes;
+using testing::make_block;
+using testing::texts_of;
+using geometry::Rectangle;
+using text::TextBlock;
+
+const Rectangle kEverything{-1e6, -1e6, 1e6, 1e6};
+
+ScopedOptions merge_with(double threshold) {
+  ScopedOptions o;
+  o.merge_threshold = threshold;
+  return o;
+}
+
+TEST(ClassifyBlockText, NumbersAndDates) {
+  struct Case {
+    const char* text;
+    uint8_t kind;
+  };
+  constexpr uint8_t N = index::kNumericText;
+  constexpr uint8_t D = index::kDateText;
+  const Case cases[] = {
+      {"1,234", N},
+      {"1.50", N},
+      {"$-12", N},
+      {"-$12", N},
+      {"(45)", N},
+      {"(45", N},
+      {"12.", N},
+      {".5", N},
+      {"7-", N},
+      {"1,234,567.89", N},
+      {" \xC2\xA0"
+       "42\t",
+       N},
+      {"$", 0},
+      {"1234,567", 0},
+      {"12,34", 0},
+      {"1,2345", 0},
+      {"$$5", 0},
+      {"--5", 0},
+      {"$-$5", 0},
+      {".", 0},
+      {"12a", 0},
+      {"", 0},
+      {"  ", 0},
+      {"(", 0},
+      {"()", 0},
+      {"1-2-03", D},
+      {"1/2-2020", D},
+      {"(12/31/2020)", D},
+      {"12/31/2020)", D},
+      {"1/2/2020-3/4/99", D},
+      {"01/02/2020-03/04/2020", D},
+      {"2020-01-02", 0},
+      {"1/2/2", 0},
+      {"1/2/20201", 0},
+      {"1.2.2020", 0},
+      {"1/2/2020-", 0},
+      {"1/2/2020x", 0},
+      {"123/1/2020", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(index::classify_block_text(c.text), c.kind) << c.text;
+}
+
+TEST(ClassifyBlockText, ParseDateComponentReportsItsEnd) {
+  EXPECT_EQ(index::parse_date_component("1/2/2020-3/4/99", 0), 8u);
+  EXPECT_EQ(index::parse_date_component("1/2/2020-3/4/99", 9), 15u);
+  EXPECT_EQ(index::parse_date_component("12-31/999", 0), 9u);
+  EXPECT_EQ(index::parse_date_component("1/2", 0), std::nullopt);
+  EXPECT_EQ(index::parse_date_component("1/2/", 0), std::nullopt);
+  EXPECT_EQ(index::parse_date_component("1/2/3", 5), std::nullopt);
+}
+
+TEST(DisjointSet, UnionByRankWithSecondUnderFirstOnTies) {
+  index::DisjointSet sets(5);
+  sets.unite(0, 1);  // equal ranks: 1 goes under 0
+  EXPECT_EQ(sets.find(1), 0u);
+  sets.unite(2, 0);  // rank(2) < rank(0): 2 goes under 0
+  EXPECT_EQ(sets.find(2), 0u);
+  sets.unite(3, 4);
+  sets.unite(4, 1);  // equal ranks: 0 goes under 3
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(sets.find(i), 3u) << i;
+}
+
+TEST(Scoped, WithoutNormalizeOrMergeKeepsSelectedBlocksInBlockOrder) {
+  TextBlockIndex index =
+      index_with_boxes({make_block("c", 0, 50, 10, 60), make_block("out", 500, 0, 510, 10),
+                        make_block("a", 0, 0, 10, 10), make_block("b", 20, 0, 30, 10, 1)},
+                       {Rectangle{0, 0, 400, 300}});
+  TextBlockIndex scoped = index.scoped(Rectangle{0, 0, 100, 100}, ScopedOptions{});
+  EXPECT_EQ(texts_of(scoped), (std::vector<std::string>{"c", "a", "b"}));
+  ASSERT_NE(scoped.block_chars(), nullptr);
+  ASSERT_EQ((*scoped.block_chars())[1].size(), 1u);
+  EXPECT_EQ((*scoped.block_chars())[1][0].ch, U'a');
+  ASSERT_EQ(scoped.page_rects().size(), 1u);
+  EXPECT_EQ(scoped.doc_rect().bottom, 400);
+
+  TextBlockIndex empty = index.scoped(Rectangle{900, 900, 950, 950}, merge_with(5));
+  EXPECT_EQ(empty.block_count(), 0u);
+  EXPECT_EQ(empty.doc_rect().right, 300);
+
+  TextBlockIndex no_boxes = index_without_boxes({make_block("a", 0, 0, 10, 10)});
+  EXPECT_EQ(no_boxes.scoped(kEverything, merge_with(5)).block_chars(), nullptr);
+}
+
+TEST(Scoped, NormalizeAveragesEachLineAgainstItsFirstBlock) {
+  ScopedOptions o;
+  o.normalize = true;
+  TextBlockIndex index =
+      index_without_boxes({make_block("c", 120, 0, 130, 10), make_block("b", 102, 50, 112, 60),
+                           make_block("a", 100, 0, 110, 10)});
+  TextBlockIndex n = index.scoped(kEverything, o);
+  ASSERT_EQ(texts_of(n), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(n.block(0).rect.top, 101);
+  EXPECT_EQ(n.block(1).rect.bottom, 111);
+  EXPECT_EQ(n.block(2).rect.top, 120);
+  EXPECT_EQ(n.block(2).rect.bottom, 130);
+
+  // The third block overlaps the second by 6 of 10 but the first by only 2.
+  TextBlockIndex chain =
+      index_without_boxes({make_block("x", 100, 0, 110, 10), make_block("y", 104, 20, 114, 30),
+                           make_block("z", 108, 40, 118, 50)});
+  TextBlockIndex c = chain.scoped(kEverything, o);
+  ASSERT_EQ(texts_of(c), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(c.block(0).rect.top, 102);
+  EXPECT_EQ(c.block(1).rect.top, 102);
+  EXPECT_EQ(c.block(2).rect.top, 108);
+}
+
+TEST(Scoped, NormalizeWorksPerPageAndSortsByPage) {
+  ScopedOptions o;
+  o.normalize = true;
+  TextBlockIndex index = index_without_boxes({make_block("p1", 100, 0, 110, 10, 1),
+                                              make_block("p0b", 102, 20, 112, 30, 0),
+                                              make_block("p0a", 100, 0, 110, 10, 0)});
+  TextBlockIndex n = index.scoped(kEverything, o);
+  EXPECT_EQ(texts_of(n), (std::vector<std::string>{"p0a", "p0b", "p1"}));
+  EXPECT_EQ(n.block(2).rect.top, 100);  // alone on its page
+}
+
+TEST(Scoped, MergesNeighboursWithinTheThreshold) {
+  std::vector<TextBlock> blocks = {make_block("amount", 0, 43, 10, 80),
+                                   make_block("Total", 1, 10, 11, 40)};
+  TextBlockIndex index = index_with_boxes(blocks);
+  TextBlockIndex merged = index.scoped(kEverything, merge_with(5));
+  ASSERT_EQ(texts_of(merged), (std::vector<std::string>{"Total amount"}));
+  const Rectangle& r = merged.block(0).rect;
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.bottom, 11);
+  EXPECT_EQ(r.right, 80);
+  // The merged block's boxes run left to right.
+  std::u32string chars;
+  for (const text::CharBBox& c : (*merged.block_chars())[0]) chars.push_back(c.ch);
+  EXPECT_EQ(chars, U"Totalamount");
+
+  EXPECT_EQ(index.scoped(kEverything, merge_with(2)).block_count(), 2u);
+  EXPECT_EQ(index.scoped(kEverything, merge_with(3)).block_count(), 1u);  // gap exactly 3
+  for (double off : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_EQ(texts_of(index.scoped(kEverything, merge_with(off))),
+              (std::vector<std::string>{"amount", "Total"}));
+  }
+}
+
+TEST(Scoped, MergeRequiresSameLineAndSamePage) {
+  TextBlockIndex index =
+      index_without_boxes({make_block("a", 0, 0, 10, 10), make_block("below", 6, 12, 16, 20),
+                           make_block("other", 0, 12, 10, 20, 1),
+                           make_block("big", 0, 100, 30, 110), make_block("in", 10, 111, 20, 120)});
+  TextBlockIndex merged = index.scoped(kEverything, merge_with(5));
+  // "below" overlaps "a" by 4 of 10; "in" lies in "big"'s band, covering 10 of 10.
+  EXPECT_EQ(texts_of(merged), (std::vector<std::string>{"a", "big in", "below", "other"}));
+}
+
+TEST(Scoped, NumericAndDatePairsCanBeKeptApart) {
+  ScopedOptions o = merge_with(5);
+  o.no_numeric_pair_merge = true;
+  TextBlockIndex prices =
+      index_without_boxes({make_block("Total", 0, 0, 10, 30), make_block("12.50", 0, 32, 10, 60),
+                           make_block("13.75", 0, 62, 10, 90)});
+  EXPECT_EQ(texts_of(prices.scoped(kEverything, o)),
+            (std::vector<std::string>{"Total 12.50", "13.75"}));
+
+  TextBlockIndex bridged =
+      index_without_boxes({make_block("12.50", 0, 0, 10, 30), make_block("and", 0, 32, 10, 50),
+                           make_block("13.75", 0, 52, 10, 80)});
+  EXPECT_EQ(texts_of(bridged.scoped(kEverything, o)),
+            (std::vector<std::string>{"12.50 and 13.75"}));
+
+  ScopedOptions d = merge_with(5);
+  d.no_date_pair_merge = true;
+  TextBlockIndex dates = index_without_boxes(
+      {make_block("01/02/2020", 0, 0, 10, 40), make_block("03/04/2020", 0, 42, 10, 80)});
+  EXPECT_EQ(dates.scoped(kEverything, d).block_count(), 2u);
+  EXPECT_EQ(dates.scoped(kEverything, o).block_count(), 1u);  // dates are not numbers
+}
+
+TEST(Scoped, MergedGroupsAndPagesComeOutSorted) {
+  TextBlockIndex index =
+      index_without_boxes({make_block("q", 0, 0, 10, 10, 1), make_block("y", 50, 20, 60, 30),
+                           make_block("x", 50, 0, 60, 18), make_block("w", 0, 0, 10, 10)});
+  EXPECT_EQ(texts_of(index.scoped(kEverything, merge_with(5))),
+            (std::vector<std::string>{"w", "x y", "q"}));
+}
+
+}  // namespace
+}  // namespace tressa

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "text/block_accumulator.h"
+
+namespace tressa::text {
+using namespace tressa::base;
+using namespace tressa::geometry;
+namespace {
+
+// One shown glyph: character, box (min x, min y, max x, max y), Tf size, page.
+struct Glyph {
+  char32_t ch;
+  double min_x, min_y, max_x, max_y;
+  double size = 10;
+  uint64_t page = 0;
+};
+
+// A glyph of width 5 and height 10 with its left edge at x.
+Glyph at(char32_t ch, double x, double y = 0, double height = 10) {
+  return Glyph{ch, x, y, x + 5, y + height};
+}
+
+// Glyphs of a word set without gaps from x.
+std::vector<Glyph> word(std::u32string_view text, double x) {
+  std::vector<Glyph> out;
+  for (char32_t c : text) {
+    out.push_back(at(c, x));
+    x += 5;
+  }
+  return out;
+}
+
+CharBBox char_of(const Glyph& g) {
+  return CharBBox{g.page, g.min_y, g.min_x, g.max_y, g.max_x, g.ch};
+}
+
+FinishedBlocks run(const std::vector<Glyph>& glyphs, bool collect = false) {
+  BlockAccumulator acc(collect);
+  for (const Glyph& g : glyphs) show_text_for_block_accumulator(g.size, char_of(g), acc);
+  return acc.finish_with_chars();
+}
+
+std::vector<std::string> texts(const std::vector<Glyph>& glyphs) {
+  std::vector<std::string> out;
+  for (const TextBlock& b : run(glyphs).blocks) out.push_back(b.text);
+  return out;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(BlockAccumulator, SpaceCharacterAndGapsSplitWords) {
+  auto glyphs = word(U"ab", 0);
+  glyphs.push_back(at(U' ', 10));
+  for (const Glyph& g : word(U"cd", 15)) glyphs.push_back(g);
+  EXPECT_EQ(texts(glyphs), (Texts{"ab", "cd"}));
+  // Height 10: a gap above max(1.0, 0.5) ends the block.
+  EXPECT_EQ(texts({at('a', 0), at('b', 5), at('c', 13), at('d', 18)}), (Texts{"ab", "cd"}));
+  EXPECT_EQ(texts({at('a', 0), at('b', 6.0)}), (Texts{"ab"}));
+  EXPECT_EQ(texts({at('a', 0), at('b', 6.01)}), (Texts{"a", "b"}));
+}
+
+TEST(BlockAccumulator, LowercaseToUppercaseWithSmallGap) {
+  EXPECT_EQ(texts({at('a', 0), at('B', 5.6)}), (Texts{"a", "B"}));
+  EXPECT_EQ(texts({at('a', 0), at('B', 5.4)}), (Texts{"aB"}));
+  EXPECT_EQ(texts({at('A', 0), at('b', 5.6)}), (Texts{"Ab"}));
+  EXPECT_EQ(texts({at('1', 0), at('B', 5.6)}), (Texts{"1B"}));
+  // Beyond ASCII the Unicode case properties decide.
+  EXPECT_EQ(texts({at(U'é', 0), at(U'Ж', 5.6)}), (Texts{"é", "Ж"}));
+  EXPECT_EQ(texts({at(U'Ж', 0), at(U'ж', 5.6)}), (Texts{"Жж"}));
+}
+
+TEST(BlockAccumulator, OverlapJumpingBackEndsBlock) {
+  EXPECT_EQ(texts({at('a', 0), at('b', -10)}), (Texts{"ab"}));  // gap -15 = -1.5 H
+  EXPECT_EQ(texts({at('a', 0), at('b', -16)}), (Texts{"a", "b"}));
+}
+
+TEST(BlockAccumulator, VerticalOffsetAndHeightRatio) {
+  const struct {
+    Glyph second;
+    size_t blocks;
+  } cases[] = {
+      {at('b', 5, -6), 2},       // 0.6 H below
+      {at('b', 5, -4), 1},       // 0.4 H below
+      {at('b', 5, 4, 6), 2},     // superscript at 60 % height, touching
+      {at('b', 5, 0, 7.6), 1},   // ratio 0.76
+      {at('b', 5, 0, 13.4), 1},  // ratio 1.34
+      {at('b', 5, 0, 13.6), 2},  // ratio 1.36
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({at('a', 0), c.second}).blocks.size(), c.blocks)
+        << c.second.min_y << " " << c.second.max_y;
+  }
+}
+
+TEST(BlockAccumulator, FontSizeChange) {
+  auto with_size = [](double size) {
+    Glyph b = at('b', 5);
+    b.size = size;
+    return texts({at('a', 0), b});
+  };
+  EXPECT_EQ(with_size(10.4), (Texts{"ab"}));
+  EXPECT_EQ(with_size(10.6), (Texts{"a", "b"}));
+  EXPECT_EQ(with_size(9.4), (Texts{"a", "b"}));
+}
+
+TEST(BlockAccumulator, NegativeFontSizeStillFormsWords) {
+  std::vector<Glyph> glyphs = word(U"abc", 0);
+  for (Glyph& g : glyphs) g.size = -10;
+  EXPECT_EQ(texts(glyphs), (Texts{"abc"}));
+  glyphs[2].size = -11;
+  EXPECT_EQ(texts(glyphs), (Texts{"ab", "c"}));
+}
+
+TEST(BlockAccumulator, ZeroHeightGlyphTolerance) {
+  const Glyph flat{'a', 0, 0, 5, 0};
+  EXPECT_EQ(texts({flat, Glyph{'b', 5, 0, 10, 0}}), (Texts{"ab"}));
+  EXPECT_EQ(texts({flat, Glyph{'b', 5.4, 0, 10, 0}}), (Texts{"ab"}));
+  EXPECT_EQ(texts({flat, Glyph{'b', 5.6, 0, 10, 0}}), (Texts{"a", "b"}));
+  EXPECT_EQ(texts({flat, Glyph{'b', 4.9, 0, 10, 0}}), (Texts{"a", "b"}));
+  EXPECT_EQ(texts({flat, Glyph{'b', 5, 0.01, 10, 0.01}}), (Texts{"a", "b"}));
+  // No height ratio against a zero-height predecessor.
+  EXPECT_EQ(texts({flat, Glyph{'b', 5, 0, 10, 30}}), (Texts{"ab"}));
+}
+
+TEST(BlockAccumulator, RuleRunsAreDroppedShortOnesKept) {
+  const struct {
+    std::u32string text;
+    Texts blocks;
+  } cases[] = {
+      {U"___", {}},      {U"-_-", {}},      {U"----------", {}}, {U"__", {"__"}}, {U"-", {"-"}},
+      {U"a__", {"a__"}}, {U"_a_", {"_a_"}}, {U"—_—", {"—_—"}},  // dashes other than '-' count as
+                                                                // text
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(texts(word(c.text, 0)), c.blocks);
+  }
+}
+
+TEST(BlockAccumulator, UnicodeWhitespaceEndsBlocksAndIsNotStored) {
+  for (char32_t space :
+       {U'\t', U'\n', U' ', U'\u0085', U'\u00A0', U'\u2007', U'\u2028', U'\u202F', U'\u3000'}) {
+    FinishedBlocks out = run({at('a', 0), at(space, 5), at('b', 10)}, true);
+    ASSERT_EQ(out.blocks.size(), 2u) << static_cast<uint32_t>(space);
+    EXPECT_EQ(out.chars[0].size(), 1u);
+    EXPECT_EQ(out.chars[1].size(), 1u);
+  }
+  // Zero-width space and other format characters are not White_Space.
+  EXPECT_EQ(texts({at('a', 0), at(U'\u200B', 5), at('b', 10)}), (Texts{"a\u200Bb"}));
+  // After whitespace the size is forgotten: a size change no longer matters.
+  Glyph big = at('b', 10);
+  big.size = 20;
+  EXPECT_EQ(texts({at('a', 0), at(' ', 5), big}), (Texts{"a", "b"}));
+}
+
+TEST(BlockAccumulator, PageChangeEndsBlock) {
+  Glyph next = at('b', 5);
+  next.page = 1;
+  FinishedBlocks out = run({at('a', 0), next});
+  ASSERT_EQ(out.blocks.size(), 2u);
+  EXPECT_EQ(out.blocks[0].page_index, 0u);
+  EXPECT_EQ(out.blocks[1].page_index, 1u);
+}
+
+TEST(BlockAccumulator, BoxesCharactersAndUtf8) {
+  FinishedBlocks out =
+      run({Glyph{U'a', 0, 0, 5, 10}, Glyph{U'é', 5, -1, 10, 9}, Glyph{U'€', 10, 0, 15, 10},
+           Glyph{U'😀', 15, 0, 20, 10}, Glyph{char32_t{0xD800}, 20, 0, 25, 10}},
+          true);
+  ASSERT_EQ(out.blocks.size(), 1u);
+  const TextBlock& b = out.blocks[0];
+  EXPECT_EQ(b.text, "aé€😀\uFFFD");
+  EXPECT_EQ(b.rect.top, -1);  // min y
+  EXPECT_EQ(b.rect.left, 0);
+  EXPECT_EQ(b.rect.bottom, 10);  // max y
+  EXPECT_EQ(b.rect.right, 25);
+  ASSERT_EQ(out.chars.size(), 1u);
+  ASSERT_EQ(out.chars[0].size(), 5u);
+  EXPECT_EQ(out.chars[0][1].ch, U'é');
+  EXPECT_EQ(out.chars[0][3].left, 15);
+}
+
+TEST(BlockAccumulator, CharactersFollowKeptBlocksOnly) {
+  std::vector<Glyph> glyphs = word(U"___", 0);
+  glyphs.push_back(at(' ', 15));
+  for (const Glyph& g : word(U"ok", 20)) glyphs.push_back(g);
+  FinishedBlocks collected = run(glyphs, true);
+  ASSERT_EQ(collected.blocks.size(), 1u);
+  ASSERT_EQ(collected.chars.size(), 1u);
+  EXPECT_EQ(collected.chars[0].size(), 2u);
+  EXPECT_EQ(collected.chars[0][0].ch, U'o');
+  FinishedBlocks plain = run(glyphs, false);
+  EXPECT_EQ(plain.blocks.size(), 1u);
+  EXPECT_TRUE(plain.chars.empty());
+}
+
+TEST(BlockAccumulator, ExplicitFlushAndReuseAfterFinish) {
+  BlockAccumulator acc(true);
+  show_text_for_block_accumulator(10, char_of(at('a', 0)), acc);
+  acc.flush_current_text_block();
+  acc.flush_current_text_block();  // nothing open: no empty block
+  show_text_for_block_accumulator(10, char_of(at('b', 5)), acc);
+  FinishedBlocks first = acc.finish_with_chars();
+  ASSERT_EQ(first.blocks.size(), 2u);
+  EXPECT_EQ(first.chars.size(), 2u);
+  show_text_for_block_accumulator(10, char_of(at('c', 50)), acc);
+  FinishedBlocks second = acc.finish_with_chars();
+  ASSERT_EQ(second.blocks.size(), 1u);
+  EXPECT_EQ(second.blocks[0].text, "c");
+}
+
+TEST(BlockAccumulator, NanBoxesAreCarriedWithoutTrouble) {
+  const double nan = std::nan("");
+  FinishedBlocks out = run({at('a', 0), Glyph{'b', nan, nan, nan, nan}, at('c', 10)});
+  size_t chars = 0;
+  for (const TextBlock& b : out.blocks) chars += b.text.size();
+  EXPECT_EQ(chars, 3u);
+}
+
+TextBlock block(std::string text, uint64_t page, double top, double left, double bottom,
+                double right) {
+  return TextBlock{std::move(text), page, Rectangle{top, left, bottom, right}};
+}
+
+TEST(DedupeExactBlocks, DropsLaterExactCopiesOnly) {
+  std::vector<TextBlock> blocks = {
+      block("a", 0, 0, 0, 10, 5),    block("a", 0, 0, 0, 10, 5),    // duplicate
+      block("a", 0, 0, 1, 10, 5),                                   // other box
+      block("a", 1, 0, 0, 10, 5),                                   // other page
+      block("b", 0, 0, 0, 10, 5),                                   // other text
+      block("a", 0, 10, 5, 0, 0),                                   // swapped edges: duplicate
+      block("c", 0, 0, -0.0, 10, 5), block("c", 0, 0, 0.0, 10, 5),  // -0.0 == 0.0
+  };
+  std::vector<TextBlock> out = dedupe_exact_blocks(blocks);
+  std::vector<std::string> kept;
+  for (const TextBlock& b : out) kept.push_back(b.text + std::to_string(b.page_index));
+  EXPECT_EQ(kept, (Texts{"a0", "a0", "a1", "b0", "c0"}));
+  EXPECT_EQ(out[1].rect.left, 1);
+}
+
+TEST(DedupeExactBlocks, KeepsCharacterListsParallel) {
+  std::vector<TextBlock> blocks = {block("x", 0, 0, 0, 1, 1), block("y", 0, 0, 0, 1, 1),
+                                   block("x", 0, 0, 0, 1, 1), block("z", 0, 2, 2, 3, 3)};
+  BlockChars chars(4);
+  for (size_t i = 0; i < 4; ++i) chars[i].push_back(CharBBox{0, 0, 0, 0, 0, char32_t('0' + i)});
+  dedupe_exact_blocks_with_chars(blocks, chars);
+  ASSERT_EQ(blocks.size(), 3u);
+  ASSERT_EQ(chars.size(), 3u);
+  EXPECT_EQ(blocks[2].text, "z");
+  EXPECT_EQ(chars[2][0].ch, U'3');
+  EXPECT_EQ(chars[1][0].ch, U'1');
+  // Without collected characters the list stays empty.
+  BlockChars none;
+  std::vector<TextBlock> again = {block("x", 0, 0, 0, 1, 1), block("x", 0, 0, 0, 1, 1)};
+  dedupe_exact_blocks_with_chars(again, none);
+  EXPECT_EQ(again.size(), 1u);
+  EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
+}  // namespace tressa::text

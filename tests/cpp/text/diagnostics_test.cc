@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "text/diagnostics.h"
+
+namespace tressa::text {
+using namespace tressa::base;
+using namespace tressa::geometry;
+namespace {
+
+using model::Array;
+using model::Dictionary;
+using model::Name;
+using model::Object;
+using model::Reference;
+
+constexpr Rect kPage{0, 0, 100, 200};
+
+// The CTM that maps the unit square onto `r`.
+Matrix onto(const Rect& r) {
+  return Matrix{r.max_x - r.min_x, 0, 0, r.max_y - r.min_y, r.min_x, r.min_y};
+}
+
+TextBlock text_on(uint64_t page, std::string text = "word") {
+  return TextBlock{std::move(text), page, Rectangle{1, 1, 2, 2}};
+}
+
+std::vector<uint64_t> large_pages(const std::vector<Rect>& images, bool with_text) {
+  LargeImageDiagnosticsAccumulator acc;
+  for (const Rect& r : images) record_large_image_draw(&acc, 0, kPage, std::nullopt, onto(r));
+  std::vector<TextBlock> blocks;
+  if (with_text) blocks.push_back(text_on(0));
+  return find_large_image_pages(acc, blocks);
+}
+
+using Pages = std::vector<uint64_t>;
+
+TEST(LargeImagePages, CoverageThresholds) {
+  EXPECT_EQ(large_pages({kPage}, true), Pages{0});
+  EXPECT_EQ(large_pages({{0, 0, 100, 80}}, true), Pages{});    // 40 %
+  EXPECT_EQ(large_pages({{0, 0, 100, 100}}, true), Pages{0});  // exactly half
+  // Two draws over the same half overlap completely: still one half.
+  EXPECT_EQ(large_pages({{0, 0, 100, 90}, {0, 0, 100, 90}}, true), Pages{});
+  // An image-only page with 3 small draws covering 2 % together counts.
+  const std::vector<Rect> small = {{0, 0, 10, 14}, {20, 0, 30, 14}, {40, 0, 50, 14}};
+  EXPECT_EQ(large_pages(small, false), Pages{0});
+  EXPECT_EQ(large_pages({small[0], small[1]}, false), Pages{});
+  EXPECT_EQ(large_pages(small, true), Pages{});
+  // A blank block does not make a text page.
+  LargeImageDiagnosticsAccumulator acc;
+  for (const Rect& r : small) record_large_image_draw(&acc, 0, kPage, std::nullopt, onto(r));
+  const std::vector<TextBlock> blank = {text_on(0, " \u00A0"), text_on(1)};
+  EXPECT_EQ(find_large_image_pages(acc, blank), Pages{0});
+}
+
+TEST(LargeImagePages, RecordingKeepsOnlyTheVisiblePart) {
+  LargeImageDiagnosticsAccumulator acc;
+  const Rect clip{0, 0, 50, 200};
+  record_large_image_draw(&acc, 2, kPage, clip, onto({-50, -50, 150, 250}));
+  record_large_image_draw(&acc, 2, kPage, std::nullopt, onto({300, 0, 400, 100}));     // off page
+  record_large_image_draw(&acc, 2, kPage, Rect{60, 0, 70, 10}, onto({0, 0, 50, 50}));  // clipped
+  record_large_image_draw(&acc, 2, kPage, Rect{10, 10, 5, 5}, onto({0, 0, 50, 50}));   // empty clip
+  record_large_image_draw(&acc, 2, kPage, std::nullopt, Matrix{0, 0, 0, 0, 5, 5});     // degenerate
+  record_large_image_draw(&acc, 2, std::nullopt, std::nullopt, onto(kPage));       // no page box
+  record_large_image_draw(&acc, 2, Rect{0, 0, 0, 10}, std::nullopt, onto(kPage));  // zero page
+  record_large_image_draw(nullptr, 2, kPage, std::nullopt, onto(kPage));
+  ASSERT_EQ(acc.draws.size(), 3u);
+  ASSERT_EQ(acc.page_rects.size(), 3u);
+  EXPECT_FALSE(acc.page_rects[0]);
+  EXPECT_TRUE(acc.draws[0].empty());
+  ASSERT_EQ(acc.draws[2].size(), 1u);
+  const Rect& r = acc.draws[2][0];
+  EXPECT_EQ(r.min_x, 0);
+  EXPECT_EQ(r.min_y, 0);
+  EXPECT_EQ(r.max_x, 50);
+  EXPECT_EQ(r.max_y, 200);
+  // A rotated and mirrored image gives the box of its corners.
+  record_large_image_draw(&acc, 2, kPage, std::nullopt, Matrix{0, -30, 20, 0, 10, 40});
+  const Rect& turned = acc.draws[2].back();
+  EXPECT_EQ(turned.min_x, 10);
+  EXPECT_EQ(turned.max_x, 30);
+  EXPECT_EQ(turned.min_y, 10);
+  EXPECT_EQ(turned.max_y, 40);
+}
+
+TEST(LargeImagePages, DrawsPerPageAreCapped) {
+  LargeImageDiagnosticsAccumulator acc;
+  for (size_t i = 0; i < kMaxImageDrawsPerPage + 10; ++i) {
+    record_large_image_draw(&acc, 0, kPage, std::nullopt, onto({0, 0, 1, 1}));
+  }
+  EXPECT_EQ(acc.draws[0].size(), kMaxImageDrawsPerPage);
+  LargeImageDiagnosticsAccumulator more = acc;
+  merge_large_image_diagnostics(acc, std::move(more));
+  EXPECT_EQ(acc.draws[0].size(), kMaxImageDrawsPerPage);
+}
+
+TEST(LargeImagePages, MergeKeepsFirstPageRectAndAppendsDraws) {
+  LargeImageDiagnosticsAccumulator a, b, c;
+  record_large_image_draw(&a, 0, kPage, std::nullopt, onto({0, 0, 10, 10}));
+  record_large_image_draw(&b, 0, Rect{0, 0, 50, 50}, std::nullopt, onto({0, 0, 20, 20}));
+  record_large_image_draw(&b, 3, kPage, std::nullopt, onto({0, 0, 30, 30}));
+  LargeImageDiagnosticsAccumulator merged;
+  merge_large_image_diagnostics(merged, std::move(a));
+  merge_large_image_diagnostics(merged, std::move(b));
+  merge_large_image_diagnostics(merged, std::move(c));
+  ASSERT_EQ(merged.draws.size(), 4u);
+  ASSERT_EQ(merged.page_rects.size(), 4u);
+  EXPECT_EQ(merged.page_rects[0]->max_y, 200);
+  ASSERT_EQ(merged.draws[0].size(), 2u);
+  EXPECT_EQ(merged.draws[0][0].max_x, 10);
+  EXPECT_EQ(merged.draws[0][1].max_x, 20);
+  EXPECT_EQ(merged.draws[3].size(), 1u);
+  EXPECT_FALSE(merged.page_rects[1]);
+}
+
+TEST(UnionArea, ExactSweep) {
+  const struct {
+    std::vector<Rect> boxes;
+    double area;
+  } cases[] = {
+      {{}, 0},
+      {{{0, 0, 10, 10}}, 100},
+      {{{0, 0, 10, 10}, {20, 0, 30, 10}}, 200},             // disjoint
+      {{{0, 0, 10, 10}, {2, 2, 5, 5}}, 100},                // nested
+      {{{0, 0, 10, 10}, {5, 5, 15, 15}}, 175},              // overlapping corner
+      {{{0, 0, 10, 10}, {10, 0, 20, 10}}, 200},             // touching
+      {{{0, 0, 10, 2}, {0, 4, 10, 6}, {0, 1, 10, 5}}, 60},  // y runs merging
+      {{{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}}, 100},
+      {{{0, 0, 0, 10}, {5, 5, 1, 1}}, 0},  // empty boxes
+      {{{-0.0, 0, 10, 10}, {0.0, 0, 10, 10}}, 100},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(union_area(c.boxes), c.area) << c.boxes.size();
+}
+
+TEST(UnionArea, ManyStripesStayExact) {
+  // 1000 thin vertical stripes with gaps, all crossing one wide band.
+  std::vector<Rect> boxes;
+  for (int i = 0; i < 1000; ++i) boxes.push_back(Rect{2.0 * i, 0, 2.0 * i + 1, 100});
+  boxes.push_back(Rect{0, 40, 2000, 60});
+  EXPECT_DOUBLE_EQ(union_area(boxes), 1000 * 100 + 1000 * 20);
+}
+
+TEST(GlyphNames, SuspiciousOrNot) {
+  for (const char* plain : {"space", "A", "uni00E9", "UNIabcd", "u1F600", "U1F60", "uFFFFF",
+                            "Eacute", "g", "uniGGGG"}) {
+    EXPECT_FALSE(is_suspicious_glyph_name(plain)) << plain;
+  }
+  for (const char* odd : {"g12", "", "uni00E", "uni00E9a", "uni00G9", "u12", "u12345678", "u12G4",
+                          "a.sc", "_", "one_two", "C0"}) {
+    EXPECT_TRUE(is_suspicious_glyph_name(odd)) << odd;
+  }
+}
+
+Object names(std::vector<std::string> glyphs) {
+  Array a{Object(int64_t{32})};
+  for (std::string& g : glyphs) a.push_back(Object(Name{std::move(g)}));
+  return Object(std::move(a));
+}
+
+Dictionary differences_encoding(Object differences) {
+  Dictionary encoding;
+  encoding.set("Type", Object(Name{"Encoding"}));
+  encoding.set("Differences", std::move(differences));
+  return encoding;
+}
+
+Dictionary type3_font(Object encoding) {
+  Dictionary font;
+  font.set("Type", Object(Name{"Font"}));
+  font.set("Subtype", Object(Name{"Type3"}));
+  font.set("CharProcs", Object(Reference{90, 0}));
+  font.set("Encoding", std::move(encoding));
+  return font;
+}
+
+bool obfuscated(Dictionary font, parser::PdfDoc doc = {}) {
+  doc.objects[{5, 0}] = Object(std::move(font));
+  doc.objects[{1, 0}] = Object(int64_t{7});
+  return obfuscated_type3_text_present(doc);
+}
+
+TEST(ObfuscatedType3, DifferencesNamesDecide) {
+  EXPECT_FALSE(obfuscated(
+      type3_font(Object(differences_encoding(names({"space", "A", "uni00E9", "u1F600"}))))));
+  EXPECT_TRUE(obfuscated(type3_font(Object(differences_encoding(names({"A", "g12"}))))));
+  EXPECT_TRUE(obfuscated(type3_font(Object(differences_encoding(names({""}))))));
+  // Only numbers: nothing to judge.
+  EXPECT_FALSE(obfuscated(type3_font(Object(differences_encoding(names({}))))));
+}
+
+TEST(ObfuscatedType3, FontConditions) {
+  const Object odd_encoding(differences_encoding(names({"g1"})));
+  Dictionary with_to_unicode = type3_font(odd_encoding);
+  with_to_unicode.set("ToUnicode", Object(Reference{91, 0}));
+  EXPECT_FALSE(obfuscated(with_to_unicode));
+
+  Dictionary no_procs = type3_font(odd_encoding);
+  no_procs.entries.erase("CharProcs");
+  EXPECT_FALSE(obfuscated(no_procs));
+  no_procs.set("CharProc", Object(Dictionary{}));  // the misspelt key counts too
+  EXPECT_TRUE(obfuscated(no_procs));
+
+  Dictionary type1 = type3_font(odd_encoding);
+  type1.set("Subtype", Object(Name{"Type1"}));
+  EXPECT_FALSE(obfuscated(type1));
+
+  EXPECT_FALSE(obfuscated(type3_font(Object(Name{"WinAnsiEncoding"}))));
+  EXPECT_FALSE(obfuscated(type3_font(Object(Dictionary{}))));
+  EXPECT_FALSE(obfuscated(type3_font(Object(differences_encoding(Object(Array{}))))));
+  EXPECT_FALSE(obfuscated(type3_font(Object(differences_encoding(Object(Name{"g1"}))))));
+}
+
+TEST(ObfuscatedType3, ReferencesAreFollowedOnce) {
+  parser::PdfDoc doc;
+  doc.objects[{20, 0}] = Object(differences_encoding(Object(Reference{21, 0})));
+  doc.objects[{21, 0}] = Object(Array{Object(int64_t{1}), Object(Reference{22, 0})});
+  doc.objects[{22, 0}] = Object(Name{"x1"});
+  EXPECT_TRUE(obfuscated(type3_font(Object(Reference{20, 0})), doc));
+  // A reference to a reference is one level too deep.
+  parser::PdfDoc chained = doc;
+  chained.objects[{30, 0}] = Object(Reference{20, 0});
+  EXPECT_FALSE(obfuscated(type3_font(Object(Reference{30, 0})), chained));
+  // A stream with a Type 3 dictionary is not a font dictionary.
+  parser::PdfDoc with_stream;
+  with_stream.objects[{8, 0}] =
+      Object(model::Stream{"", type3_font(Object(differences_encoding(names({"g1"}))))});
+  EXPECT_FALSE(obfuscated_type3_text_present(with_stream));
+}
+
+TEST(DocumentDiagnostics, CombinesBothFindings) {
+  LargeImageDiagnosticsAccumulator acc;
+  record_large_image_draw(&acc, 1, kPage, std::nullopt, onto(kPage));
+  parser::PdfDoc doc;
+  doc.objects[{4, 0}] = Object(type3_font(Object(differences_encoding(names({"c7"})))));
+  const std::vector<TextBlock> blocks = {text_on(1)};
+  DiagnosticsResult result = compute_document_diagnostics(acc, blocks, doc);
+  EXPECT_EQ(result.large_image_pages, Pages{1});
+  EXPECT_TRUE(result.large_image_presence);
+  EXPECT_TRUE(result.obfuscated_text_present);
+  DiagnosticsResult empty = compute_document_diagnostics({}, {}, parser::PdfDoc{});
+  EXPECT_TRUE(empty.large_image_pages.empty());
+  EXPECT_FALSE(empty.large_image_presence);
+  EXPECT_FALSE(empty.obfuscated_text_present);
+}
+
+}  // namespace
+}  // namespace tressa::text
