@@ -49,13 +49,16 @@ std::optional<ParseError> decrypt_document(PdfDoc& doc, std::optional<std::strin
   const model::Dictionary* dict = resolved ? resolved->as_dict() : nullptr;
   if (!dict) return malformed("/Encrypt is not a dictionary");
 
+  // A missing or damaged /ID matters only up to revision 4: the AES-256
+  // revisions derive their key without it.
   auto file_id = first_file_id(*trailer, doc.objects);
-  if (auto* error = std::get_if<ParseError>(&file_id)) return *error;
-
-  auto encryption =
-      pdf_crypto::PdfEncryption::from_dict(*dict, dict_id, std::get<std::string_view>(file_id));
+  const auto* id_error = std::get_if<ParseError>(&file_id);
+  std::string_view id = id_error ? std::string_view() : std::get<std::string_view>(file_id);
+  auto encryption = pdf_crypto::PdfEncryption::from_dict(*dict, dict_id, id);
+  auto* enc_ptr = std::get_if<pdf_crypto::PdfEncryption>(&encryption);
+  if (id_error && (enc_ptr == nullptr || enc_ptr->revision < 5)) return *id_error;
   if (auto* error = std::get_if<ParseError>(&encryption)) return *error;
-  const auto& enc = std::get<pdf_crypto::PdfEncryption>(encryption);
+  const auto& enc = *enc_ptr;
 
   auto key = enc.authenticate(password);
   if (auto* error = std::get_if<ParseError>(&key)) return *error;

@@ -40,7 +40,7 @@ std::optional<ParseError> decrypt_object_value(model::Object& object, uint32_t n
       return std::nullopt;
     }
     // Damaged AES data stays as stored; the rest of the document still opens.
-    if (method == CryptMethod::AesV2) return std::nullopt;
+    if (method == CryptMethod::AesV2 || method == CryptMethod::AesV3) return std::nullopt;
     return std::get<ParseError>(result);
   };
   while (!stack.empty()) {

@@ -3,10 +3,12 @@
 import csv
 import os
 import re
+import subprocess
 from pathlib import Path
 
 import pytest
 
+from conftest import needs_qpdf
 from tressa import Rectangle, TextBlockIndex
 
 CORPUS = Path(os.environ.get("TRESSA_CORPUS_DIR",
@@ -67,21 +69,13 @@ def test_corpus_document(entry):
     encryption = entry["encrypted"]
     user_password = entry["user password"]
 
-    if encryption == "aes-256":
-        for password in (None, user_password):
-            with pytest.raises(RuntimeError) as error:
-                TextBlockIndex(data, password)
-            assert str(error.value).startswith("unsupported PDF encryption: ")
-        return
-
     password = None
     if encryption != "none" and user_password:
         password = user_password
-        with pytest.raises(ValueError) as error:
-            TextBlockIndex(data)
-        assert str(error.value) == "invalid password for encrypted PDF"
-        with pytest.raises(ValueError):
-            TextBlockIndex(data, user_password + "x")
+        for wrong in (None, user_password + "x"):
+            with pytest.raises(ValueError) as error:
+                TextBlockIndex(data, wrong)
+            assert str(error.value) == "invalid password for encrypted PDF"
 
     index = TextBlockIndex(data, password)
     expected = blocks_of(index)
@@ -92,3 +86,24 @@ def test_corpus_document(entry):
         assert blocks_of(TextBlockIndex(data, entry["owner password"])) == expected
     check_queries(index)
     assert isinstance(index.doc_rect, Rectangle)
+
+
+AES256_ENTRIES = [e for e in ENTRIES if e["encrypted"] == "aes-256"]
+
+
+@needs_qpdf
+@pytest.mark.parametrize("entry", AES256_ENTRIES, ids=[e["path"] for e in AES256_ENTRIES])
+def test_aes256_document_reads_as_its_qpdf_decryption(entry, tmp_path):
+    """The text of an AES-256 file is that of the same file decrypted by qpdf."""
+    path = CORPUS / entry["path"]
+    plain = tmp_path / "plain.pdf"
+    run = subprocess.run(["qpdf", f"--password={entry['user password']}", "--decrypt", str(path),
+                          str(plain)], capture_output=True)
+    assert run.returncode in (0, 3), run.stderr  # 3: success with warnings
+    expected = blocks_of(TextBlockIndex(plain.read_bytes()))
+    assert expected, "the decrypted file has text"
+    passwords = [entry["user password"]]
+    if entry["owner password"] not in ("", "?"):
+        passwords.append(entry["owner password"])
+    for password in passwords:
+        assert blocks_of(TextBlockIndex(path.read_bytes(), password)) == expected

@@ -249,7 +249,7 @@ def test_class_shape():
     assert not hasattr(index, "__dict__")
 
 
-ENCRYPTIONS = ["rc4-40", "rc4-128", "aes-128"]
+ENCRYPTIONS = ["rc4-40", "rc4-128", "aes-128", "aes-256", "aes-256-r5"]
 
 
 @needs_qpdf
@@ -266,19 +266,32 @@ def test_encrypted_documents_need_their_password(method, sample_pdf):
 
 
 @needs_qpdf
-def test_empty_user_password_opens_without_a_password(sample_pdf):
-    encrypted = pdfgen.encrypt_pdf(sample_pdf, "", "owner", "aes-128")
+@pytest.mark.parametrize("method", ["aes-128", "aes-256"])
+def test_empty_user_password_opens_without_a_password(method, sample_pdf):
+    encrypted = pdfgen.encrypt_pdf(sample_pdf, "", "owner", method)
     expected = blocks_of(TextBlockIndex(sample_pdf))
     assert blocks_of(TextBlockIndex(encrypted)) == expected
     assert blocks_of(TextBlockIndex(encrypted, "owner")) == expected
 
 
 @needs_qpdf
+def test_aes256_password_is_utf8_of_the_str(sample_pdf):
+    encrypted = pdfgen.encrypt_pdf(sample_pdf, "m\u00fcnchen", "owner", "aes-256")
+    expected = blocks_of(TextBlockIndex(sample_pdf))
+    assert blocks_of(TextBlockIndex(encrypted, "m\u00fcnchen")) == expected
+    assert blocks_of(TextBlockIndex(encrypted, "m\u00fcnchen".encode())) == expected
+    with pytest.raises(ValueError, match="^invalid password for encrypted PDF$"):
+        TextBlockIndex(encrypted, "m\u00fcnchen".encode("latin-1"))
+
+
+@needs_qpdf
 def test_unsupported_encryption_is_a_runtime_error(sample_pdf):
     encrypted = pdfgen.encrypt_pdf(sample_pdf, "user", "owner", "aes-256")
+    # Another security handler, under a name of the same length.
+    encrypted = encrypted.replace(b"/Filter /Standard", b"/Filter /Handler1")
     with pytest.raises(RuntimeError) as error:
         TextBlockIndex(encrypted, "user")
-    assert str(error.value).startswith("unsupported PDF encryption: ")
+    assert str(error.value) == "unsupported PDF encryption: security handler Handler1"
 
 
 def run_in_thread(function):

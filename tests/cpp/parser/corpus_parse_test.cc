@@ -2,9 +2,11 @@
 // open with their passwords and refuse wrong ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "document/stream_decode.h"
 #include "parser/parser.h"
 #include "testing/corpus.h"
-#include "document/stream_decode.h"
 
 namespace tressa {
 namespace {
@@ -26,14 +28,21 @@ bool has_catalog(const PdfDoc& doc) {
   return false;
 }
 
-// True when some Flate stream inflates to data, which fails when decryption
-// went wrong.
-bool some_flate_stream_inflates(const PdfDoc& doc) {
+// True when some Flate stream inflates to data, or some unfiltered stream is
+// plain text; both fail when decryption went wrong.
+bool some_stream_reads_as_plain(const PdfDoc& doc) {
   for (const auto& [id, object] : doc.objects) {
     const auto* stream = object.as_stream();
-    if (!stream) continue;
+    if (!stream || stream->data.empty()) continue;
     const model::Object* filter = stream->dict.find("Filter");
-    if (!filter || !filter->is_name("FlateDecode")) continue;
+    if (!filter) {
+      bool text = std::all_of(stream->data.begin(), stream->data.end(), [](char c) {
+        return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t';
+      });
+      if (text) return true;
+      continue;
+    }
+    if (!filter->is_name("FlateDecode")) continue;
     auto decoded = document::decode_stream(doc, object);
     if (decoded && !decoded->empty()) return true;
   }
@@ -74,19 +83,9 @@ TEST(CorpusParse, EncryptedFilesNeedTheirPassword) {
     auto bytes = testing::read_file(entry.path);
     ASSERT_TRUE(bytes);
     ParseResult as_user = parse_file(*bytes, entry.user_password);
-    if (entry.encrypted == "aes-256") {
-      ASSERT_TRUE(std::holds_alternative<ParseError>(as_user));
-      const auto* unsupported =
-          std::get_if<parser::UnsupportedEncryption>(&std::get<ParseError>(as_user));
-      ASSERT_TRUE(unsupported);
-      EXPECT_TRUE(unsupported->message == "Standard handler revision R=5" ||
-                  unsupported->message == "Standard handler revision R=6")
-          << unsupported->message;
-      continue;
-    }
     ASSERT_TRUE(std::holds_alternative<PdfDoc>(as_user));
     EXPECT_TRUE(has_catalog(std::get<PdfDoc>(as_user)));
-    EXPECT_TRUE(some_flate_stream_inflates(std::get<PdfDoc>(as_user)));
+    EXPECT_TRUE(some_stream_reads_as_plain(std::get<PdfDoc>(as_user)));
     if (entry.owner_password != "?") {
       ParseResult as_owner = parse_file(*bytes, entry.owner_password);
       ASSERT_TRUE(std::holds_alternative<PdfDoc>(as_owner));

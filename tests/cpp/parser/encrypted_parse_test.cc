@@ -65,6 +65,8 @@ TEST(EncryptedParse, OpensWithUserAndOwnerPasswords) {
       {"R3 RC4 40", testing::encryption_params(2, 3, 40, false, "user", "owner")},
       {"R4 RC4 128", testing::encryption_params(4, 4, 128, false, "user", "owner")},
       {"R4 AES 128", testing::encryption_params(4, 4, 128, true, "user", "owner")},
+      {"R5 AES 256", testing::encryption_params(5, 5, 256, true, "user", "owner")},
+      {"R6 AES 256", testing::encryption_params(5, 6, 256, true, "user", "owner")},
   };
   for (const auto& [name, p] : settings) {
     for (bool direct : {false, true}) {
@@ -79,13 +81,81 @@ TEST(EncryptedParse, OpensWithUserAndOwnerPasswords) {
 }
 
 TEST(EncryptedParse, EmptyUserPassword) {
-  for (bool aes : {false, true}) {
-    std::string pdf =
-        testing::encrypt_pdf(document(), testing::encryption_params(4, 4, 128, aes, "", "owner"));
-    expect_plain_document(parse(pdf, std::nullopt), "absent");
-    expect_plain_document(parse(pdf, ""), "empty");
-    expect_plain_document(parse(pdf, "owner"), "owner");
-    EXPECT_EQ(error_of(parse(pdf, "user")), ParseError(InvalidPassword{}));
+  for (EncryptionParams p : {testing::encryption_params(4, 4, 128, false, "", "owner"),
+                             testing::encryption_params(4, 4, 128, true, "", "owner"),
+                             testing::encryption_params(5, 6, 256, true, "", "owner")}) {
+    std::string pdf = testing::encrypt_pdf(document(), p);
+    std::string label = "V" + std::to_string(p.version) + (p.aes ? " AES" : " RC4");
+    expect_plain_document(parse(pdf, std::nullopt), label + " absent");
+    expect_plain_document(parse(pdf, ""), label + " empty");
+    expect_plain_document(parse(pdf, "owner"), label + " owner");
+    EXPECT_EQ(error_of(parse(pdf, "user")), ParseError(InvalidPassword{})) << label;
+  }
+}
+
+TEST(EncryptedParse, Aes256PasswordsAfterSaslPrep) {
+  // The stored hashes are those of the prepared passwords "password" and
+  // "file"; the reader types a soft hyphen and a ligature.
+  std::string pdf = testing::encrypt_pdf(
+      document(), testing::encryption_params(5, 6, 256, true, "password", "file"));
+  expect_plain_document(parse(pdf, "pass\u00ADword"), "soft hyphen");
+  expect_plain_document(parse(pdf, "\uFB01le"), "ligature");
+  EXPECT_EQ(error_of(parse(pdf, "pass-word")), ParseError(InvalidPassword{}));
+}
+
+// Damaged AES-256 dictionaries: an error or a fallback, never a crash.
+TEST(EncryptedParse, DamagedAes256Dictionary) {
+  EncryptionParams p = testing::encryption_params(5, 6, 256, true, "user", "owner");
+  auto with = [&](const char* key, std::optional<std::string> value) {
+    testing::Encryption enc = testing::make_encryption(p);
+    if (value) {
+      enc.dict.set(key, model::String{*value});
+    } else {
+      enc.dict.entries.erase(key);
+    }
+    return testing::encrypt_pdf(document(), enc);
+  };
+  testing::Encryption reference = testing::make_encryption(p);
+  const std::string user = *reference.dict.find("U")->as_string();
+  auto malformed = [](const char* m) { return ParseError(MalformedEncryption{m}); };
+  EXPECT_EQ(error_of(parse(with("U", user.substr(0, 40)), "user")),
+            malformed("unexpected /O or /U length"));
+  EXPECT_EQ(error_of(parse(with("UE", std::string(20, 'e')), "user")),
+            malformed("unexpected /OE or /UE length"));
+  EXPECT_EQ(error_of(parse(with("OE", std::nullopt), "user")), malformed("missing /OE"));
+  // /U longer than 48 bytes (some writers pad it): the first 48 count.
+  expect_plain_document(parse(with("U", user + std::string(79, '\0')), "user"), "long /U");
+  // A /UE of the right length but wrong content: the user password gives a
+  // wrong key (its data fails to decrypt and stays as stored), the owner
+  // password still opens the file.
+  std::string bad_ue = with("UE", std::string(32, 'e'));
+  ParseResult garbled = parse(bad_ue, "user");
+  ASSERT_NE(doc_of(garbled), nullptr);
+  EXPECT_NE(stream_data(*doc_of(garbled), 4), kContent);
+  expect_plain_document(parse(bad_ue, "owner"), "bad /UE, owner");
+  // /Perms damaged, cut short or missing: the document opens.
+  for (std::optional<std::string> perms :
+       {std::optional<std::string>(std::string(16, 'p')), std::optional<std::string>("short"),
+        std::optional<std::string>()}) {
+    std::string label = "Perms " + (perms ? std::to_string(perms->size()) : "missing");
+    expect_plain_document(parse(with("Perms", perms), "user"), label);
+  }
+}
+
+TEST(EncryptedParse, Aes256WithoutFileIdentifier) {
+  // Revisions 5 and 6 do not use /ID; up to revision 4 it stays required.
+  for (EncryptionParams p : {testing::encryption_params(5, 6, 256, true, "u", "o"),
+                             testing::encryption_params(4, 4, 128, true, "u", "o")}) {
+    std::string pdf = testing::encrypt_pdf(document(), p);
+    size_t at = pdf.find("/ID");
+    ASSERT_NE(at, std::string::npos);
+    pdf.replace(at, 3, "/Xx");
+    ParseResult result = parse(pdf, "u");
+    if (p.version == 5) {
+      expect_plain_document(result, "R6 without /ID");
+    } else {
+      EXPECT_EQ(error_of(result), ParseError(MalformedEncryption{"encrypted file is missing /ID"}));
+    }
   }
 }
 
@@ -232,6 +302,9 @@ TEST(EncryptedParse, FilesWrittenByQpdf) {
       {"AES 128", {"--encrypt", "user", "owner", "128", "--use-aes=y", "--"}},
       {"AES 128 no metadata",
        {"--encrypt", "user", "owner", "128", "--use-aes=y", "--cleartext-metadata", "--"}},
+      {"AES 256 R6", {"--encrypt", "user", "owner", "256", "--"}},
+      {"AES 256 R5", {"--encrypt", "user", "owner", "256", "--force-R5", "--"}},
+      {"AES 256 no metadata", {"--encrypt", "user", "owner", "256", "--cleartext-metadata", "--"}},
   };
   for (const Case& c : cases) {
     auto pdf = qpdf_encrypted(c.args);
@@ -241,57 +314,59 @@ TEST(EncryptedParse, FilesWrittenByQpdf) {
     EXPECT_EQ(error_of(parse(*pdf, "nope")), ParseError(InvalidPassword{})) << c.name;
     EXPECT_EQ(error_of(parse(*pdf, std::nullopt)), ParseError(InvalidPassword{})) << c.name;
   }
-  auto empty_user = qpdf_encrypted({"--encrypt", "", "owner", "128", "--use-aes=y", "--"});
-  ASSERT_TRUE(empty_user.has_value());
-  expect_plain_anywhere(parse(*empty_user, std::nullopt), "empty user, absent");
-  expect_plain_anywhere(parse(*empty_user, ""), "empty user, empty");
-}
-
-TEST(EncryptedParse, Aes256IsRejectedByRevision) {
-  if (!testing::qpdf_available()) GTEST_SKIP() << "qpdf not installed";
-  auto pdf = qpdf_encrypted({"--encrypt", "u", "o", "256", "--"});
-  ASSERT_TRUE(pdf.has_value());
-  for (const char* password : {"u", "o", ""}) {
-    EXPECT_EQ(error_of(parse(*pdf, password)),
-              ParseError(UnsupportedEncryption{"Standard handler revision R=6"}));
+  for (const char* bits : {"128", "256"}) {
+    auto empty_user = qpdf_encrypted({"--encrypt", "", "owner", bits, "--"});
+    ASSERT_TRUE(empty_user.has_value()) << bits;
+    expect_plain_anywhere(parse(*empty_user, std::nullopt), std::string(bits) + " absent");
+    expect_plain_anywhere(parse(*empty_user, ""), std::string(bits) + " empty");
+    expect_plain_anywhere(parse(*empty_user, "owner"), std::string(bits) + " owner");
+  }
+  // Non-ASCII passwords, whether or not the writer applied SASLprep to them.
+  for (const char* password : {"pass\u00ADword", "\u00FCber", "\uFB01le"}) {
+    auto pdf = qpdf_encrypted({"--encrypt", password, "owner", "256", "--"});
+    ASSERT_TRUE(pdf.has_value()) << password;
+    expect_plain_anywhere(parse(*pdf, password), password);
+    EXPECT_EQ(error_of(parse(*pdf, "uber")), ParseError(InvalidPassword{})) << password;
   }
 }
 
-// Share of FlateDecode streams whose data starts with a zlib header: near 1
-// when the document was decrypted with the right key, near 1/500 otherwise.
-double zlib_header_share(const PdfDoc& doc) {
-  int flate = 0, good = 0;
+// Share of streams that look decrypted: FlateDecode streams that start with
+// a zlib header or, in a file without them, unfiltered streams that are
+// mostly printable text. Near 1 when the document was decrypted with the
+// right key, near 0 otherwise.
+double plain_stream_share(const PdfDoc& doc) {
+  int flate = 0, flate_good = 0, plain = 0, plain_good = 0;
   for (const auto& [id, o] : doc.objects) {
     const model::Stream* s = o.as_stream();
-    if (!s || !s->dict.find("Filter") || !s->dict.find("Filter")->is_name("FlateDecode")) continue;
+    if (!s || s->data.empty()) continue;
     if (s->dict.find("Type") && s->dict.find("Type")->is_name("XRef")) continue;
-    ++flate;
-    if (s->data.size() < 2) continue;
-    unsigned cmf = static_cast<uint8_t>(s->data[0]), flg = static_cast<uint8_t>(s->data[1]);
-    good += (cmf & 0x0F) == 8 && (cmf * 256 + flg) % 31 == 0;
+    const Object* filter = s->dict.find("Filter");
+    if (filter && filter->is_name("FlateDecode")) {
+      ++flate;
+      if (s->data.size() < 2) continue;
+      unsigned cmf = static_cast<uint8_t>(s->data[0]), flg = static_cast<uint8_t>(s->data[1]);
+      flate_good += (cmf & 0x0F) == 8 && (cmf * 256 + flg) % 31 == 0;
+    } else if (!filter) {
+      ++plain;
+      size_t printable = 0;
+      for (char c : s->data) printable += (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r';
+      plain_good += printable * 10 >= s->data.size() * 9;
+    }
   }
-  return flate == 0 ? 0.0 : static_cast<double>(good) / flate;
+  if (flate > 0) return static_cast<double>(flate_good) / flate;
+  return plain == 0 ? 0.0 : static_cast<double>(plain_good) / plain;
 }
 
-// Every encrypted file of the corpus: AES-256 is rejected by its revision,
-// the others open with their user and owner passwords and with no other.
+// Every encrypted file of the corpus opens with its user and owner passwords
+// and with no other.
 void check_corpus_file(const testing::CorpusEntry& e, const std::string& bytes) {
-  if (e.encrypted == "aes-256") {
-    ParseError error = error_of(parse(bytes, e.user_password));
-    auto* unsupported = std::get_if<UnsupportedEncryption>(&error);
-    ASSERT_NE(unsupported, nullptr) << e.relative_path;
-    EXPECT_TRUE(unsupported->message == "Standard handler revision R=5" ||
-                unsupported->message == "Standard handler revision R=6")
-        << e.relative_path << ": " << unsupported->message;
-    return;
-  }
   std::vector<std::string> passwords = {e.user_password};
   if (e.owner_password != "?") passwords.push_back(e.owner_password);
   for (const std::string& password : passwords) {
     ParseResult result = parse(bytes, password);
     const PdfDoc* doc = doc_of(result);
     ASSERT_NE(doc, nullptr) << e.relative_path << " password '" << password << "'";
-    EXPECT_GT(zlib_header_share(*doc), 0.9) << e.relative_path << " password '" << password << "'";
+    EXPECT_GT(plain_stream_share(*doc), 0.9) << e.relative_path << " password '" << password << "'";
   }
   EXPECT_EQ(error_of(parse(bytes, "not the password")), ParseError(InvalidPassword{}))
       << e.relative_path;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "parser/object_decryption.h"
+#include "pdf_crypto/aes256_key.h"
 #include "testing/pdf_encrypt.h"
 
 namespace tressa::pdf_crypto {
@@ -58,6 +59,20 @@ Dictionary v4_dict(const char* cfm) {
   return d;
 }
 
+// A valid version 5, revision 6 dictionary (its strings fit no password).
+Dictionary aes256_dict() {
+  Dictionary d = v4_dict("AESV3");
+  d.set("V", int64_t{5});
+  d.set("R", int64_t{6});
+  d.set("Length", int64_t{256});
+  d.set("O", String{std::string(48, 'o')});
+  d.set("U", String{std::string(48, 'u')});
+  d.set("OE", String{std::string(32, 'e')});
+  d.set("UE", String{std::string(32, 'f')});
+  d.set("Perms", String{std::string(16, 'p')});
+  return d;
+}
+
 PdfEncryption parse(const Dictionary& d, std::string_view file_id = kFileId) {
   auto result = PdfEncryption::from_dict(d, std::nullopt, file_id);
   if (auto* e = std::get_if<ParseError>(&result)) {
@@ -79,6 +94,12 @@ TEST(FromDict, ChecksInOrderWithTheirMessages) {
   };
   auto erase = [](const char* key) { return [key](Dictionary& d) { d.entries.erase(key); }; };
   auto set = [](const char* key, Object v) { return [key, v](Dictionary& d) { d.set(key, v); }; };
+  auto aes256 = [](std::function<void(Dictionary&)> change) {
+    return [change](Dictionary& d) {
+      d = aes256_dict();
+      change(d);
+    };
+  };
   const std::vector<Case> cases = {
       {"no Filter", erase("Filter"), kFileId, malformed("missing /Filter")},
       {"Filter as string", set("Filter", String{"Standard"}), kFileId,
@@ -93,19 +114,27 @@ TEST(FromDict, ChecksInOrderWithTheirMessages) {
        unsupported("security handler Adobe.PubSec")},
       {"no R", erase("R"), kFileId, malformed("missing /R")},
       {"R real", set("R", 3.0), kFileId, malformed("missing /R")},
-      {"R 6 before V 5",
+      {"R 7 before V 7",
        [](Dictionary& d) {
-         d.set("R", int64_t{6});
-         d.set("V", int64_t{5});
+         d.set("R", int64_t{7});
+         d.set("V", int64_t{7});
        },
-       kFileId, unsupported("Standard handler revision R=6")},
+       kFileId, unsupported("Standard handler revision R=7")},
       {"R 1", set("R", int64_t{1}), kFileId, unsupported("Standard handler revision R=1")},
       {"R low 32 bits", set("R", int64_t{0x100000003}), kFileId, std::nullopt},
       {"R negative", set("R", int64_t{-1}), kFileId, unsupported("Standard handler revision R=-1")},
       {"no V", erase("V"), kFileId, unsupported("encryption version V=0")},
       {"V name", set("V", Name{"2"}), kFileId, unsupported("encryption version V=0")},
       {"V 3", set("V", int64_t{3}), kFileId, unsupported("encryption version V=3")},
-      {"V 5", set("V", int64_t{5}), kFileId, unsupported("encryption version V=5")},
+      {"V 5 with R 3", set("V", int64_t{5}), kFileId,
+       unsupported("encryption version V=5 with revision R=3")},
+      {"V 6", set("V", int64_t{6}), kFileId, unsupported("encryption version V=6")},
+      {"R 6 with V 4",
+       [](Dictionary& d) {
+         d = aes256_dict();
+         d.set("V", int64_t{4});
+       },
+       kFileId, unsupported("encryption version V=4 with revision R=6")},
       {"V low 32 bits", set("V", int64_t{0x100000002}), kFileId, std::nullopt},
       {"no O and no U",
        [](Dictionary& d) {
@@ -158,6 +187,31 @@ TEST(FromDict, ChecksInOrderWithTheirMessages) {
        kFileId, malformed("missing /CF entry A")},
       {"V4 AESV3", [](Dictionary& d) { d = v4_dict("AESV3"); }, kFileId,
        unsupported("crypt filter method AESV3")},
+      {"R6", aes256([](Dictionary&) {}), kFileId, std::nullopt},
+      {"R5", aes256(set("R", int64_t{5})), kFileId, std::nullopt},
+      {"R6 U of 47 bytes", aes256(set("U", String{std::string(47, 'u')})), kFileId,
+       malformed("unexpected /O or /U length")},
+      {"R6 O of 32 bytes", aes256(set("O", String{std::string(32, 'o')})), kFileId,
+       malformed("unexpected /O or /U length")},
+      {"R6 no OE", aes256(erase("OE")), kFileId, malformed("missing /OE")},
+      {"R6 UE a name", aes256(set("UE", Name{"x"})), kFileId, malformed("missing /UE")},
+      {"R6 UE of 31 bytes", aes256(set("UE", String{std::string(31, 'f')})), kFileId,
+       malformed("unexpected /OE or /UE length")},
+      {"R6 OE empty", aes256(set("OE", String{""})), kFileId,
+       malformed("unexpected /OE or /UE length")},
+      {"R6 short U before missing P", aes256([](Dictionary& d) {
+         d.set("U", String{"short"});
+         d.entries.erase("P");
+       }),
+       kFileId, malformed("unexpected /O or /U length")},
+      {"R6 without Perms", aes256(erase("Perms")), kFileId, std::nullopt},
+      {"R6 Perms of 3 bytes", aes256(set("Perms", String{"abc"})), kFileId, std::nullopt},
+      {"R6 without file id", aes256([](Dictionary&) {}), "", std::nullopt},
+      {"R6 ignores Length", aes256(set("Length", int64_t{40})), kFileId, std::nullopt},
+      {"R6 AESV2 filter", aes256([](Dictionary& d) { d.set("CF", crypt_filters("AESV2")); }),
+       kFileId, unsupported("crypt filter method AESV2")},
+      {"R6 V2 filter", aes256([](Dictionary& d) { d.set("CF", crypt_filters("V2")); }), kFileId,
+       unsupported("crypt filter method V2")},
       {"V4 AESV2 with 40 bits",
        [](Dictionary& d) {
          d = v4_dict("AESV2");
@@ -250,6 +304,15 @@ TEST(FromDict, KeyLengthAndMethods) {
          d.entries.erase("StrF");
        },
        16, CryptMethod::Identity, CryptMethod::Identity, true},
+      {"V5 AESV3", [](Dictionary& d) { d = aes256_dict(); }, 32, CryptMethod::AesV3,
+       CryptMethod::AesV3, true},
+      {"V5 Identity strings",
+       [](Dictionary& d) {
+         d = aes256_dict();
+         d.set("StrF", Name{"Identity"});
+         d.set("EncryptMetadata", false);
+       },
+       32, CryptMethod::AesV3, CryptMethod::Identity, false},
       {"V4 Identity needs no CF",
        [](Dictionary& d) {
          d = v4_dict("V2");
@@ -287,23 +350,31 @@ TEST(ResolveCryptMethod, Table) {
   struct Case {
     std::string name;
     const Dictionary* cf;
+    int version;
     std::variant<CryptMethod, ParseError> expected;
   };
   const std::vector<Case> cases = {
-      {"Identity", nullptr, CryptMethod::Identity},
-      {"Identity", &cf, CryptMethod::Identity},
-      {"Rc4", nullptr, malformed("missing /CF dictionary")},
-      {"Rc4", &cf, CryptMethod::Rc4},
-      {"Aes", &cf, CryptMethod::AesV2},
-      {"None", &cf, CryptMethod::Identity},
-      {"Empty", &cf, CryptMethod::Identity},
-      {"NotAName", &cf, CryptMethod::Identity},
-      {"Aes256", &cf, unsupported("crypt filter method AESV3")},
-      {"NotADict", &cf, malformed("missing /CF entry NotADict")},
-      {"Absent", &cf, malformed("missing /CF entry Absent")},
+      {"Identity", nullptr, 4, CryptMethod::Identity},
+      {"Identity", &cf, 4, CryptMethod::Identity},
+      {"Rc4", nullptr, 4, malformed("missing /CF dictionary")},
+      {"Rc4", &cf, 4, CryptMethod::Rc4},
+      {"Aes", &cf, 4, CryptMethod::AesV2},
+      {"None", &cf, 4, CryptMethod::Identity},
+      {"Empty", &cf, 4, CryptMethod::Identity},
+      {"NotAName", &cf, 4, CryptMethod::Identity},
+      {"Aes256", &cf, 4, unsupported("crypt filter method AESV3")},
+      {"NotADict", &cf, 4, malformed("missing /CF entry NotADict")},
+      {"Absent", &cf, 4, malformed("missing /CF entry Absent")},
+      {"Aes256", &cf, 5, CryptMethod::AesV3},
+      {"Identity", nullptr, 5, CryptMethod::Identity},
+      {"None", &cf, 5, CryptMethod::Identity},
+      {"Rc4", &cf, 5, unsupported("crypt filter method V2")},
+      {"Aes", &cf, 5, unsupported("crypt filter method AESV2")},
+      {"Absent", &cf, 5, malformed("missing /CF entry Absent")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(resolve_crypt_method(c.name, c.cf), c.expected) << c.name;
+    EXPECT_EQ(resolve_crypt_method(c.name, c.cf, c.version), c.expected)
+        << c.name << " V" << c.version;
   }
 }
 
@@ -325,6 +396,12 @@ std::vector<Setting> settings() {
       {"R4 AES 128 no metadata", testing::encryption_params(4, 4, 128, true, "user", "owner")},
       {"R3 owner only", testing::encryption_params(2, 3, 128, false, "", "owner")},
       {"R2 owner only", testing::encryption_params(1, 2, 40, false, "", "owner")},
+      {"R6 AES 256", testing::encryption_params(5, 6, 256, true, "user", "owner")},
+      {"R5 AES 256", testing::encryption_params(5, 5, 256, true, "user", "owner")},
+      {"R6 owner only", testing::encryption_params(5, 6, 256, true, "", "owner")},
+      {"R6 long passwords",
+       testing::encryption_params(5, 6, 256, true, std::string(100, 'u') + "end",
+                                  std::string(127, 'o'))},
   };
   s[6].params.encrypt_metadata = false;
   s[6].params.permissions = -3392;
@@ -339,8 +416,10 @@ TEST(Authenticate, UserAndOwnerPasswordsGiveTheWritersKey) {
   for (const Setting& s : settings()) {
     testing::Encryption fixture = testing::make_encryption(s.params);
     PdfEncryption enc = from_fixture(fixture);
-    EXPECT_EQ(enc.derive_file_key(s.params.user_password), fixture.file_key) << s.name;
-    EXPECT_TRUE(enc.validates_user_key(fixture.file_key)) << s.name;
+    if (s.params.revision <= 4) {
+      EXPECT_EQ(enc.derive_file_key(s.params.user_password), fixture.file_key) << s.name;
+      EXPECT_TRUE(enc.validates_user_key(fixture.file_key)) << s.name;
+    }
     using Key = std::variant<std::string, ParseError>;
     EXPECT_EQ(enc.authenticate(s.params.user_password), Key(fixture.file_key)) << s.name;
     EXPECT_EQ(enc.authenticate(s.params.owner_password), Key(fixture.file_key)) << s.name;
@@ -437,7 +516,9 @@ TEST(DecryptBytes, RoundTrips) {
     testing::Encryption fixture = testing::make_encryption(s.params);
     PdfEncryption enc = from_fixture(fixture);
     bool aes = s.params.aes;
-    CryptMethod method = aes ? CryptMethod::AesV2 : CryptMethod::Rc4;
+    CryptMethod method = s.params.version == 5 ? CryptMethod::AesV3
+                         : aes                 ? CryptMethod::AesV2
+                                               : CryptMethod::Rc4;
     for (size_t n : {0, 1, 15, 16, 17, 100}) {
       std::string plain(n, '\0');
       for (size_t i = 0; i < n; ++i) plain[i] = static_cast<char>(i * 7 + 1);
@@ -597,6 +678,176 @@ TEST(DecryptObjectValue, DeepNestingIsWalkedWithoutRecursion) {
     Object inner = std::move(array->front());
     object = std::move(inner);
   }
+}
+
+TEST(CryptoPrimitives, Sha2AndAes256KnownAnswers) {
+  auto hex = [](std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes)
+      out += "0123456789abcdef"[c >> 4], out += "0123456789abcdef"[c & 15];
+    return out;
+  };
+  // FIPS 180-2 "abc" digests (first and last bytes) and FIPS 197 appendix C.3.
+  EXPECT_EQ(hex(sha256_string("abc")).substr(0, 8), "ba7816bf");
+  EXPECT_EQ(hex(sha256_string("abc")).substr(56), "f20015ad");
+  EXPECT_EQ(hex(sha384_string("abc")).substr(0, 8), "cb00753f");
+  EXPECT_EQ(sha384_string("abc").size(), 48u);
+  EXPECT_EQ(hex(sha512_string("abc")).substr(120), "a54ca49f");
+  std::string key, plain;
+  for (int i = 0; i < 32; ++i) key.push_back(static_cast<char>(i));
+  for (int i = 0; i < 16; ++i) plain.push_back(static_cast<char>(i * 0x11));
+  std::string cipher = *aes_cbc_encrypt(key, std::string(16, '\0'), plain);
+  EXPECT_EQ(hex(cipher), "8ea2b7ca516745bfeafc49904b496089");
+  EXPECT_EQ(aes256_ecb_decrypt_block(key, cipher), plain);
+  EXPECT_EQ(aes_cbc_decrypt(key, std::string(16, '\0'), cipher), plain);
+  EXPECT_EQ(aes256_ecb_decrypt_block(key.substr(0, 16), cipher), std::nullopt);
+  EXPECT_EQ(aes_cbc_decrypt(key.substr(0, 24), std::string(16, '\0'), cipher), std::nullopt);
+  EXPECT_EQ(aes_cbc_decrypt(key, std::string(16, '\0'), cipher.substr(1)), std::nullopt);
+}
+
+TEST(Aes256Password, SaslPrep) {
+  struct Case {
+    const char* name;
+    std::string given;
+    std::optional<std::string> prepared;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "Secret 1", "Secret 1"},
+      {"empty", "", ""},
+      {"soft hyphen maps to nothing", "pass\u00ADword", "password"},
+      {"ligature to its compatibility form", "\uFB01le", "file"},
+      {"no-break space to space", "a\u00A0b", "a b"},
+      {"Roman numeral nine", "I\u2168", "IIX"},
+      {"precomposed stays", "caf\u00E9", "caf\u00E9"},
+      {"combining accent composes", "cafe\u0301", "caf\u00E9"},
+      {"control character is prohibited",
+       "a\x07"
+       "b",
+       std::nullopt},
+      {"right-to-left mixed with left-to-right", "\u05D0a", std::nullopt},
+      {"invalid UTF-8", "\xFF\xFEpw", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(saslprep_utf8(c.given), c.prepared) << c.name;
+
+  using Candidates = std::vector<std::string>;
+  EXPECT_EQ(aes256_password_candidates("plain"), Candidates{"plain"});
+  EXPECT_EQ(aes256_password_candidates("pass\u00ADword"),
+            (Candidates{"password", "pass\u00ADword"}));
+  EXPECT_EQ(aes256_password_candidates("a\x07"
+                                       "b"),
+            Candidates{"a\x07"
+                       "b"});
+  EXPECT_EQ(aes256_password_candidates(std::string(200, 'x')), Candidates{std::string(127, 'x')});
+}
+
+// Fixtures of our own encryptor, which hashes the passwords as given.
+PdfEncryption aes256_fixture(int revision, std::string user, std::string owner,
+                             testing::Encryption* out = nullptr) {
+  testing::Encryption fixture = testing::make_encryption(
+      testing::encryption_params(5, revision, 256, true, std::move(user), std::move(owner)));
+  if (out) *out = fixture;
+  return from_fixture(fixture);
+}
+
+using KeyResult = std::variant<std::string, ParseError>;
+
+TEST(Aes256Authenticate, PasswordsArePreparedAndCut) {
+  testing::Encryption fixture;
+  // What a writer that applies SASLprep stores for "pass<soft hyphen>word"
+  // and "<fi ligature>le".
+  PdfEncryption enc = aes256_fixture(6, "password", "file", &fixture);
+  const KeyResult key = fixture.file_key;
+  EXPECT_EQ(enc.authenticate("pass\u00ADword"), key);
+  EXPECT_EQ(enc.authenticate("\uFB01le"), key);
+  EXPECT_EQ(enc.authenticate("file"), key);
+  EXPECT_EQ(enc.authenticate("Password"), KeyResult(InvalidPassword{}));
+
+  // A writer that skips SASLprep stores the raw bytes: they open too.
+  PdfEncryption raw = aes256_fixture(6, "pass\u00ADword", "own\u00ADer", &fixture);
+  EXPECT_EQ(raw.authenticate("pass\u00ADword"), KeyResult(fixture.file_key));
+  EXPECT_EQ(raw.authenticate("own\u00ADer"), KeyResult(fixture.file_key));
+  EXPECT_EQ(raw.authenticate("password"), KeyResult(InvalidPassword{}));
+
+  // SASLprep refuses a control character; the raw bytes are the password.
+  PdfEncryption control = aes256_fixture(5,
+                                         "a\x07"
+                                         "b",
+                                         "o", &fixture);
+  EXPECT_EQ(control.authenticate("a\x07"
+                                 "b"),
+            KeyResult(fixture.file_key));
+
+  // Only the first 127 bytes count.
+  std::string long_password(127, 'p');
+  PdfEncryption cut = aes256_fixture(6, long_password, "o", &fixture);
+  EXPECT_EQ(cut.authenticate(long_password + "ignored"), KeyResult(fixture.file_key));
+  EXPECT_EQ(cut.authenticate(long_password.substr(1)), KeyResult(InvalidPassword{}));
+}
+
+TEST(Aes256Authenticate, PermsIsCheckedButNeverRefuses) {
+  testing::Encryption fixture;
+  PdfEncryption enc = aes256_fixture(6, "same", "same", &fixture);
+  EXPECT_EQ(check_perms(fixture.file_key, enc.perms), PermsCheck::Match);
+  EXPECT_EQ(check_perms(std::string(32, 'k'), enc.perms), PermsCheck::Mismatch);
+  EXPECT_EQ(check_perms(fixture.file_key, enc.perms.substr(0, 15)), PermsCheck::Missing);
+
+  // Tampered or missing /Perms: the password still opens the file.
+  for (std::string perms : {std::string(16, 'x'), std::string()}) {
+    PdfEncryption damaged = enc;
+    damaged.perms = perms;
+    EXPECT_EQ(damaged.authenticate("same"), KeyResult(fixture.file_key)) << perms.size();
+    EXPECT_EQ(damaged.authenticate("other"), KeyResult(InvalidPassword{})) << perms.size();
+  }
+  // A damaged /UE gives the user check a wrong key that /Perms rejects; the
+  // owner check accepts the same password and its key is the confirmed one.
+  PdfEncryption damaged_ue = enc;
+  damaged_ue.user_wrapped = std::string(32, 'w');
+  EXPECT_EQ(damaged_ue.authenticate("same"), KeyResult(fixture.file_key));
+  // With only the user check available, its unconfirmed key is returned.
+  PdfEncryption user_only = aes256_fixture(6, "user", "owner", &fixture);
+  user_only.user_wrapped = std::string(32, 'w');
+  auto result = user_only.authenticate("user");
+  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  EXPECT_NE(std::get<std::string>(result), fixture.file_key);
+  EXPECT_EQ(user_only.authenticate("owner"), KeyResult(fixture.file_key));
+}
+
+TEST(Aes256Authenticate, ShortStringsNeverMatch) {
+  // from_dict refuses these lengths; the key routines check them again.
+  testing::Encryption fixture;
+  PdfEncryption enc = aes256_fixture(6, "u", "o", &fixture);
+  const Aes256Strings good{enc.owner, enc.user, enc.owner_wrapped, enc.user_wrapped};
+  ASSERT_EQ(aes256_user_file_key(6, good, "u"), fixture.file_key);
+  ASSERT_EQ(aes256_owner_file_key(6, good, "o"), fixture.file_key);
+  Aes256Strings short_u = good;
+  short_u.user = short_u.user.substr(0, 47);
+  Aes256Strings short_oe = good;
+  short_oe.owner_wrapped = short_oe.owner_wrapped.substr(0, 31);
+  for (const Aes256Strings& s : {short_u, short_oe}) {
+    EXPECT_EQ(aes256_user_file_key(6, s, "u"), std::nullopt);
+    EXPECT_EQ(aes256_owner_file_key(6, s, "o"), std::nullopt);
+  }
+}
+
+TEST(DecryptBytes, Aes256Failures) {
+  testing::Encryption fixture;
+  PdfEncryption enc = aes256_fixture(6, "", "o", &fixture);
+  auto decrypt = [&](std::string_view key, std::string_view data) {
+    return enc.decrypt_bytes(CryptMethod::AesV3, key, 12, 0, data);
+  };
+  std::string stored = testing::encrypt_bytes(fixture, {12, 0}, "plain text", true);
+  ASSERT_EQ(decrypt(fixture.file_key, stored), KeyResult("plain text"));
+  EXPECT_EQ(decrypt(fixture.file_key, stored.substr(0, 15)),
+            KeyResult(malformed("AESV3 payload is missing IV")));
+  EXPECT_EQ(decrypt(fixture.file_key, stored.substr(0, 16)),
+            KeyResult(malformed("invalid AESV3 padding")));
+  EXPECT_EQ(decrypt(fixture.file_key, stored + "x"), KeyResult(malformed("invalid AESV3 padding")));
+  EXPECT_EQ(decrypt(std::string(32, 'k'), stored), KeyResult(malformed("invalid AESV3 padding")));
+  EXPECT_EQ(decrypt(fixture.file_key.substr(0, 16), stored),
+            KeyResult(malformed("AESV3 file key must be 32 bytes")));
+  // Object number and generation play no part.
+  EXPECT_EQ(enc.decrypt_bytes(CryptMethod::AesV3, fixture.file_key, 99, 7, stored),
+            KeyResult("plain text"));
 }
 
 // qpdf, an independent implementation, opens the fixtures with both

@@ -4,6 +4,7 @@
 #include <nettle/arcfour.h>
 #include <nettle/cbc.h>
 #include <nettle/md5.h>
+#include <nettle/sha2.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,18 +108,132 @@ std::string object_key(const Encryption& enc, ObjectId id, bool aes) {
   return md5(input).substr(0, std::min<size_t>(enc.file_key.size() + 5, 16));
 }
 
+// CBC encryption without padding, with a 16- or 32-byte key.
+std::string aes_cbc_raw(std::string_view key, std::string_view iv, std::string_view blocks) {
+  uint8_t chain[16];
+  std::copy(iv.begin(), iv.end(), chain);
+  std::string out(blocks.size(), '\0');
+  auto* dst = reinterpret_cast<uint8_t*>(out.data());
+  auto* src = reinterpret_cast<const uint8_t*>(blocks.data());
+  auto* k = reinterpret_cast<const uint8_t*>(key.data());
+  if (key.size() == 16) {
+    aes128_ctx ctx;
+    aes128_set_encrypt_key(&ctx, k);
+    cbc_encrypt(&ctx, reinterpret_cast<nettle_cipher_func*>(aes128_encrypt), 16, chain,
+                blocks.size(), dst, src);
+  } else {
+    aes256_ctx ctx;
+    aes256_set_encrypt_key(&ctx, k);
+    cbc_encrypt(&ctx, reinterpret_cast<nettle_cipher_func*>(aes256_encrypt), 16, chain,
+                blocks.size(), dst, src);
+  }
+  return out;
+}
+
 std::string aes_cbc_encrypt(std::string_view key, std::string_view iv, std::string plain) {
   size_t n = 16 - plain.size() % 16;
   plain.append(n, static_cast<char>(n));
-  aes128_ctx ctx;
-  aes128_set_encrypt_key(&ctx, reinterpret_cast<const uint8_t*>(key.data()));
-  uint8_t chain[16];
-  std::copy(iv.begin(), iv.end(), chain);
-  std::string out(plain.size(), '\0');
-  cbc_encrypt(&ctx, reinterpret_cast<nettle_cipher_func*>(aes128_encrypt), 16, chain, plain.size(),
-              reinterpret_cast<uint8_t*>(out.data()),
-              reinterpret_cast<const uint8_t*>(plain.data()));
-  return std::string(iv) + out;
+  return std::string(iv) + aes_cbc_raw(key, iv, plain);
+}
+
+std::string sha2(int bits, std::string_view data) {
+  auto* src = reinterpret_cast<const uint8_t*>(data.data());
+  std::string out(bits / 8, '\0');
+  auto* dst = reinterpret_cast<uint8_t*>(out.data());
+  if (bits == 256) {
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, data.size(), src);
+    sha256_digest(&ctx, out.size(), dst);
+  } else {
+    sha512_ctx ctx;
+    bits == 384 ? sha384_init(&ctx) : sha512_init(&ctx);
+    sha512_update(&ctx, data.size(), src);
+    bits == 384 ? sha384_digest(&ctx, out.size(), dst) : sha512_digest(&ctx, out.size(), dst);
+  }
+  return out;
+}
+
+// The AES-256 password hash: SHA-256 for revision 5; for revision 6 the
+// rounds of AES-128 and SHA-2 that follow it.
+std::string aes256_hash(int revision, std::string_view password, std::string_view salt,
+                        std::string_view udata) {
+  std::string pw(password.substr(0, 127));
+  std::string k = sha2(256, pw + std::string(salt) + std::string(udata));
+  if (revision == 5) return k;
+  std::string e;
+  int i = 0;
+  while (i < 64 || static_cast<uint8_t>(e.back()) > i - 32) {
+    std::string k1;
+    for (int j = 0; j < 64; ++j) k1 += pw + k + std::string(udata);
+    e = aes_cbc_raw(k.substr(0, 16), k.substr(16, 16), k1);
+    int remainder = 0;
+    for (int j = 0; j < 16; ++j) remainder = (remainder * 256 + static_cast<uint8_t>(e[j])) % 3;
+    k = sha2(remainder == 0 ? 256 : remainder == 1 ? 384 : 512, e);
+    ++i;
+  }
+  return k.substr(0, 32);
+}
+
+// The /U (or /O) entry and the /UE (or /OE) entry for `password`, with
+// salts derived from `seed`.
+std::pair<std::string, std::string> aes256_entries(const EncryptionParams& p,
+                                                   std::string_view password, std::string_view seed,
+                                                   std::string_view udata,
+                                                   std::string_view file_key) {
+  std::string salts = md5(std::string(seed) + p.file_id);  // validation salt, key salt
+  std::string entry = aes256_hash(p.revision, password, salts.substr(0, 8), udata) + salts;
+  std::string wrapping_key = aes256_hash(p.revision, password, salts.substr(8, 8), udata);
+  return {entry, aes_cbc_raw(wrapping_key, std::string(16, '\0'), file_key)};
+}
+
+std::string perms_entry(const EncryptionParams& p, std::string_view file_key) {
+  std::string plain = le(static_cast<uint32_t>(p.permissions), 4) + std::string(4, '\xFF') +
+                      (p.encrypt_metadata ? "T" : "F") + "adb" + "rand";
+  aes256_ctx ctx;
+  aes256_set_encrypt_key(&ctx, reinterpret_cast<const uint8_t*>(file_key.data()));
+  std::string out(16, '\0');
+  aes256_encrypt(&ctx, 16, reinterpret_cast<uint8_t*>(out.data()),
+                 reinterpret_cast<const uint8_t*>(plain.data()));
+  return out;
+}
+
+Dictionary dict_of(std::initializer_list<std::pair<const char*, Object>> entries) {
+  Dictionary d;
+  for (const auto& [key, value] : entries) d.set(key, value);
+  return d;
+}
+
+// Version 5: /U, /UE, /O, /OE, /Perms and an AESV3 crypt filter.
+Encryption make_aes256_encryption(const EncryptionParams& params) {
+  Encryption enc;
+  enc.params = params;
+  enc.file_key = sha2(256, "file key of " + params.file_id);
+  const std::string& owner_password =
+      params.owner_password.empty() ? params.user_password : params.owner_password;
+  auto [user, user_wrapped] =
+      aes256_entries(params, params.user_password, "user", "", enc.file_key);
+  auto [owner, owner_wrapped] = aes256_entries(params, owner_password, "owner", user, enc.file_key);
+  Dictionary& d = enc.dict;
+  d.set("Filter", Name{"Standard"});
+  d.set("V", int64_t{5});
+  d.set("R", int64_t{params.revision});
+  d.set("Length", int64_t{256});
+  d.set("O", model::String{owner});
+  d.set("U", model::String{user});
+  d.set("OE", model::String{owner_wrapped});
+  d.set("UE", model::String{user_wrapped});
+  d.set("Perms", model::String{perms_entry(params, enc.file_key)});
+  d.set("P", int64_t{params.permissions});
+  if (!params.encrypt_metadata) d.set("EncryptMetadata", false);
+  Dictionary filter = dict_of({{"Type", Name{"CryptFilter"}},
+                               {"CFM", Name{"AESV3"}},
+                               {"AuthEvent", Name{"DocOpen"}},
+                               {"Length", int64_t{32}}});
+  d.set("CF", dict_of({{"StdCF", filter}}));
+  d.set("StmF", Name{"StdCF"});
+  d.set("StrF", Name{"StdCF"});
+  return enc;
 }
 
 bool keeps_stored_data(const Encryption& enc, const Dictionary& dict) {
@@ -143,12 +258,6 @@ std::string shell_quote(std::string_view s) {
   return out + "'";
 }
 
-Dictionary dict_of(std::initializer_list<std::pair<const char*, Object>> entries) {
-  Dictionary d;
-  for (const auto& [key, value] : entries) d.set(key, value);
-  return d;
-}
-
 }  // namespace
 
 EncryptionParams encryption_params(int v, int r, int bits, bool aes, std::string user,
@@ -164,6 +273,7 @@ EncryptionParams encryption_params(int v, int r, int bits, bool aes, std::string
 }
 
 Encryption make_encryption(const EncryptionParams& params) {
+  if (params.version == 5) return make_aes256_encryption(params);
   Encryption enc;
   enc.params = params;
   std::string owner = owner_entry(params);
@@ -191,6 +301,10 @@ Encryption make_encryption(const EncryptionParams& params) {
 }
 
 std::string encrypt_bytes(const Encryption& enc, ObjectId id, std::string_view plain, bool aes) {
+  if (enc.params.version == 5) {
+    std::string iv = md5("iv" + std::to_string(id.number) + std::to_string(plain.size()));
+    return aes_cbc_encrypt(enc.file_key, iv, std::string(plain));
+  }
   if (!aes) return rc4(object_key(enc, id, false), std::string(plain));
   std::string key = object_key(enc, id, true);
   std::string iv = md5("iv" + key + std::to_string(plain.size()));
@@ -250,7 +364,11 @@ PdfFile simple_document(std::string_view text, std::string_view title) {
 
 std::string encrypt_pdf(PdfFile file, const EncryptionParams& params, bool direct_dict,
                         XrefKind xref) {
-  Encryption enc = make_encryption(params);
+  return encrypt_pdf(std::move(file), make_encryption(params), direct_dict, xref);
+}
+
+std::string encrypt_pdf(PdfFile file, const Encryption& enc, bool direct_dict, XrefKind xref) {
+  const EncryptionParams& params = enc.params;
   uint32_t next = 1;
   for (PdfObject& object : file.objects) {
     encrypt_object(enc, object.id, object.value);

@@ -31,11 +31,13 @@ struct PdfFile {
 
 // How to encrypt: version and revision of the Standard handler.
 struct EncryptionParams {
-  int version = 2;     // 1, 2 or 4
-  int revision = 3;    // 2, 3 or 4
-  int key_bits = 128;  // /Length; version 1 always uses 40
-  bool aes = false;    // version 4: AESV2 crypt filter instead of V2 (RC4)
+  int version = 2;     // 1, 2, 4 or 5
+  int revision = 3;    // 2, 3 or 4; 5 or 6 with version 5
+  int key_bits = 128;  // /Length; version 1 always uses 40, version 5 256
+  bool aes = false;    // version 4: AESV2 crypt filter instead of V2 (RC4); version 5: always AESV3
   bool encrypt_metadata = true;
+  // Version 5 hashes the first 127 bytes of these as they are: a caller
+  // wanting SASLprep gives the prepared form.
   std::string user_password;
   std::string owner_password;  // empty: the user password is used
   int32_t permissions = -44;
@@ -55,7 +57,7 @@ EncryptionParams encryption_params(int v, int r, int bits, bool aes, std::string
 struct Encryption {
   EncryptionParams params;
   model::Dictionary dict;  // /Filter /Standard ... as written to the file
-  std::string file_key;
+  std::string file_key;    // 32 bytes for version 5
 };
 
 Encryption make_encryption(const EncryptionParams& params);
@@ -80,6 +82,10 @@ PdfFile simple_document(std::string_view text, std::string_view title = "Plain t
 // Encrypts all objects of `file`, adds the encryption dictionary (as a new
 // indirect object, or directly in the trailer) and /ID, and writes the file.
 std::string encrypt_pdf(PdfFile file, const EncryptionParams& params, bool direct_dict = false,
+                        XrefKind xref = XrefKind::Table);
+// The same with an encryption made (and perhaps altered) by the caller; its
+// dictionary is written as it is.
+std::string encrypt_pdf(PdfFile file, const Encryption& enc, bool direct_dict = false,
                         XrefKind xref = XrefKind::Table);
 
 // qpdf on PATH?
