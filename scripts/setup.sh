@@ -6,7 +6,7 @@ set -euo pipefail
 
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libicu-dev
+  libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libicu-dev libbrotli-dev
   libgtest-dev googletest
   qpdf poppler-utils python3-pdfminer fonts-urw-base35 fonts-dejavu-core
   clang-format ccache valgrind

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/hex_digits.h"
 #include "base/utf8.h"
 
 namespace tressa::tokenizer {
@@ -20,16 +21,12 @@ namespace {
 enum ByteClass : uint8_t {
   kWhite = 1,      // token separator
   kDelimiter = 2,  // % ( ) / < > [ ] { }
-  kHexDigit = 4,
 };
 
 constexpr std::array<uint8_t, 256> make_byte_classes() {
   std::array<uint8_t, 256> classes{};
   for (unsigned char c : {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x20}) classes[c] |= kWhite;
   for (unsigned char c : std::string_view("%()/<>[]{}")) classes[c] |= kDelimiter;
-  for (int c = '0'; c <= '9'; ++c) classes[c] |= kHexDigit;
-  for (int c = 'a'; c <= 'f'; ++c) classes[c] |= kHexDigit;
-  for (int c = 'A'; c <= 'F'; ++c) classes[c] |= kHexDigit;
   return classes;
 }
 
@@ -37,12 +34,6 @@ constexpr std::array<uint8_t, 256> kByteClasses = make_byte_classes();
 
 inline bool is_white(unsigned char c) { return kByteClasses[c] & kWhite; }
 inline bool ends_run(unsigned char c) { return kByteClasses[c] & (kWhite | kDelimiter); }
-inline bool is_hex_digit(unsigned char c) { return kByteClasses[c] & kHexDigit; }
-
-inline int hex_value(unsigned char c) {
-  if (c <= '9') return c - '0';
-  return (c | 0x20) - 'a' + 10;
-}
 
 inline unsigned char byte_at(std::string_view data, size_t i) {
   return static_cast<unsigned char>(data[i]);
@@ -113,10 +104,11 @@ std::string decode_name_escapes(std::string_view run) {
   out.reserve(run.size());
   for (size_t i = 0; i < run.size(); ++i) {
     unsigned char c = byte_at(run, i);
-    if (c == '#' && i + 2 < run.size() && is_hex_digit(byte_at(run, i + 1)) &&
-        is_hex_digit(byte_at(run, i + 2))) {
-      out.push_back(
-          static_cast<char>(hex_value(byte_at(run, i + 1)) * 16 + hex_value(byte_at(run, i + 2))));
+    const int high =
+        c == '#' && i + 2 < run.size() ? base::hex_digit_value(byte_at(run, i + 1)) : -1;
+    const int low = high >= 0 ? base::hex_digit_value(byte_at(run, i + 2)) : -1;
+    if (low >= 0) {
+      out.push_back(static_cast<char>(high * 16 + low));
       i += 2;
     } else {
       out.push_back(static_cast<char>(c));
@@ -415,21 +407,7 @@ void Lexer::read_literal_string(Token& token) {
 }
 
 void Lexer::read_hex_string(Token& token) {
-  std::string& out = token.value.emplace<HexString>().bytes;
-  const size_t size = data_.size();
-  int high = -1;
-  while (pos_ < size) {
-    unsigned char c = byte_at(data_, pos_++);
-    if (c == '>') break;
-    if (!is_hex_digit(c)) continue;  // white space and other bytes are ignored
-    if (high < 0) {
-      high = hex_value(c);
-    } else {
-      out.push_back(static_cast<char>(high * 16 + hex_value(c)));
-      high = -1;
-    }
-  }
-  if (high >= 0) out.push_back(static_cast<char>(high * 16));
+  pos_ = base::append_hex_digits(data_, pos_, token.value.emplace<HexString>().bytes);
 }
 
 void Lexer::skip_one_line_ending() {

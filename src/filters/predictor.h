@@ -1,0 +1,34 @@
+// The PNG and TIFF predictors of Flate and LZW data (DecodeParms Predictor,
+// Colors, BitsPerComponent, Columns), undone after decompression.
+#ifndef TRESSA_FILTERS_PREDICTOR_H_
+#define TRESSA_FILTERS_PREDICTOR_H_
+
+#include <string>
+
+namespace tressa::filters {
+
+// The predictor entries of a filter's parameters; absent entries keep the
+// defaults below.
+struct PredictorParams {
+  int predictor = 1;  // 1 none, 2 TIFF, 10-15 PNG (each row names its own filter)
+  int colors = 1;
+  int bits_per_component = 8;
+  int columns = 1;
+};
+
+// The bounds outside which the parameters are taken as damaged.
+inline constexpr int kMaxPredictorColors = 32;
+inline constexpr int kMaxPredictorColumns = 1 << 24;
+
+// Undoes the predictor that `params` names on decompressed `data`, in place;
+// the result is never longer than the data. Returned unchanged: data with no
+// predictor (1) or an unknown one, and data whose Colors (1 to 32),
+// BitsPerComponent (1, 2, 4, 8 or 16) or Columns (1 to 2^24) are out of
+// bounds. A last row cut short is decoded as far as it goes. PNG rows with an
+// unknown filter type (beyond 4) are damage: the rows before them are the
+// result.
+std::string apply_predictor(std::string data, const PredictorParams& params);
+
+}  // namespace tressa::filters
+
+#endif  // TRESSA_FILTERS_PREDICTOR_H_
