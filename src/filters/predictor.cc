@@ -109,19 +109,21 @@ void undo_tiff(std::string& data, size_t row_bytes, int colors, int bits, size_t
 std::string apply_predictor(std::string data, const PredictorParams& params) {
   const bool png = params.predictor >= 10 && params.predictor <= 15;
   if (!png && params.predictor != 2) return data;
-  const int bits = params.bits_per_component;
+  const int64_t bits64 = params.bits_per_component;
   if (params.colors < 1 || params.colors > kMaxPredictorColors ||
-      (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) || params.columns < 1 ||
-      params.columns > kMaxPredictorColumns) {
+      (bits64 != 1 && bits64 != 2 && bits64 != 4 && bits64 != 8 && bits64 != 16) ||
+      params.columns < 1 || params.columns > kMaxPredictorColumns) {
     return data;
   }
+  const int bits = static_cast<int>(bits64);
+  const int colors = static_cast<int>(params.colors);
   // At most 32 * 16 * 2^24 bits: no overflow in 64 bits.
-  const size_t row_samples = static_cast<size_t>(params.colors) * params.columns;
+  const size_t row_samples = static_cast<size_t>(colors) * static_cast<size_t>(params.columns);
   const size_t row_bytes = (row_samples * bits + 7) / 8;
   if (png) {
-    undo_png(data, row_bytes, (static_cast<size_t>(params.colors) * bits + 7) / 8);
+    undo_png(data, row_bytes, (static_cast<size_t>(colors) * bits + 7) / 8);
   } else {
-    undo_tiff(data, row_bytes, params.colors, bits, row_samples);
+    undo_tiff(data, row_bytes, colors, bits, row_samples);
   }
   return data;
 }

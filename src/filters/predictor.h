@@ -3,22 +3,23 @@
 #ifndef TRESSA_FILTERS_PREDICTOR_H_
 #define TRESSA_FILTERS_PREDICTOR_H_
 
+#include <cstdint>
 #include <string>
 
 namespace tressa::filters {
 
-// The predictor entries of a filter's parameters; absent entries keep the
-// defaults below.
+// The predictor entries of a filter's parameters, as integers read from the
+// file (no narrowing needed); absent entries keep the defaults below.
 struct PredictorParams {
-  int predictor = 1;  // 1 none, 2 TIFF, 10-15 PNG (each row names its own filter)
-  int colors = 1;
-  int bits_per_component = 8;
-  int columns = 1;
+  int64_t predictor = 1;  // 1 none, 2 TIFF, 10-15 PNG (each row names its own filter)
+  int64_t colors = 1;
+  int64_t bits_per_component = 8;
+  int64_t columns = 1;
 };
 
 // The bounds outside which the parameters are taken as damaged.
-inline constexpr int kMaxPredictorColors = 32;
-inline constexpr int kMaxPredictorColumns = 1 << 24;
+inline constexpr int64_t kMaxPredictorColors = 32;
+inline constexpr int64_t kMaxPredictorColumns = int64_t{1} << 24;
 
 // Undoes the predictor that `params` names on decompressed `data`, in place;
 // the result is never longer than the data. Returned unchanged: data with no

@@ -14,7 +14,7 @@ namespace tressa::filters {
 namespace {
 
 size_t row_bytes_of(const PredictorParams& p) {
-  return (static_cast<size_t>(p.colors) * p.bits_per_component * p.columns + 7) / 8;
+  return static_cast<size_t>(p.colors * p.bits_per_component * p.columns + 7) / 8;
 }
 
 int paeth_predict(int a, int b, int c) {
@@ -46,12 +46,13 @@ std::string png_encode(std::string_view raw, const PredictorParams& p, int first
 // TIFF horizontal differencing of the whole samples of each row.
 std::string tiff_encode(std::string raw, const PredictorParams& p) {
   const size_t row_bytes = row_bytes_of(p);
-  const int bits = p.bits_per_component;
+  const int bits = static_cast<int>(p.bits_per_component);
+  const size_t colors = static_cast<size_t>(p.colors);
   const unsigned mask = bits == 16 ? 0xFFFF : (1u << bits) - 1;
   for (size_t start = 0; start < raw.size(); start += row_bytes) {
     uint8_t* row = reinterpret_cast<uint8_t*>(raw.data()) + start;
     const size_t available = std::min(row_bytes, raw.size() - start) * 8 / bits;
-    const size_t samples = std::min<size_t>(available, static_cast<size_t>(p.colors) * p.columns);
+    const size_t samples = std::min<size_t>(available, colors * p.columns);
     auto get = [&](size_t k) -> unsigned {
       if (bits == 16) return row[2 * k] << 8 | row[2 * k + 1];
       const size_t bit = k * bits;
@@ -67,9 +68,7 @@ std::string tiff_encode(std::string raw, const PredictorParams& p) {
       const int shift = static_cast<int>(8 - bits - bit % 8);
       row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~(mask << shift)) | (v << shift));
     };
-    for (size_t k = samples; k-- > static_cast<size_t>(p.colors);) {
-      set(k, (get(k) - get(k - p.colors)) & mask);
-    }
+    for (size_t k = samples; k-- > colors;) set(k, (get(k) - get(k - colors)) & mask);
   }
   return raw;
 }
@@ -161,6 +160,8 @@ TEST(ApplyPredictor, OtherOrDamagedParametersLeaveTheDataAlone) {
       {12, 1, 8, 0},
       {2, 1, 8, -5},
       {12, 1, 8, kMaxPredictorColumns + 1},
+      {12, 1, 8, (int64_t{1} << 32) + 5},  // no narrowing to a valid 5
+      {2, (int64_t{1} << 32) + 1, 8, 1},
   };
   const std::string data = testing::sample_bytes(64, 6);
   for (const PredictorParams& p : cases) {
