@@ -1,0 +1,67 @@
+// Fuzz target: a whole file through parsing and extraction with characters,
+// page rectangles and diagnostics. The first byte chooses the run: bit 0
+// clear extracts serially; set, it extracts on the thread pool as well and
+// requires the same result from both. The rest is the file.
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <variant>
+
+#include "extract/extract_text.h"
+#include "fuzz_input.h"
+#include "parser/parser.h"
+
+namespace {
+
+using tressa::extract::ExtractTextResult;
+
+// Bit equality, so that NaN equals NaN.
+bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool same(const tressa::geometry::Rectangle& a, const tressa::geometry::Rectangle& b) {
+  return same(a.top, b.top) && same(a.left, b.left) && same(a.bottom, b.bottom) &&
+         same(a.right, b.right);
+}
+bool same(const tressa::text::CharBBox& a, const tressa::text::CharBBox& b) {
+  return a.page_index == b.page_index && a.ch == b.ch && same(a.top, b.top) &&
+         same(a.left, b.left) && same(a.bottom, b.bottom) && same(a.right, b.right);
+}
+
+bool same_result(const ExtractTextResult& a, const ExtractTextResult& b) {
+  if (a.blocks.size() != b.blocks.size() || a.chars->size() != b.chars->size() ||
+      a.page_rects->size() != b.page_rects->size() || a.large_image_pages != b.large_image_pages ||
+      a.large_image_presence != b.large_image_presence ||
+      a.obfuscated_text_present != b.obfuscated_text_present) {
+    return false;
+  }
+  for (size_t i = 0; i < a.blocks.size(); ++i) {
+    const auto &x = a.blocks[i], &y = b.blocks[i];
+    if (x.text != y.text || x.page_index != y.page_index || !same(x.rect, y.rect)) return false;
+    if ((*a.chars)[i].size() != (*b.chars)[i].size()) return false;
+    for (size_t j = 0; j < (*a.chars)[i].size(); ++j) {
+      if (!same((*a.chars)[i][j], (*b.chars)[i][j])) return false;
+    }
+  }
+  for (size_t i = 0; i < a.page_rects->size(); ++i) {
+    if (!same((*a.page_rects)[i], (*b.page_rects)[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tressa::fuzz::FuzzInput input(data, size);
+  const bool parallel = input.take_byte() & 1;
+  tressa::parser::ParseResult parsed = tressa::parser::Parser(input.rest()).parse_with_password({});
+  const auto* doc = std::get_if<tressa::parser::PdfDoc>(&parsed);
+  if (!doc) return 0;
+  tressa::extract::ExtractTextOptions options{.collect_chars = true,
+                                              .page_rects = true,
+                                              .diagnostics = true,
+                                              .parallel_mode = tressa::extract::ParallelMode::Off};
+  const ExtractTextResult serial = tressa::extract::extract_text(*doc, options);
+  if (!parallel) return 0;
+  options.parallel_mode = tressa::extract::ParallelMode::On;
+  if (!same_result(serial, tressa::extract::extract_text(*doc, options))) std::abort();
+  return 0;
+}

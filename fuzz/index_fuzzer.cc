@@ -1,0 +1,78 @@
+// Fuzz target: the index queries over a fixed extracted document (two pages
+// of invoice-like text, one rotated): a rectangle search, a regex search, a
+// scoped index and a split. The first bytes choose the scoped options (byte
+// 0), the rectangle as fractions of the document's extent, a little beyond
+// it (bytes 1-4), the overlap (5) and the merge threshold (6); the rest is the
+// pattern. Every block index a query returns must exist.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "index/text_block_index.h"
+#include "testing/extraction_fixtures.h"
+#include "testing/pdf_writer.h"
+
+namespace {
+
+using tressa::index::TextBlockIndex;
+
+tressa::extract::ExtractTextResult extract_fixture() {
+  tressa::testing::PdfWriter writer;
+  const auto line = [](int y, const char* text) {
+    return "BT /F1 11 Tf 72 " + std::to_string(y) + " Td (" + text + ") Tj ET\n";
+  };
+  tressa::testing::PageSpec first, second;
+  first.contents = {line(740, "Invoice No. 2024-0042   Date: 12/31/2020") +
+                    line(700, "Item      Qty   Price     Amount") +
+                    line(680, "Widget    3     1,234.50  3,703.50") +
+                    line(660, "Gadget    12    (99.00)   -1,188.00") +
+                    line(620, "Total due: 2,515.50 EUR  caf\xe9 na\xefve")};
+  second.contents = {line(700, "Terms: net 30 days from 01-15-21") + line(680, "Page 2 of 2")};
+  second.extra.set("Rotate", tressa::testing::obj::num(90));
+  const uint32_t catalog = tressa::testing::add_page_tree(writer, {first, second});
+  const std::string pdf = writer.finish(
+      tressa::testing::obj::dictionary({{"Root", tressa::testing::obj::ref(catalog)}}));
+  return tressa::testing::extract_pdf(pdf);
+}
+
+void check_indices(const std::vector<size_t>& indices, const TextBlockIndex& index) {
+  for (size_t i : indices) {
+    if (i >= index.block_count()) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const tressa::extract::ExtractTextResult fixture = extract_fixture();
+  static const tressa::index::SharedBlockChars chars =
+      std::make_shared<const tressa::text::BlockChars>(*fixture.chars);
+  TextBlockIndex index = TextBlockIndex::from_parts(fixture.blocks, chars, *fixture.page_rects);
+  tressa::fuzz::FuzzInput input(data, size);
+  const uint8_t flags = input.take_byte();
+  const tressa::geometry::Rectangle& doc = index.doc_rect();
+  const auto across = [&](double from, double to) { return input.take_fraction(from, to); };
+  const double height = doc.bottom - doc.top, width = doc.right - doc.left;
+  const tressa::geometry::Rectangle rect{
+      doc.top + height * across(-0.25, 1.25), doc.left + width * across(-0.25, 1.25),
+      doc.top + height * across(-0.25, 1.25), doc.left + width * across(-0.25, 1.25)};
+  const double overlap = across(-0.1, 1.1);
+  const tressa::index::ScopedOptions scoped_options{overlap, across(0, 40), (flags & 1) != 0,
+                                                    (flags & 2) != 0, (flags & 4) != 0};
+  const std::string_view pattern = input.rest();
+
+  check_indices(index.search_indices(rect, overlap), index);
+  const auto found = index.search_regex_indices(pattern);
+  if (const auto* matches = std::get_if<std::vector<tressa::index::RegexMatch>>(&found)) {
+    for (const auto& match : *matches) check_indices(match, index);
+  }
+  TextBlockIndex scoped = index.scoped(rect, scoped_options);
+  (void)scoped.search_regex_exists(pattern);
+  auto split = scoped.split(pattern, flags & 8 ? std::optional(rect) : std::nullopt);
+  if (auto* pieces = std::get_if<TextBlockIndex>(&split)) (void)pieces->text();
+  return 0;
+}
