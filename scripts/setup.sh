@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what tressa needs to build and test on a Debian machine: system
 # libraries and tools with apt-get, Python packages with pip. Safe to run twice:
-# it only installs what is missing.
+# it only installs what is missing. With --fuzz it also installs clang and
+# libFuzzer, which only the libFuzzer build (scripts/fuzz.sh) needs.
 set -euo pipefail
 
 APT_PACKAGES=(
@@ -12,6 +13,9 @@ APT_PACKAGES=(
   clang-format ccache valgrind
 )
 PIP_PACKAGES=(nanobind scikit-build-core pytest)
+if [ "${1:-}" = "--fuzz" ]; then
+  APT_PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

@@ -15,13 +15,6 @@ using model::Object;
 using tokenizer::KeywordKind;
 using tokenizer::Token;
 
-// Work allowed to the recovery pass, in bytes read by its sub-parsers, as a
-// multiple of the file size plus a constant. An ordinary damaged file reads
-// each missing object about once; hostile files whose objects all run to the
-// end of the file would otherwise cost time and memory quadratic in its size.
-constexpr size_t kRecoveryReadFactor = 4;
-constexpr size_t kRecoveryReadSlack = size_t{64} << 20;
-
 constexpr size_t kNearbyKeywordWindow = 256;
 
 // Inserts an indirect object; the first cross-reference stream becomes the

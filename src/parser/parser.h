@@ -34,6 +34,15 @@ using ParseResult = std::variant<PdfDoc, ParseError>;
 // gives nothing, so hostile nesting cannot exhaust the stack.
 inline constexpr int kMaxNestingDepth = 256;
 
+// Work allowed to the recovery pass, in bytes read by its sub-parsers, as a
+// multiple of the file size plus a constant: headers are visited from the end
+// of the file while the bytes read so far are within the budget. An ordinary
+// damaged file reads each missing object about once; hostile files whose
+// objects all run to the end of the file would otherwise cost time and memory
+// quadratic in its size.
+inline constexpr size_t kRecoveryReadFactor = 4;
+inline constexpr size_t kRecoveryReadSlack = size_t{64} << 20;
+
 // Follows an indirect /Length through `objects`: an Integer gives its value,
 // a Reference found in `objects` is followed (at most 8 in a row, counting
 // from `depth`); anything else gives nullopt.

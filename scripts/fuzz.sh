@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Fuzzing: installs clang and libFuzzer (setup.sh --fuzz), builds every fuzz
+# target with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
+# build/fuzz, writes the seed corpora, runs each target for N minutes, one
+# after the other on one core, and prints a report: executions per second,
+# executions, peak memory, coverage, the slowest input and the outcome.
+#
+#   bash scripts/fuzz.sh [--minutes N] [target ...]   run (default: 1 minute, every target)
+#   bash scripts/fuzz.sh --report [target ...]        the report of the last run only
+#
+# Inputs that reach new code are kept in build/fuzz/work/<target>/ and reused
+# by the next run. A crash, leak, timeout or out-of-memory leaves its input in
+# build/fuzz/artifacts/<target>/ and its log in build/fuzz/logs/<target>.log;
+# once fixed, copy the input into fuzz/crashes/<target>/ so that every test
+# run replays it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+minutes=1
+report_only=0
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --minutes) minutes="$2"; shift 2 ;;
+    --report) report_only=1; shift ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in fuzz/*_fuzzer.cc; do
+    name=$(basename "$source" _fuzzer.cc)
+    targets+=("$name")
+  done
+fi
+
+build=build/fuzz
+logs=$build/logs
+
+if [ "$report_only" = 0 ]; then
+  bash scripts/setup.sh --fuzz
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}" CCACHE_NOHASHDIR=1
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTRESSA_BUILD_TESTS=OFF -DTRESSA_BUILD_FUZZERS=ON >/dev/null
+  build_targets=(fuzz_make_seeds)
+  for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
+  cmake --build "$build" -j "$(nproc)" -t "${build_targets[@]}"
+  # The seeds are written with the sanitizers on; leaks of the writer do
+  # not matter.
+  ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_make_seeds" "$build/seeds" >/dev/null
+  mkdir -p "$logs"
+  for t in "${targets[@]}"; do
+    mkdir -p "$build/work/$t" "$build/artifacts/$t"
+    corpora=("$build/work/$t" "$build/seeds/$t" "fuzz/corpus/$t")
+    [ -d "fuzz/crashes/$t" ] && corpora+=("fuzz/crashes/$t")
+    echo "fuzzing $t for $minutes minute(s)"
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$build/fuzz/fuzz_$t" -max_total_time=$((minutes * 60)) -dict=fuzz/pdf.dict \
+      -timeout=10 -rss_limit_mb=2048 -report_slow_units=1 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t/" "${corpora[@]}" >"$logs/$t.log" 2>&1 || true
+  done
+fi
+
+# One line per target from its log.
+stat() { grep -o "^stat::$1: *[0-9]*" "$2" | tail -1 | grep -o '[0-9]*$' || echo "-"; }
+printf '%-12s %10s %12s %8s %8s %9s  %s\n' target exec/s runs peak_MB cov slowest_s outcome
+failed=0
+for t in "${targets[@]}"; do
+  log=$logs/$t.log
+  if [ ! -f "$log" ]; then
+    printf '%-12s %s\n' "$t" "no log"
+    continue
+  fi
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "-")
+  outcome=ok
+  if grep -q 'ERROR: libFuzzer\|ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:\|deadly signal' "$log"; then
+    outcome="FAILED: $(grep -m1 -o 'ERROR: [A-Za-z]*: [a-z-]*\|runtime error: .*\|deadly signal' "$log" | head -c 60)"
+    failed=1
+  fi
+  printf '%-12s %10s %12s %8s %8s %9s  %s\n' "$t" "$(stat average_exec_per_sec "$log")" \
+    "$(stat number_of_executed_units "$log")" "$(stat peak_rss_mb "$log")" "$cov" \
+    "$(stat slowest_unit_time_sec "$log")" "$outcome"
+done
+exit "$failed"
