@@ -204,8 +204,6 @@ void add_documents(SeedWriter& seeds, const std::string& pdf) {
 std::string fixture_document() {
   const tressa::testing::ResourceFixture fixture = tressa::testing::make_resource_fixture();
   tressa::testing::PdfWriter writer;
-  while (writer.reserve() < 30) {
-  }
   for (const auto& [id, object] : fixture.doc.objects) writer.set(id.number, object);
   std::vector<tressa::testing::PageSpec> pages;
   for (const std::string& content : kContentStreams) {

@@ -3,8 +3,10 @@
 // every regular file under every directory named (recursively, in path order),
 // goes through LLVMFuzzerTestOneInput once. A path that does not exist is
 // skipped (a target may have no saved crash yet), but a run that finds no
-// input at all fails, since it would test nothing. Prints the number of inputs
-// and the slowest one with its time.
+// input at all fails, since it would test nothing. Prints the number of inputs,
+// the slowest one with its time, and the peak memory of the process.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -61,6 +63,9 @@ int main(int argc, char** argv) {
       slowest = path;
     }
   }
-  std::printf("%zu inputs; slowest %.3f s: %s\n", inputs.size(), slowest_seconds, slowest.c_str());
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%zu inputs; slowest %.3f s: %s; peak memory %.0f MB\n", inputs.size(),
+              slowest_seconds, slowest.c_str(), usage.ru_maxrss / 1024.0);
   return 0;
 }

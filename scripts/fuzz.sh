@@ -79,6 +79,6 @@ for t in "${targets[@]}"; do
   fi
   printf '%-12s %10s %12s %8s %8s %9s  %s\n' "$t" "$(stat average_exec_per_sec "$log")" \
     "$(stat number_of_executed_units "$log")" "$(stat peak_rss_mb "$log")" "$cov" \
-    "$(stat slowest_unit_time_sec "$log")" "$outcome"
+    "$(stat slowest_unit_time_sec "$log" | sed 's/^0$/<1/')" "$outcome"
 done
 exit "$failed"

@@ -1,32 +1,43 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the core and the C++ unit
-# tests, runs them with ctest, installs the Python module and runs pytest.
-# Exits non-zero when anything fails. TRESSA_SANITIZE=1 builds the C++ tests
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests, runs them with ctest (which also replays the fuzz targets' seeds and
+# saved crash inputs), installs the Python module and runs pytest; then builds
+# the C++ tests again with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs ctest under them. Exits non-zero when anything fails.
+# TRESSA_SANITIZE=0 skips the sanitizer build; TRESSA_SANITIZE=1 runs only it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PY=${PYTHON:-python3}
+sanitize=${TRESSA_SANITIZE:-both}
 
 bash scripts/setup.sh
 
-build_dir=build/cpp
-san=OFF
-if [ "${TRESSA_SANITIZE:-0}" = "1" ]; then
-  build_dir=build/cpp-sanitize
-  san=ON
-fi
+# Lets ccache share results between checkouts of the project.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTRESSA_BUILD_TESTS=ON -DTRESSA_SANITIZE="$san"
-cmake --build "$build_dir" -j "$jobs"
-(cd "$build_dir" && ctest --output-on-failure -j "$jobs")
 
-"$PY" -m pip install -q --no-build-isolation .
-set +e
-"$PY" -m pytest -q tests/python
-rc=$?
-set -e
-# pytest exits 5 when it collected no test: that is not a failure here.
-if [ "$rc" -ne 0 ] && [ "$rc" -ne 5 ]; then
-  exit "$rc"
+run_ctest() {
+  local build_dir=$1 san=$2
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTRESSA_BUILD_TESTS=ON -DTRESSA_SANITIZE="$san"
+  cmake --build "$build_dir" -j "$jobs"
+  (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
+}
+
+if [ "$sanitize" != "1" ]; then
+  run_ctest build/cpp OFF
+
+  "$PY" -m pip install -q --no-build-isolation .
+  set +e
+  "$PY" -m pytest -q tests/python
+  rc=$?
+  set -e
+  # pytest exits 5 when it collected no test: that is not a failure here.
+  if [ "$rc" -ne 0 ] && [ "$rc" -ne 5 ]; then
+    exit "$rc"
+  fi
+fi
+
+if [ "$sanitize" != "0" ]; then
+  UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/cpp-sanitize ON
 fi
