@@ -16,16 +16,19 @@ bash scripts/setup.sh
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
+# Configures, builds and runs ctest in a build folder; further arguments go
+# to cmake.
 run_ctest() {
-  local build_dir=$1 san=$2
+  local build_dir=$1
+  shift
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTRESSA_BUILD_TESTS=ON -DTRESSA_SANITIZE="$san"
+    -DTRESSA_BUILD_TESTS=ON "$@"
   cmake --build "$build_dir" -j "$jobs"
   (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
 }
 
 if [ "$sanitize" != "1" ]; then
-  run_ctest build/cpp OFF
+  run_ctest build/cpp -DTRESSA_SANITIZE=OFF
 
   "$PY" -m pip install -q --no-build-isolation .
   set +e
@@ -39,5 +42,8 @@ if [ "$sanitize" != "1" ]; then
 fi
 
 if [ "$sanitize" != "0" ]; then
-  UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/cpp-sanitize ON
+  # -O1 with line tables only: the reports keep their file and line, and the
+  # build takes about half the time of -O2 with full debug information.
+  UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/cpp-sanitize -DTRESSA_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 fi
