@@ -9,6 +9,7 @@ APT_PACKAGES=(
   libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libicu-dev libbrotli-dev
   libgtest-dev googletest
   qpdf poppler-utils python3-pdfminer fonts-urw-base35 fonts-dejavu-core
+  poppler-data aglfn
   clang-format ccache valgrind
 )
 PIP_PACKAGES=(nanobind scikit-build-core pytest)
