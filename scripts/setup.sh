@@ -11,7 +11,7 @@ APT_PACKAGES=(
   qpdf poppler-utils python3-pdfminer fonts-urw-base35 fonts-dejavu-core
   clang-format ccache valgrind
 )
-PIP_PACKAGES=(nanobind scikit-build-core pytest)
+PIP_PACKAGES=(nanobind scikit-build-core pytest mypy)
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

@@ -81,7 +81,12 @@ class Arguments {
   T& to_instance(size_t i, const char* expected) const {
     PyObject* value = slots_[i];
     T* pointer = instance_pointer<T>(value);
-    if (pointer == nullptr) raise_argument_type(params_, i, expected, value);
+    if (pointer == nullptr) {
+      if (value != nullptr && PyObject_TypeCheck(value, bound_type<T>())) {
+        raise_argument_type(params_, i, "an initialised instance", value);
+      }
+      raise_argument_type(params_, i, expected, value);
+    }
     return *pointer;
   }
   template <class T>
