@@ -5,18 +5,23 @@
 // input's size before it allocates, never crashes and refuses a foreign,
 // damaged or other-version input with an error value.
 //
-// Layout (little-endian), version 1:
+// Layout (little-endian; "varint" is LEB128), version 1:
 //   "TRESSAIX"  u32 version  u32 flags (bit 0: character boxes present)
 //   u64 page count, then per page f64 top, left, bottom, right
 //   u8 large-image presence, u8 obfuscated text, u64 count, u64 page indices
-//   u64 block count, then per block u64 page, f64 top, left, bottom, right,
-//       u32 text bytes, u32 character count (0 without character boxes)
+//   u64 block count, then per block: u8 flags (1: top, 2: bottom, 8: page as
+//       the block before, which are then left out), [u64 page], [f64 top],
+//       f64 left, [f64 bottom], f64 right, varint text bytes, varint
+//       character count (0 without character boxes)
 //   the blocks' UTF-8 texts, one after the other
-//   per character: u32 code point (bit 31 set: a u64 page index follows,
-//       else the block's page), f64 top, left, bottom, right, [u64 page]
+//   per character of each block: u8 flags (1: top, 2: bottom of the block,
+//       4: left = the right of the character before, or the block's left,
+//       8: the block's page), varint code point, [f64 top], [f64 left],
+//       [f64 bottom], f64 right, [u64 page]
 //   u32 CRC-32 of everything before it
-// A character list on its own ("TRESSACB") has the same header, u64 count
-// and reference page, the characters, and the CRC.
+// A character list on its own ("TRESSACB") has the same header, u64 count,
+// u64 page and the block's rectangle as reference, the characters, and the
+// CRC. Floats keep their bits; "same" means the same bits.
 #ifndef TRESSA_INDEX_INDEX_SERIALIZATION_H_
 #define TRESSA_INDEX_INDEX_SERIALIZATION_H_
 
@@ -62,9 +67,10 @@ struct IndexFormatError {
 std::string serialize_index(const TextBlockIndex& index, const DocumentDiagnostics& diagnostics);
 std::variant<IndexContent, IndexFormatError> deserialize_index(std::string_view bytes);
 
-// One character list (a block's characters); characters on `page_index`
-// are written without their page.
-std::string serialize_char_boxes(std::span<const text::CharBBox> chars, uint64_t page_index);
+// One block's character list; `page_index` and `block` (the block's page
+// and rectangle) are the reference values that characters repeat.
+std::string serialize_char_boxes(std::span<const text::CharBBox> chars, uint64_t page_index,
+                                 const geometry::Rectangle& block);
 std::variant<std::vector<text::CharBBox>, IndexFormatError> deserialize_char_boxes(
     std::string_view bytes);
 

@@ -155,7 +155,7 @@ std::string text_from_state(PyObject* item, const char* class_name) {
 nb::object text_block_reduce(PyObject* self) {
   const TextBlock& block = initialised_self<TextBlock>(self);
   const std::span<const text::CharBBox> chars = block.chars();
-  const std::string packed = index::serialize_char_boxes(chars, block.page_index());
+  const std::string packed = index::serialize_char_boxes(chars, block.page_index(), block.rect());
   nb::object packed_bytes =
       nb::steal(PyBytes_FromStringAndSize(packed.data(), static_cast<Py_ssize_t>(packed.size())));
   if (!packed_bytes.is_valid()) throw nb::python_error();
