@@ -2,6 +2,7 @@
 
 import ast
 import os
+import site
 from pathlib import Path
 
 import pytest
@@ -64,12 +65,14 @@ def run_mypy(tmp_path, source):
     path.write_text(source)
     package_root = str(Path(tressa.__file__).resolve().parents[1])
     env_path = os.environ.get("MYPYPATH")
-    os.environ["MYPYPATH"] = package_root
+    # An installed package is found by mypy itself; a build tree is named.
+    if package_root not in site.getsitepackages():
+        os.environ["MYPYPATH"] = package_root
     try:
         out, err, status = api.run(["--strict", "--no-incremental", str(path)])
     finally:
         if env_path is None:
-            del os.environ["MYPYPATH"]
+            os.environ.pop("MYPYPATH", None)
         else:
             os.environ["MYPYPATH"] = env_path
     return out + err, status
