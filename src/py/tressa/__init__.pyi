@@ -11,6 +11,8 @@ from typing import final
 
 __all__ = ["TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"]
 
+__version__: str
+
 @final
 class TextBlockIndex:
     """The text blocks of one PDF document with a spatial index over them.
@@ -19,7 +21,8 @@ class TextBlockIndex:
     or sequence of integers 0..255 (copied once), a `str` path or an
     `os.PathLike` returning a `str`. `concurrency` is "on", "off" or "auto"
     (page extraction on worker threads). An index may only be used on the
-    thread that created it.
+    thread that created (or unpickled) it; pickling gives a compact form of its
+    blocks, characters, page rectangles and diagnostics.
 
     Raises ValueError for a wrong password or a malformed encryption
     dictionary, RuntimeError for an unsupported encryption, OSError when a
@@ -35,11 +38,11 @@ class TextBlockIndex:
     @classmethod
     def from_path(
         cls,
-        path: str,
+        path: str | os.PathLike[str],
         password: str | bytes | bytearray | memoryview | Sequence[int] | None = None,
         concurrency: str = "on",
     ) -> TextBlockIndex:
-        """Opens the document at `path` (a `str` only)."""
+        """Opens the document at `path` (a `str` or an `os.PathLike`)."""
     def search(self, rect: Rectangle, overlap: float) -> list[TextBlock]:
         """Blocks of which `rect` covers at least the fraction `overlap` (0..1) of their area."""
     def search_regex(self, pattern: str) -> list[TextBlock]:

@@ -1,0 +1,31 @@
+"""Word-level text blocks with character boxes from PDF documents, and queries on them.
+
+Open a document with ``TextBlockIndex(data_or_path)`` or
+``TextBlockIndex.from_path(path)``; query it with ``search`` (rectangles),
+``search_regex`` and ``has_regex`` (RE2 patterns, case-insensitive),
+``scoped`` and ``split``. Coordinates are document coordinates in points:
+the pages are stacked downwards, x grows to the right and y grows downwards;
+``Rectangle`` takes ``(top, left, bottom, right)``.
+
+The classes live in the native core ``tressa._core`` and are exported here.
+"""
+
+from importlib import metadata as _metadata
+
+from tressa._core import (
+    DocumentDiagnostics,
+    Point,
+    Rectangle,
+    TextBlock,
+    TextBlockIndex,
+    TextChar,
+)
+
+__all__ = ["TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"]
+
+try:
+    __version__ = _metadata.version("tressa")
+except _metadata.PackageNotFoundError:  # run from a build tree, not installed
+    __version__ = "0+unknown"
+
+del _metadata
