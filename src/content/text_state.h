@@ -35,7 +35,7 @@ std::optional<ColorSpaceKind> color_space_kind_from_name(std::string_view name);
 // The interpreter's text state, one plain value: copied whole on `q`
 // (text matrices, colour and font index included) and restored on `Q`.
 struct TextState {
-  // Index into the resolved-font list of the current font resolver; cleared
+  // Index into the font list of the extraction's FontCache; cleared
   // by `Tf` and resolved again lazily when still absent.
   std::optional<size_t> font;
   std::optional<double> fill_alpha;      // ExtGState `ca`; unset acts as 1.0
@@ -43,14 +43,14 @@ struct TextState {
   std::optional<Rgb> fill_color;         // unset: unknown (e.g. a pattern)
   std::optional<std::string> font_name;  // the resource name given to `Tf`
   double font_size = 12.0;
-  double char_spacing = 0;          // Tc
-  double word_spacing = 0;          // Tw
-  double horizontal_scaling = 100;  // Tz, in percent
-  double leading = 0;               // TL
-  double rise = 0;                  // Ts
-  int64_t render_mode = 0;          // Tr
-  geometry::Matrix text_matrix;               // Tm
-  geometry::Matrix text_line_matrix;          // Tlm
+  double char_spacing = 0;            // Tc
+  double word_spacing = 0;            // Tw
+  double horizontal_scaling = 100;    // Tz, in percent
+  double leading = 0;                 // TL
+  double rise = 0;                    // Ts
+  int64_t render_mode = 0;            // Tr
+  geometry::Matrix text_matrix;       // Tm
+  geometry::Matrix text_line_matrix;  // Tlm
   ColorSpaceKind fill_color_space = ColorSpaceKind::Gray;
 };
 

@@ -284,8 +284,8 @@ TEST_F(FormTest, TextStateFlowsIntoTheFormButNotBack) {
 }
 
 TEST_F(FormTest, InheritedFontIsTheFontSelectedOutside) {
-  // The form's resources have a wider font at the same position of its own
-  // resolver; text shown without Tf still uses the page's font.
+  // The form's resources have a wider font under the same name; text shown
+  // without Tf still uses the page's font.
   model::Dictionary form_fonts;
   form_fonts.set("W", testing::fixed_width_font(1000));
   add_form("X", 30, "q /W 10 Tf Q (A) Tj",

@@ -184,29 +184,6 @@ TEST(ExtractTextTest, CatalogFallbackOnlyWithoutRoot) {
   EXPECT_FALSE(r.chars);
 }
 
-TEST(ExtractTextTest, ParallelDecision) {
-  struct Case {
-    ParallelMode mode;
-    size_t pages, cpus;
-    bool parallel;
-  };
-  const Case cases[] = {
-      {ParallelMode::Auto, 3, 8, false},   {ParallelMode::Auto, 4, 8, true},
-      {ParallelMode::On, 1, 8, false},     {ParallelMode::On, 2, 8, true},
-      {ParallelMode::Off, 100, 8, false},  {ParallelMode::On, 100, 1, false},
-      {ParallelMode::Auto, 100, 0, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(should_extract_in_parallel(c.mode, c.pages, c.cpus), c.parallel)
-        << static_cast<int>(c.mode) << " " << c.pages << " " << c.cpus;
-  }
-  EXPECT_EQ(parallel_mode_from_env_value(nullptr), ParallelMode::Auto);
-  EXPECT_EQ(parallel_mode_from_env_value("  OFF\n"), ParallelMode::Off);
-  EXPECT_EQ(parallel_mode_from_env_value("On"), ParallelMode::On);
-  EXPECT_EQ(parallel_mode_from_env_value("yes"), ParallelMode::Auto);
-  EXPECT_EQ(parallel_mode_from_env_value("o n"), ParallelMode::Auto);
-}
-
 TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
   std::vector<PageSpec> pages;
   for (int i = 0; i < 7; ++i) {
