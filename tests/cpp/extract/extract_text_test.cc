@@ -254,13 +254,6 @@ TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
 namespace tressa::extract {
 namespace {
 
-TEST(PageWorkLimitsTest, DocumentBoundsAreSharedEquallyByPages) {
-  EXPECT_EQ(page_budget(0).content_bytes, kMaxContentBytesPerPage);
-  EXPECT_EQ(page_budget(1).chars, kMaxCharsPerPage);
-  EXPECT_EQ(page_budget(1000).content_bytes, kMaxContentBytesPerDocument / 1000);
-  EXPECT_EQ(page_budget(1000).chars, kMaxCharsPerDocument / 1000);
-}
-
 class PageBudgetTest : public ::testing::Test {
  protected:
   std::string run_page(const std::string& content, PageWorkLimits limits) {

@@ -1,0 +1,23 @@
+#include "content/work_budget.h"
+
+#include <algorithm>
+
+namespace tressa::content {
+
+PageBudget page_budget(size_t page_count) {
+  const uint64_t pages = page_count > 0 ? page_count : 1;
+  return PageBudget{std::min(kMaxContentBytesPerPage, kMaxContentBytesPerDocument / pages),
+                    std::min(kMaxCharsPerPage, kMaxCharsPerDocument / pages)};
+}
+
+bool ContentGuards::charge_nested_run(size_t size) {
+  const uint64_t cost = uint64_t{size} + kContentRunCost;
+  if (cost > content_bytes_left) {
+    content_bytes_left = 0;
+    return false;
+  }
+  content_bytes_left -= cost;
+  return true;
+}
+
+}  // namespace tressa::content
