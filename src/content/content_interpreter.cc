@@ -8,7 +8,6 @@
 #include "content/color.h"
 #include "content/operand_reader.h"
 #include "content/visibility.h"
-#include "document/decoded_stream_view.h"
 
 namespace tressa::content {
 namespace {
@@ -596,8 +595,10 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
   const Object* form_resources = resources_;
   if (const Object* own = form.dict.find("Resources")) form_resources = &doc_.resolve(*own);
 
-  std::optional<std::string> scratch;
-  const std::string* bytes = document::decoded_stream_bytes(page_.streams, doc_, entry, scratch);
+  // A Form longer than the bytes left cannot be paid for: nothing past them
+  // is decoded.
+  const document::DecodedBytes bytes =
+      page_.streams.decode_stream(doc_, entry, nested_run_decode_limit(guards));
   if (!bytes) return;
   if (!guards.charge_nested_run(bytes->size())) return;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "filters/flate.h"
+
 namespace tressa::content {
 
 PageBudget page_budget(size_t page_count) {
@@ -18,6 +20,11 @@ bool ContentGuards::charge_nested_run(size_t size) {
   }
   content_bytes_left -= cost;
   return true;
+}
+
+size_t nested_run_decode_limit(const ContentGuards& guards) {
+  return static_cast<size_t>(
+      std::min<uint64_t>(guards.content_bytes_left, filters::kMaxInflatedSize));
 }
 
 }  // namespace tressa::content

@@ -55,6 +55,11 @@ struct ContentGuards {
   bool charge_nested_run(size_t size);
 };
 
+// How far to decode a Form or appearance stream before charging its run:
+// the bytes left (at most the inflation cap). A longer stream fails the
+// charge whatever its length, so decoding further would change nothing.
+size_t nested_run_decode_limit(const ContentGuards& guards);
+
 }  // namespace tressa::content
 
 #endif  // TRESSA_CONTENT_WORK_BUDGET_H_

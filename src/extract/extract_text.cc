@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "content/annotation_appearance.h"
-#include "document/decoded_stream_view.h"
 #include "document/page_tree.h"
+#include "filters/flate.h"
 
 namespace tressa::extract {
 namespace {
@@ -47,29 +47,30 @@ void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& p
 
 // The bytes of the page's content streams, each followed by a newline, so
 // that an operator split across two streams is not glued together; at most
-// `max_bytes` of them. A stream of this page alone is decoded without the
-// cache: caching every page of a long document would hold all of them in
-// memory.
+// `max_bytes` of them, and no stream is inflated past the room left. A
+// stream of this page alone is decoded without the cache: caching every page
+// of a long document would hold all of them in memory.
 std::string page_content(const parser::PdfDoc& doc, const model::Dictionary& page,
                          document::DecodedStreamCache& streams, const ObjectIdSet& shared,
                          uint64_t max_bytes) {
   std::string content;
   for_each_content_part(doc, page, [&](const Object& part) {
     if (content.size() >= max_bytes) return;
-    std::optional<std::string> owned;
-    const std::string* bytes = nullptr;
+    const uint64_t room = max_bytes - content.size();
+    const auto limit = static_cast<size_t>(std::min<uint64_t>(room, filters::kMaxInflatedSize));
     const model::Reference* ref = part.as_reference();
     if (ref && shared.contains(ref->id())) {
-      bytes = document::decoded_stream_bytes(streams, doc, part, owned);
-    } else if ((owned = document::decode_stream(doc, part))) {
-      bytes = &*owned;
-    }
-    if (!bytes) return;
-    const uint64_t room = max_bytes - content.size();
-    if (content.empty() && owned && owned->size() < room) {
-      content = std::move(*owned);
+      const document::DecodedBytes bytes = streams.decode_stream(doc, part, limit);
+      if (!bytes) return;
+      content.append(*bytes, 0, std::min(bytes->size(), limit));
     } else {
-      content.append(*bytes, 0, static_cast<size_t>(std::min<uint64_t>(bytes->size(), room)));
+      std::optional<std::string> owned = document::decode_stream(doc, part, limit);
+      if (!owned) return;
+      if (content.empty() && owned->size() < room) {
+        content = std::move(*owned);
+      } else {
+        content.append(*owned, 0, std::min(owned->size(), limit));
+      }
     }
     if (content.size() < max_bytes) content.push_back('\n');
   });

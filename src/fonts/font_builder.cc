@@ -124,7 +124,7 @@ std::optional<EncodingMap> read_composite_encoding(const parser::PdfDoc& doc,
   if (!entry) return std::nullopt;
   const Object& value = doc.resolve(*entry);
   if (value.as_stream()) {
-    std::optional<std::string> bytes = cache.decode_stream(doc, *entry);
+    const document::DecodedBytes bytes = cache.decode_stream(doc, *entry);
     if (!bytes) return std::nullopt;
     return parse_encoding_cmap(*bytes);
   }
@@ -352,7 +352,7 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
   metrics.descent = facts.descriptor_descent;
 
   if (const Object* to_unicode = font.find("ToUnicode")) {
-    if (std::optional<std::string> bytes = cache.decode_stream(doc, *to_unicode)) {
+    if (const document::DecodedBytes bytes = cache.decode_stream(doc, *to_unicode)) {
       metrics.to_unicode = parse_to_unicode_cmap(*bytes);
     }
   }

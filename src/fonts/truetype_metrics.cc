@@ -119,7 +119,7 @@ std::optional<TtfMetrics> extract_ttf_metrics(const parser::PdfDoc& doc,
   if (!descriptor || descriptor->empty()) return std::nullopt;
   const model::Object* program = descriptor->find("FontFile2");
   if (!program) return std::nullopt;
-  const std::optional<std::string> bytes = streams.decode_stream(doc, *program);
+  const document::DecodedBytes bytes = streams.decode_stream(doc, *program);
   if (!bytes) return std::nullopt;
 
   std::optional<FtLibrary> library = new_ft_library();

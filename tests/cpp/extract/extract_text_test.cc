@@ -283,6 +283,40 @@ TEST_F(PageBudgetTest, ContentPastThePageBudgetIsNotInterpreted) {
   EXPECT_EQ(run_page(first + "BT /F1 10 Tf 0 -20 Td (CD) Tj ET", limits), "AB");
 }
 
+TEST_F(PageBudgetTest, StreamsAreInflatedNoFurtherThanTheBudgetLeft) {
+  // A shared content stream and a Form, each inflating to far more than the
+  // page may interpret; the cache keeps what was decoded.
+  std::string filler;
+  while (filler.size() < (size_t{1} << 20)) filler += "0 0 m 1 1 l S\n";
+  const model::Dictionary flate = obj::dictionary({{"Filter", obj::name("FlateDecode")}});
+  model::Dictionary form_dict = flate;
+  form_dict.set("Subtype", obj::name("Form"));
+  doc_.objects[{2, 0}] = obj::stream(testing::deflate(filler), flate);
+  doc_.objects[{3, 0}] =
+      obj::stream(testing::deflate("BT /F1 10 Tf (F) Tj ET\n" + filler), form_dict);
+  doc_.objects[{4, 0}] = obj::stream("BT /F1 10 Tf (AB) Tj ET /X Do");
+  const model::Object resources =
+      testing::resources_with_font(obj::dictionary({{"XObject", obj::dict({{"X", obj::ref(3)}})}}));
+  const model::Dictionary with_form =
+      obj::dictionary({{"Resources", resources}, {"Contents", obj::ref(4)}});
+  const model::Dictionary with_shared =
+      obj::dictionary({{"Resources", resources}, {"Contents", obj::array({obj::ref(2)})}});
+  PageWorkLimits limits;
+  limits.budget.content_bytes = 64 << 10;
+  limits.shared_contents = {{2, 0}};
+  BlockAccumulator accumulator(false);
+  FontCache fonts;
+  DecodedStreamCache streams;
+  process_page_for_blocks(doc_, 0, with_form, accumulator, nullptr, fonts, streams, limits);
+  process_page_for_blocks(doc_, 1, with_shared, accumulator, nullptr, fonts, streams, limits);
+  // The Form is longer than the budget left: it does not run.
+  EXPECT_EQ(joined_text(accumulator.finish_with_chars().blocks), "AB");
+  ASSERT_TRUE(streams.entries.contains({2, 0}));
+  ASSERT_TRUE(streams.entries.contains({3, 0}));
+  EXPECT_LE(streams.entries.at({2, 0}).bytes->size(), limits.budget.content_bytes);
+  EXPECT_LE(streams.entries.at({3, 0}).bytes->size(), limits.budget.content_bytes);
+}
+
 TEST(ExtractTextTest, ContentSharedByPagesIsDecodedThroughTheCache) {
   PdfWriter writer;
   const uint32_t content = writer.add_stream("BT /F1 10 Tf 72 700 Td (Shared) Tj ET", {}, true);
