@@ -4,12 +4,19 @@
 # it only installs what is missing.
 set -euo pipefail
 
+# What each group is for: the build; the libraries the core links; the C++
+# tests; what the tests read or run (qpdf encrypts test documents, the CJK
+# CMap files of poppler-data and the installed fonts are read by the font
+# tests, and the fonts are the installed fallbacks of standard fonts);
+# python3-pdfminer for tools/gen_standard_font_metrics.py; clang-format for
+# the repository's style and ccache, which the build uses when present.
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libicu-dev
   libgtest-dev googletest
-  qpdf poppler-utils python3-pdfminer fonts-urw-base35 fonts-dejavu-core
-  clang-format ccache valgrind
+  qpdf poppler-data fonts-urw-base35 fonts-dejavu-core
+  python3-pdfminer
+  clang-format ccache
 )
 PIP_PACKAGES=(nanobind scikit-build-core pytest)
 
