@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "index/rect_query.h"
-#include "index/static_rtree.h"
 #include "index/text_block_index.h"
+#include "testing/reference_rtree.h"
 #include "text/text_block.h"
 
 namespace tressa {
@@ -39,8 +39,8 @@ struct Clock {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
   }
 };
-using index::TextBlockIndex;
 using geometry::Rectangle;
+using index::TextBlockIndex;
 
 struct Document {
   std::string name;
@@ -230,10 +230,10 @@ double queries_per_second(const std::vector<Rectangle>& queries, size_t limit, S
 
 void bench_rect_search(TextBlockIndex& index, const Document& doc) {
   auto start = Clock::now();
-  const index::RTree walk_tree = index::bulk_load(index::tree_entries(doc.blocks));
+  const testing::RTree walk_tree = testing::bulk_load(index::tree_entries(doc.blocks));
   const double walk_build_s = seconds_since(start);
   const index::SearchTree& search_tree = index.search_tree();
-  const size_t walk_bytes = walk_tree.nodes.size() * sizeof(index::RTreeNode) +
+  const size_t walk_bytes = walk_tree.nodes.size() * sizeof(testing::RTreeNode) +
                             walk_tree.children.size() * sizeof(size_t) +
                             walk_tree.child_boxes.size() * sizeof(index::Box);
   const size_t search_bytes = search_tree.entries.size() * sizeof(index::Box) +
@@ -255,7 +255,7 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
     size_t hits = 0;
     for (const Rectangle& q : queries) {
       const std::vector<size_t> got = index.matching_block_indices(q, 0.5);
-      if (got != index::walk_search(walk_tree, index::make_rect_query(q, 0.5))) {
+      if (got != testing::walk_search(walk_tree, index::make_rect_query(q, 0.5))) {
         std::printf("MISMATCH with the walk for %s\n", kind.name);
       }
       if (&q - queries.data() < 20 && got.size() != linear_scan(doc.blocks, q, 0.5)) {
@@ -267,7 +267,7 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
       return index.matching_block_indices(q, 0.5).size();
     });
     const double walk_qps = queries_per_second(queries, queries.size(), [&](const Rectangle& q) {
-      return index::walk_search(walk_tree, index::make_rect_query(q, 0.5)).size();
+      return testing::walk_search(walk_tree, index::make_rect_query(q, 0.5)).size();
     });
     const size_t linear_limit = doc.blocks.size() > 100000 ? 20 : queries.size();
     const double linear_qps = queries_per_second(

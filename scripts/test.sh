@@ -22,11 +22,5 @@ cmake --build "$build_dir" -j "$jobs"
 (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
 
 "$PY" -m pip install -q --no-build-isolation .
-set +e
+# Any non-zero status fails, 5 (no test collected) included.
 "$PY" -m pytest -q tests/python
-rc=$?
-set -e
-# pytest exits 5 when it collected no test: that is not a failure here.
-if [ "$rc" -ne 0 ] && [ "$rc" -ne 5 ]; then
-  exit "$rc"
-fi

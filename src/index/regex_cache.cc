@@ -81,7 +81,7 @@ RE2::Options compile_options() {
 
 struct CompiledRegexCache {
   std::mutex mu;
-  base::LruCache<std::string, CompiledRegex> entries{kCompiledRegexCacheCapacity};
+  base::InsertionOrderCache<std::string, CompiledRegex> entries{kCompiledRegexCacheCapacity};
 };
 
 CompiledRegexCache& global_cache() {

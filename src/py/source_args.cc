@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "base/unicode_text.h"
+#include "extract/parallel_mode.h"
 
 namespace tressa::py {
 
@@ -57,20 +57,6 @@ std::optional<std::string> bytes_from_sequence_items(PyObject* object) {
     return std::nullopt;
   }
   return bytes;
-}
-
-// "on", "off" or "auto" with Unicode white space around it and ASCII letters
-// in any case. To be replaced by the extract layer's parser of the same
-// words once it exists.
-std::optional<extract::ParallelMode> parse_concurrency_word(std::string_view text) {
-  std::string folded(base::trim_white_space(text));
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (folded == "on") return extract::ParallelMode::On;
-  if (folded == "off") return extract::ParallelMode::Off;
-  if (folded == "auto") return extract::ParallelMode::Auto;
-  return std::nullopt;
 }
 
 // The str that __fspath__ returns; raises `message` as TypeError for
@@ -142,7 +128,7 @@ std::optional<std::string> extract_password_bytes(nb::handle password) {
 }
 
 extract::ParallelMode map_concurrency_to_parallel_mode(std::string_view concurrency) {
-  const std::optional<extract::ParallelMode> mode = parse_concurrency_word(concurrency);
+  const std::optional<extract::ParallelMode> mode = extract::parse_parallel_mode(concurrency);
   if (!mode) throw nb::value_error("concurrency must be one of: 'on', 'off', 'auto'");
   return *mode;
 }

@@ -68,9 +68,6 @@ class BlockAccumulator {
 // right = max x. Whitespace ends the open block and is never stored.
 void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc);
 
-// True for the characters with the Unicode White_Space property.
-bool is_unicode_whitespace(char32_t c);
-
 // The blocks without exact duplicates: a block is dropped when an earlier one
 // has the same text, page and box (box compared after normalising its edges
 // to min/max order, -0.0 counting as 0.0). Order is kept.
