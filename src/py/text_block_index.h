@@ -37,7 +37,7 @@ using OpenResult = std::variant<OpenedDocument, parser::ParseError>;
 
 // Regex results as Python objects per pattern, bounded like the core's
 // regex match cache.
-using RegexResultCache = base::LruCache<std::string, std::vector<nanobind::object>>;
+using RegexResultCache = base::InsertionOrderCache<std::string, std::vector<nanobind::object>>;
 
 // Queries on an index at least this large release the interpreter lock
 // while they run (when their result is not cached).
