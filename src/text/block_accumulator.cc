@@ -234,11 +234,6 @@ void keep_masked(std::vector<T>& items, const std::vector<bool>& keep) {
 
 }  // namespace
 
-std::vector<TextBlock> dedupe_exact_blocks(std::vector<TextBlock> blocks) {
-  if (auto keep = duplicate_free_mask(blocks)) keep_masked(blocks, *keep);
-  return blocks;
-}
-
 void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& chars) {
   auto keep = duplicate_free_mask(blocks);
   if (!keep) return;
