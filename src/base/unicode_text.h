@@ -1,5 +1,6 @@
 // Small UTF-8 helpers for the index: stepping over one character, decoding,
-// and Unicode White_Space tests and trimming.
+// Unicode White_Space tests and trimming, and the word-character test of the
+// regex dialect.
 #ifndef TRESSA_BASE_UNICODE_TEXT_H_
 #define TRESSA_BASE_UNICODE_TEXT_H_
 
@@ -23,6 +24,10 @@ size_t next_char_offset(std::string_view text, size_t pos);
 
 // Unicode White_Space property.
 bool is_white_space(char32_t c);
+
+// A word character as the regex dialect's \w reads it: a letter, a mark, a
+// decimal digit or connector punctuation.
+bool is_word_char(char32_t c);
 
 // `text` without Unicode white space at either end.
 std::string_view trim_white_space(std::string_view text);
