@@ -22,6 +22,14 @@ size_t next_char_offset(std::string_view text, size_t pos) {
   return decode_utf8_at(text, pos).next;
 }
 
+size_t count_chars(std::string_view text) {
+  size_t count = 0;
+  for (size_t pos = 0; pos < text.size(); ++count) {
+    pos = static_cast<unsigned char>(text[pos]) < 0x80 ? pos + 1 : next_char_offset(text, pos);
+  }
+  return count;
+}
+
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 bool is_word_char(char32_t c) {

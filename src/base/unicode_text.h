@@ -22,6 +22,9 @@ DecodedChar decode_utf8_at(std::string_view text, size_t pos);
 // The byte offset just after the character starting at `pos` (< text.size()).
 size_t next_char_offset(std::string_view text, size_t pos);
 
+// The number of characters decode_utf8_at steps through in `text`.
+size_t count_chars(std::string_view text);
+
 // Unicode White_Space property.
 bool is_white_space(char32_t c);
 

@@ -17,8 +17,8 @@ namespace {
 std::span<const TextSpan> touched_spans(const std::vector<TextSpan>& spans, ByteRange range) {
   auto first = std::partition_point(spans.begin(), spans.end(),
                                     [&](const TextSpan& s) { return s.end <= range.begin; });
-  auto last = std::partition_point(first, spans.end(),
-                                   [&](const TextSpan& s) { return s.start < range.end; });
+  auto last = first;  // a match touches few spans: walk rather than bisect
+  while (last != spans.end() && last->start < range.end) ++last;
   return std::span<const TextSpan>(first, last);
 }
 
@@ -48,7 +48,7 @@ void collect_page_matches(const CompiledPattern& re, const RegexPageIndex& page,
 }
 
 // What building the exact matches of one page needs: the page, its place in
-// the document text, the character offsets of its text (made on first use)
+// the document text, the character offsets of its text (found on first use)
 // and the box map of the block last looked at.
 class PageMatchBuilder {
  public:
@@ -74,18 +74,23 @@ class PageMatchBuilder {
   size_t char_offset_;
   const std::vector<text::TextBlock>& blocks_;
   const text::BlockChars* chars_;
-  std::vector<size_t> char_starts_;
+  std::optional<bool> ascii_;        // one byte a character: offsets are indices
+  std::vector<size_t> char_starts_;  // otherwise the offset of each character
   size_t mapped_block_ = SIZE_MAX;
   std::optional<std::vector<size_t>> box_map_;
   size_t last_line_ = 0;
 };
 
 size_t PageMatchBuilder::char_index(size_t pos) {
-  if (char_starts_.empty() && !page_.text.empty()) {
-    for (size_t p = 0; p < page_.text.size(); p = base::next_char_offset(page_.text, p)) {
-      char_starts_.push_back(p);
+  if (!ascii_) {
+    ascii_ = base::count_chars(page_.text) == page_.text.size();
+    if (!*ascii_) {
+      for (size_t p = 0; p < page_.text.size(); p = base::next_char_offset(page_.text, p)) {
+        char_starts_.push_back(p);
+      }
     }
   }
+  if (*ascii_) return std::min(pos, page_.text.size());
   return static_cast<size_t>(std::lower_bound(char_starts_.begin(), char_starts_.end(), pos) -
                              char_starts_.begin());
 }

@@ -104,10 +104,7 @@ const std::vector<size_t>& TextBlockIndex::page_char_offsets() {
     size_t chars = 0;
     for (const RegexPageIndex& page : regex_index().pages) {
       offsets.push_back(chars);
-      for (size_t pos = 0; pos < page.text.size(); pos = base::next_char_offset(page.text, pos)) {
-        ++chars;
-      }
-      ++chars;  // the "\n" after the page
+      chars += base::count_chars(page.text) + 1;  // and the "\n" after the page
     }
     page_char_offsets_ = std::move(offsets);
   }
