@@ -18,8 +18,9 @@ namespace tressa::py::doc {
 #define TRESSA_REGEX_DIALECT                                                          \
   "The pattern uses RE2 syntax: linear-time matching, leftmost-first alternation,\n"  \
   "no look-around and no backreferences. Matching is case-insensitive unless the\n"   \
-  "pattern turns it off with (?-i). \\d, \\w and \\s are Unicode classes; \\b and\n"  \
-  "\\B still test ASCII word characters only.\n"                                     \
+  "pattern turns it off with (?-i). \\d, \\w and \\s are Unicode classes, and \\b\n"  \
+  "and \\B test Unicode word characters (those of \\w: letters, marks, digits,\n"     \
+  "connector punctuation).\n"                                                         \
   "^ and $ match only at the start and end of a page's text; use (?m) to make them\n" \
   "match at line starts and ends. A page's text lists its lines top to bottom,\n"     \
   "separated by \"\\n\", and the blocks of a line left to right, separated by one\n"  \
@@ -72,6 +73,20 @@ const char kHasRegex[] =
     "Whether pattern matches anywhere in the document's text (an empty match counts\n"
     "on a pattern not searched before). Stops at the first page with a match.\n"
     "Raises ValueError for an invalid pattern.\n\n" TRESSA_REGEX_DIALECT;
+
+const char kMatches[] =
+    "matches($self, pattern, case_sensitive=False)\n--\n\n"
+    "Every match of pattern in the document's text, exactly, as a list of\n"
+    "TextMatch in page and text order: the matched characters (text), their\n"
+    "offsets in characters in the text attribute (start, end), the capture groups\n"
+    "(group, groups), the page, one Rectangle per line covering only the matched\n"
+    "characters (rects), the characters (chars) and the blocks the match touches.\n"
+    "Unlike search_regex, \"total\" in \"Subtotal\" gives just the five characters.\n"
+    "Empty matches and matches of the separators between blocks alone are left\n"
+    "out. case_sensitive=True starts the pattern case-sensitive (its own flags such\n"
+    "as (?i) still apply). Raises ValueError \"invalid regex pattern: ...\" for a\n"
+    "pattern the engine refuses. Nothing is cached; on a large document the\n"
+    "interpreter lock is released while the pattern runs.\n\n" TRESSA_REGEX_DIALECT;
 
 const char kScoped[] =
     "scoped($self, rect, overlap=0.0, merge_threshold=0.0, normalize=False, "
@@ -199,6 +214,36 @@ const char kDocumentDiagnostics[] =
     "by images, such as scans without a text layer), large_image_presence, and\n"
     "obfuscated_text_present (Type 3 fonts whose glyph names suggest that the shown\n"
     "text is not the real text).";
+
+const char kTextMatch[] =
+    "One exact match of a pattern in a TextBlockIndex's text, made by\n"
+    "TextBlockIndex.matches: the matched characters (text), their offsets in\n"
+    "characters in the index's text (start, end), the capture groups (group,\n"
+    "groups), the page_index, one Rectangle per line covering only the matched\n"
+    "characters (rects, in document coordinates: points, y downwards, pages\n"
+    "stacked), the matched characters (chars) and the blocks the match touches\n"
+    "(blocks, in text order).";
+const char kTextMatchText[] = "Exactly the matched characters (index.text[start:end]).";
+const char kTextMatchStart[] = "The offset in characters of the match's start in the index's text.";
+const char kTextMatchEnd[] = "The offset in characters just after the match in the index's text.";
+const char kTextMatchRects[] =
+    "One Rectangle per line the match reaches, spanning the boxes of the matched\n"
+    "characters on that line, in line order. A block whose characters cannot be\n"
+    "told apart lends its whole rectangle. New Rectangles on every read.";
+const char kTextMatchChars[] =
+    "The matched characters as TextChar, in text order; a new list on every read.";
+const char kTextMatchBlocks[] =
+    "The blocks the match touches, in text order, as the same TextBlock objects that\n"
+    "the index's queries return; a new list on every read.";
+const char kTextMatchGroup[] =
+    "group($self, group=0)\n--\n\n"
+    "The text of capture group group, a number (0: the whole match) or the name of\n"
+    "a named group (?P<name>...); None when the group took no part in the match.\n"
+    "Raises IndexError \"no such group\" for a group the pattern does not have.\n";
+const char kTextMatchGroups[] =
+    "groups($self)\n--\n\n"
+    "The texts of all capture groups from 1 on, as a tuple; None for a group that\n"
+    "took no part in the match.\n";
 
 const char kReduce[] = "__reduce__($self)\n--\n\nSupport for pickle.\n";
 const char kSetState[] = "__setstate__($self, state)\n--\n\nSupport for pickle.\n";

@@ -15,6 +15,7 @@
 #include "py/docstrings.h"
 #include "py/pickle_support.h"
 #include "py/source_args.h"
+#include "py/text_match.h"
 
 namespace tressa::py {
 
@@ -140,6 +141,8 @@ constexpr Parameters kSearchParams{"search", kSearchNames, 2, 2};
 constexpr const char* kPatternNames[] = {"pattern"};
 constexpr Parameters kSearchRegexParams{"search_regex", kPatternNames, 1, 1};
 constexpr Parameters kHasRegexParams{"has_regex", kPatternNames, 1, 1};
+constexpr const char* kMatchesNames[] = {"pattern", "case_sensitive"};
+constexpr Parameters kMatchesParams{"matches", kMatchesNames, 1, 2};
 constexpr const char* kScopedNames[] = {"rect",
                                         "overlap",
                                         "merge_threshold",
@@ -211,6 +214,29 @@ nb::object has_regex(PyObject* self, PyObject* const* args, size_t nargs, PyObje
   auto found = run_query(unlock, [&] { return core.search_regex_exists(pattern); });
   if (auto* error = std::get_if<index::RegexError>(&found)) raise_invalid_pattern(*error);
   return nb::borrow(std::get<bool>(found) ? Py_True : Py_False);
+}
+
+nb::object matches(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kMatchesParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const std::string_view pattern = a.to_str(0);
+  const bool case_sensitive = a.to_bool(1, false);
+  auto found = run_query(is_large(index),
+                         [&] { return index.core().regex_text_matches(pattern, case_sensitive); });
+  if (auto* error = std::get_if<index::RegexError>(&found)) raise_invalid_pattern(*error);
+  index::TextMatches& result = std::get<index::TextMatches>(found);
+  auto names = std::make_shared<const GroupNames>(std::move(result.group_names));
+  nb::list out = nb::steal<nb::list>(PyList_New(0));
+  if (!out.is_valid()) throw nb::python_error();
+  for (index::TextMatch& match : result.matches) {
+    std::vector<nb::object> blocks;
+    blocks.reserve(match.blocks.size());
+    for (size_t i : match.blocks) {
+      if (nb::object block = index.block_object(i); block.is_valid()) blocks.push_back(block);
+    }
+    out.append(make_text_match_object(std::move(match), names, std::move(blocks)));
+  }
+  return out;
 }
 
 nb::object scoped(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
@@ -415,6 +441,7 @@ void bind_text_block_index(nb::module_& m) {
       method<&search>("search", doc::kSearch),
       method<&search_regex>("search_regex", doc::kSearchRegex),
       method<&has_regex>("has_regex", doc::kHasRegex),
+      method<&matches>("matches", doc::kMatches),
       method<&scoped>("scoped", doc::kScoped),
       method<&split>("split", doc::kSplit),
       method_without_arguments<&reduce_index>("__reduce__", doc::kReduce),

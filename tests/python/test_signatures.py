@@ -6,7 +6,15 @@ import pydoc
 import pytest
 
 import tressa
-from tressa import DocumentDiagnostics, Point, Rectangle, TextBlock, TextBlockIndex, TextChar
+from tressa import (
+    DocumentDiagnostics,
+    Point,
+    Rectangle,
+    TextBlock,
+    TextBlockIndex,
+    TextChar,
+    TextMatch,
+)
 
 # Each callable with its text signature exactly as stored.
 SIGNATURES = [
@@ -15,6 +23,7 @@ SIGNATURES = [
     (TextBlockIndex.search, "($self, rect, overlap)"),
     (TextBlockIndex.search_regex, "($self, pattern)"),
     (TextBlockIndex.has_regex, "($self, pattern)"),
+    (TextBlockIndex.matches, "($self, pattern, case_sensitive=False)"),
     (TextBlockIndex.scoped, "($self, rect, overlap=0.0, merge_threshold=0.0, normalize=False, "
                             "no_numeric_pair_merge=False, no_date_pair_merge=False)"),
     (TextBlockIndex.split, "($self, pattern, boundaries=None)"),
@@ -39,6 +48,8 @@ SIGNATURES = [
     (Rectangle.corner, "($self, left_right, top_bottom)"),
     (Point.distance, "($self, other)"),
     (TextBlock, "(rect, text)"),
+    (TextMatch.group, "($self, group=0)"),
+    (TextMatch.groups, "($self)"),
 ]
 
 
@@ -54,7 +65,8 @@ def test_text_signature_and_docstring(callable_, text):
 
 def test_every_public_callable_is_covered():
     covered = {c for c, _ in SIGNATURES}
-    for cls in (TextBlockIndex, Rectangle, Point, TextBlock, TextChar, DocumentDiagnostics):
+    for cls in (TextBlockIndex, Rectangle, Point, TextBlock, TextChar, DocumentDiagnostics,
+                TextMatch):
         for name, member in vars(cls).items():
             if not name.startswith("_") and callable(member) and not isinstance(member, property):
                 assert getattr(cls, name) in covered, f"{cls.__name__}.{name}"
@@ -98,6 +110,8 @@ R = Rectangle(0, 0, 10, 10)
         (lambda: TextBlockIndex(b"").split("x", (0, 0, 1, 1)),
          ["'boundaries'", "Rectangle or None"]),
         (lambda: TextBlockIndex.from_path(), ["from_path()", "'path'"]),
+        (lambda: TextBlockIndex(b"").matches("x", case_sensitive=1),
+         ["'case_sensitive'", "must be bool"]),
         (lambda: R.validate(1), ["validate()", "no arguments"]),
     ],
 )

@@ -39,6 +39,7 @@ USAGE = '''
 import pathlib
 import tressa
 from tressa import DocumentDiagnostics, Point, Rectangle, TextBlock, TextBlockIndex, TextChar
+from tressa import TextMatch
 
 index = TextBlockIndex(b"%PDF-1.4", password="x", concurrency="off")
 again: TextBlockIndex = TextBlockIndex.from_path(pathlib.Path("a.pdf"))
@@ -49,6 +50,13 @@ corner: Point = index.page_rects[0].corner("left", "top")
 diagnostics: DocumentDiagnostics = index.diagnostics
 version: str = tressa.__version__
 found: bool = index.has_regex(r"\\bword\\b")
+exact: list[TextMatch] = index.matches(r"(?P<n>\\d+)", case_sensitive=True)
+group: str | None = exact[0].group("n") or exact[0].group(1)
+groups: tuple[str | None, ...] = exact[0].groups()
+where: tuple[int, int, int] = (exact[0].start, exact[0].end, exact[0].page_index)
+boxes: list[Rectangle] = exact[0].rects
+touched: list[TextBlock] = exact[0].blocks
+matched: list[TextChar] = exact[0].chars
 '''
 
 MISUSE = '''
@@ -56,6 +64,7 @@ from tressa import Rectangle, TextBlockIndex
 
 TextBlockIndex(b"").search((0, 0, 1, 1), 0.5)
 Rectangle(0, 0, 1, 1).with_margin(1.0)
+TextBlockIndex(b"").matches("x")[0].group(1.5)
 '''
 
 
@@ -82,4 +91,4 @@ def test_stubs_type_check_strictly(tmp_path):
     out, status = run_mypy(tmp_path, USAGE)
     assert status == 0, out
     out, status = run_mypy(tmp_path, MISUSE)
-    assert status == 1 and out.count("error:") == 2, out
+    assert status == 1 and out.count("error:") == 3, out

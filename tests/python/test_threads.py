@@ -64,9 +64,10 @@ def test_other_threads_run_while_a_document_opens(big_pdf):
 @needs_text
 @pytest.mark.parametrize("query", [
     lambda index: index.search_regex(r"w7\w+\s+(?m:$)"),
+    lambda index: index.matches(r"\bw7\w+\s+(?m:$)"),
     lambda index: index.scoped(Rectangle(-1e9, -1e9, 1e9, 1e9), merge_threshold=3.0,
                                normalize=True),
-], ids=["search_regex", "scoped"])
+], ids=["search_regex", "matches", "scoped"])
 def test_other_threads_run_during_long_queries(big_pdf, query):
     # A short query may end before the other thread is scheduled: a few
     # fresh indexes give it the chance.

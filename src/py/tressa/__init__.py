@@ -2,7 +2,8 @@
 
 Open a document with ``TextBlockIndex(data_or_path)`` or
 ``TextBlockIndex.from_path(path)``; query it with ``search`` (rectangles),
-``search_regex`` and ``has_regex`` (RE2 patterns, case-insensitive),
+``search_regex``, ``has_regex`` and ``matches`` (RE2 patterns,
+case-insensitive, exact matches with groups and boxes),
 ``scoped`` and ``split``. Coordinates are document coordinates in points:
 the pages are stacked downwards, x grows to the right and y grows downwards;
 ``Rectangle`` takes ``(top, left, bottom, right)``.
@@ -19,9 +20,18 @@ from tressa._core import (
     TextBlock,
     TextBlockIndex,
     TextChar,
+    TextMatch,
 )
 
-__all__ = ["TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"]
+__all__ = [
+    "TextBlockIndex",
+    "Rectangle",
+    "Point",
+    "TextBlock",
+    "TextChar",
+    "DocumentDiagnostics",
+    "TextMatch",
+]
 
 try:
     __version__ = _metadata.version("tressa")

@@ -9,7 +9,15 @@ import os
 from collections.abc import Sequence
 from typing import final
 
-__all__ = ["TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"]
+__all__ = [
+    "TextBlockIndex",
+    "Rectangle",
+    "Point",
+    "TextBlock",
+    "TextChar",
+    "DocumentDiagnostics",
+    "TextMatch",
+]
 
 __version__: str
 
@@ -53,6 +61,11 @@ class TextBlockIndex:
         """
     def has_regex(self, pattern: str) -> bool:
         """Whether `pattern` matches anywhere in the document's text."""
+    def matches(self, pattern: str, case_sensitive: bool = False) -> list[TextMatch]:
+        """Every match of `pattern` exactly: text, offsets, groups, rectangles per line.
+
+        Raises ValueError for an invalid pattern.
+        """
     def scoped(
         self,
         rect: Rectangle,
@@ -167,3 +180,27 @@ class DocumentDiagnostics:
     def large_image_pages(self) -> list[int]: ...
     @property
     def obfuscated_text_present(self) -> bool: ...
+
+@final
+class TextMatch:
+    """One exact match of a pattern in an index's text (from `TextBlockIndex.matches`)."""
+
+    @property
+    def text(self) -> str:
+        """Exactly the matched characters: `index.text[start:end]`."""
+    @property
+    def start(self) -> int: ...
+    @property
+    def end(self) -> int: ...
+    @property
+    def page_index(self) -> int: ...
+    @property
+    def rects(self) -> list[Rectangle]:
+        """One rectangle per line, covering only the matched characters."""
+    @property
+    def chars(self) -> list[TextChar]: ...
+    @property
+    def blocks(self) -> list[TextBlock]: ...
+    def group(self, group: int | str = 0) -> str | None:
+        """The text of a group by number or name; None when it took no part."""
+    def groups(self) -> tuple[str | None, ...]: ...
