@@ -14,16 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "parser/parser.h"
 #include "extract/extract_text.h"
+#include "parser/parser.h"
+#include "testing/corpus.h"
 
 namespace {
 
@@ -39,51 +38,17 @@ struct Entry {
   std::string bytes;
 };
 
-std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  std::string field;
-  while (std::getline(in, field, '\t')) fields.push_back(field);
-  if (!line.empty() && line.back() == '\t') fields.emplace_back();
-  return fields;
-}
-
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// Manifest rows whose file exists and whose password (for encrypted files)
-// is known: the user password, else the owner password; "?" is unknown.
-std::vector<Entry> load_corpus(const std::filesystem::path& dir) {
+// Manifest rows whose file reads and whose password (for encrypted files)
+// is known.
+std::vector<Entry> load_corpus(const std::string& dir) {
   std::vector<Entry> entries;
-  std::ifstream in(dir / "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> f = split_tabs(line);
-    if (f.size() < 9) continue;
-    Entry e;
-    e.relative = f[0];
-    e.path = (dir / f[0]).string();
-    e.encrypted = f[5];
-    e.category = f[8];
-    if (e.encrypted != "none") {
-      if (f[6] != "?") {
-        e.password = f[6];
-      } else if (f[7] != "?") {
-        e.password = f[7];
-      } else {
-        continue;
-      }
-    }
-    std::optional<std::string> bytes = read_file(e.path);
+  for (const tressa::testing::CorpusEntry& row : tressa::testing::corpus_entries(dir)) {
+    std::optional<std::optional<std::string>> password = tressa::testing::password_for(row);
+    if (!password) continue;
+    std::optional<std::string> bytes = tressa::testing::read_file(row.path);
     if (!bytes) continue;
-    e.bytes = std::move(*bytes);
-    entries.push_back(std::move(e));
+    entries.push_back(Entry{row.path, row.relative_path, row.category, row.encrypted,
+                            std::move(*password), std::move(*bytes)});
   }
   return entries;
 }
@@ -177,7 +142,7 @@ int main(int argc, char** argv) {
     std::printf("no corpus at %s\n", dir.c_str());
     return 0;
   }
-  const std::vector<Entry> entries = load_corpus(dir);
+  const std::vector<Entry> entries = load_corpus(dir.string());
   std::vector<Timing> timings(entries.size());
   for (int r = 0; r < repetitions; ++r) {
     for (size_t i = 0; i < entries.size(); ++i) {

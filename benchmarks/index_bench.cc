@@ -1,7 +1,8 @@
 // Benchmarks of the text block index: build time, rectangle search (the
 // index's search tree, uncached and cached, against the walk of the
 // left-edge tree that defines the result order and a linear scan over all
-// blocks, on the same queries), regex search per pattern, scoped extraction
+// blocks, on the same queries), regex search per pattern (plain, with Unicode
+// word boundaries, and exact matches), scoped extraction
 // with merging, split.
 //
 // Usage: index_bench               a 15-page report (rectangle search only),
@@ -23,8 +24,8 @@
 #include <vector>
 
 #include "index/rect_query.h"
-#include "index/static_rtree.h"
 #include "index/text_block_index.h"
+#include "testing/reference_rtree.h"
 #include "text/text_block.h"
 
 namespace tressa {
@@ -39,8 +40,8 @@ struct Clock {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
   }
 };
-using index::TextBlockIndex;
 using geometry::Rectangle;
+using index::TextBlockIndex;
 
 struct Document {
   std::string name;
@@ -230,10 +231,10 @@ double queries_per_second(const std::vector<Rectangle>& queries, size_t limit, S
 
 void bench_rect_search(TextBlockIndex& index, const Document& doc) {
   auto start = Clock::now();
-  const index::RTree walk_tree = index::bulk_load(index::tree_entries(doc.blocks));
+  const testing::RTree walk_tree = testing::bulk_load(index::tree_entries(doc.blocks));
   const double walk_build_s = seconds_since(start);
   const index::SearchTree& search_tree = index.search_tree();
-  const size_t walk_bytes = walk_tree.nodes.size() * sizeof(index::RTreeNode) +
+  const size_t walk_bytes = walk_tree.nodes.size() * sizeof(testing::RTreeNode) +
                             walk_tree.children.size() * sizeof(size_t) +
                             walk_tree.child_boxes.size() * sizeof(index::Box);
   const size_t search_bytes = search_tree.entries.size() * sizeof(index::Box) +
@@ -255,7 +256,7 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
     size_t hits = 0;
     for (const Rectangle& q : queries) {
       const std::vector<size_t> got = index.matching_block_indices(q, 0.5);
-      if (got != index::walk_search(walk_tree, index::make_rect_query(q, 0.5))) {
+      if (got != testing::walk_search(walk_tree, index::make_rect_query(q, 0.5))) {
         std::printf("MISMATCH with the walk for %s\n", kind.name);
       }
       if (&q - queries.data() < 20 && got.size() != linear_scan(doc.blocks, q, 0.5)) {
@@ -267,7 +268,7 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
       return index.matching_block_indices(q, 0.5).size();
     });
     const double walk_qps = queries_per_second(queries, queries.size(), [&](const Rectangle& q) {
-      return index::walk_search(walk_tree, index::make_rect_query(q, 0.5)).size();
+      return testing::walk_search(walk_tree, index::make_rect_query(q, 0.5)).size();
     });
     const size_t linear_limit = doc.blocks.size() > 100000 ? 20 : queries.size();
     const double linear_qps = queries_per_second(
@@ -280,6 +281,14 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
                 double(hits) / queries.size(), index_qps, walk_qps, linear_qps, cached_qps,
                 index_qps / walk_qps, index_qps / linear_qps);
   }
+}
+
+void print_regex_search(TextBlockIndex& index, const char* pattern) {
+  const auto start = Clock::now();
+  auto result = index.search_regex_indices(pattern);
+  const double s = seconds_since(start);
+  const size_t n = std::get<std::vector<index::RegexMatch>>(result).size();
+  std::printf("%-30s %12zu %10.3f\n", pattern, n, s);
 }
 
 void bench_regex(TextBlockIndex& index) {
@@ -295,13 +304,7 @@ void bench_regex(TextBlockIndex& index) {
                             "\\w+",
                             "zzqx-never"};
   std::printf("%-30s %12s %10s\n", "regex search", "matches", "seconds");
-  for (const char* p : patterns) {
-    start = Clock::now();
-    auto result = index.search_regex_indices(p);
-    const double s = seconds_since(start);
-    const size_t n = std::get<std::vector<index::RegexMatch>>(result).size();
-    std::printf("%-30s %12zu %10.3f\n", p, n, s);
-  }
+  for (const char* p : patterns) print_regex_search(index, p);
   start = Clock::now();
   const bool found = std::get<bool>(index.search_regex_exists("payment\\s+terms"));
   std::printf("%-30s %12s %10.6f\n", "has: payment\\s+terms", found ? "true" : "false",
@@ -309,6 +312,35 @@ void bench_regex(TextBlockIndex& index) {
   start = Clock::now();
   std::get<std::vector<index::RegexMatch>>(index.search_regex_indices("total"));
   std::printf("%-30s %12s %10.6f\n", "total (match cache)", "", seconds_since(start));
+
+  // Unicode word boundaries: the marked page texts are built once, on the
+  // first pattern with \b or \B, then every such pattern scans them.
+  start = Clock::now();
+  size_t marked_size = 0;
+  for (const index::MarkedText& page : index.marked_pages()) marked_size += page.bytes.size();
+  std::printf("\nmarked page texts for \\b: %.3f s (%zu bytes)\n", seconds_since(start),
+              marked_size);
+  const char* boundary_patterns[] = {"\\btotal\\b",
+                                     "\\b\\d{1,3}(,\\d{3})*\\.\\d{2}\\b",
+                                     "\\b\\d{2}/\\d{2}/20\\d{2}\\b",
+                                     "\\binvoice\\s+\\w+",
+                                     "\\bunit\\s+price\\b",
+                                     "\\b\\w+\\b",
+                                     "\\bzzqx-never"};
+  for (const char* p : boundary_patterns) print_regex_search(index, p);
+  start = Clock::now();
+  const bool found_b = std::get<bool>(index.search_regex_exists("\\bpayment\\s+terms\\b"));
+  std::printf("%-30s %12s %10.6f\n", "has: \\bpayment\\s+terms\\b", found_b ? "true" : "false",
+              seconds_since(start));
+
+  // Exact matches (offsets in characters, groups, boxes per line).
+  for (const char* p : {"total", "\\d{2}/\\d{2}/20\\d{2}", "\\btotal\\b"}) {
+    start = Clock::now();
+    auto result = index.regex_text_matches(p, false);
+    const double s = seconds_since(start);
+    std::printf("%-30s %12zu %10.3f\n", (std::string("exact: ") + p).c_str(),
+                std::get<index::TextMatches>(result).matches.size(), s);
+  }
 }
 
 void bench_scoped(const TextBlockIndex& index, const Document& doc) {

@@ -1,5 +1,5 @@
 // Parse throughput over the shared corpus: every file is parsed several times
-// (encrypted ones with their user password) and the table shows MB/s and
+// (encrypted ones with their password) and the table shows MB/s and
 // objects/s per file and in total. Then the bare lexer is measured over whole
 // files and over the inflated streams that look like content streams (Flate
 // streams without /Type or /Subtype), the workload of page interpretation.
@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "parser/parser.h"
 #include "document/stream_decode.h"
+#include "parser/parser.h"
+#include "testing/corpus.h"
 #include "tokenizer/lexer.h"
 
 namespace {
@@ -26,31 +27,19 @@ using Clock = std::chrono::steady_clock;
 struct CorpusFile {
   std::string relative_path;
   std::string bytes;
-  std::string encrypted;
-  std::string password;
+  std::optional<std::string> password;  // the password to open it with
 };
 
-std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  std::string field;
-  while (std::getline(in, field, '\t')) fields.push_back(field);
-  return fields;
-}
-
-std::vector<CorpusFile> load_corpus(const std::filesystem::path& dir) {
+// Manifest rows whose file reads and whose password (for encrypted files)
+// is known.
+std::vector<CorpusFile> load_corpus(const std::string& dir) {
   std::vector<CorpusFile> files;
-  std::ifstream manifest(dir / "MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);  // header
-  while (std::getline(manifest, line)) {
-    auto fields = split_tabs(line);
-    if (fields.size() < 7) continue;
-    std::ifstream in(dir / fields[0], std::ios::binary);
-    if (!in) continue;
-    std::ostringstream data;
-    data << in.rdbuf();
-    files.push_back({fields[0], data.str(), fields[5], fields[6]});
+  for (const tressa::testing::CorpusEntry& row : tressa::testing::corpus_entries(dir)) {
+    std::optional<std::optional<std::string>> password = tressa::testing::password_for(row);
+    if (!password) continue;
+    std::optional<std::string> bytes = tressa::testing::read_file(row.path);
+    if (!bytes) continue;
+    files.push_back({row.relative_path, std::move(*bytes), std::move(*password)});
   }
   return files;
 }
@@ -64,7 +53,7 @@ double seconds_since(Clock::time_point start) {
 int main(int argc, char** argv) {
   int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   std::filesystem::path dir = argc > 2 ? argv[2] : TRESSA_CORPUS_DIR;
-  std::vector<CorpusFile> files = load_corpus(dir);
+  std::vector<CorpusFile> files = load_corpus(dir.string());
   if (files.empty()) {
     std::fprintf(stderr, "no corpus at %s\n", dir.string().c_str());
     return 1;
@@ -79,7 +68,7 @@ int main(int argc, char** argv) {
   double total_objects = 0;
   for (const CorpusFile& file : files) {
     std::optional<std::string_view> password;
-    if (file.encrypted != "none") password = file.password;
+    if (file.password) password = *file.password;
     size_t objects = 0;
     bool failed = false;
     auto start = Clock::now();
@@ -127,7 +116,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> contents;
   for (const CorpusFile& file : files) {
     std::optional<std::string_view> password;
-    if (file.encrypted != "none") password = file.password;
+    if (file.password) password = *file.password;
     auto result = tressa::parser::Parser(file.bytes).parse_with_password(password);
     auto* doc = std::get_if<tressa::parser::PdfDoc>(&result);
     if (!doc) continue;

@@ -1,23 +1,27 @@
 // Writes or measures the hostile documents of testing/hostile_documents.h:
 // small files whose cost to open is far beyond their size.
 //
-//   fuzz_hostile_inputs write <folder>   one <name>.pdf per document
-//   fuzz_hostile_inputs measure          parse and extract each one (with
-//       characters, page rectangles and diagnostics), serially and on the
-//       thread pool, each run in a process of its own; prints the wall and
-//       processor time and the peak memory of each run
+//   fuzz_hostile_inputs write <folder>
+//       writes one <name>.pdf per document
+//   fuzz_hostile_inputs measure [name ...]
+//       parses and extracts each document (or those named) with characters,
+//       page rectangles and diagnostics, serially and on the thread pool,
+//       each run in a process of its own; prints the wall and processor time
+//       and the peak memory of each run
 //
 // Measure with an optimised build without sanitizers.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "extract/extract_text.h"
 #include "parser/parser.h"
@@ -62,10 +66,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command != "measure") {
-    std::fprintf(stderr, "usage: %s write <folder> | measure\n", argv[0]);
+    std::fprintf(stderr, "usage: %s write <folder> | measure [name ...]\n", argv[0]);
     return 2;
   }
+  const std::vector<std::string_view> names(argv + 2, argv + argc);
   for (const auto& document : tressa::testing::hostile_documents()) {
+    if (!names.empty() && std::find(names.begin(), names.end(), document.name) == names.end()) {
+      continue;
+    }
     for (ParallelMode mode : {ParallelMode::Off, ParallelMode::On}) {
       const pid_t child = fork();
       if (child == 0) {

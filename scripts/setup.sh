@@ -5,14 +5,21 @@
 # libFuzzer, which only the libFuzzer build (scripts/fuzz.sh) needs.
 set -euo pipefail
 
+# What each group is for: the build; the libraries the core links; the C++
+# tests; what the build and tests read or run (qpdf encrypts test documents,
+# poppler-data's CJK CMaps and aglfn's glyph lists feed the generated font
+# tables, and the installed fonts are the fallbacks of standard fonts);
+# python3-pdfminer for tools/gen_standard_font_metrics.py; clang-format for
+# the repository's style and ccache, which the build uses when present.
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libicu-dev libbrotli-dev
   libgtest-dev googletest
-  qpdf poppler-utils python3-pdfminer fonts-urw-base35 fonts-dejavu-core
-  clang-format ccache valgrind
+  qpdf poppler-data aglfn fonts-urw-base35 fonts-dejavu-core
+  python3-pdfminer
+  clang-format ccache
 )
-PIP_PACKAGES=(nanobind scikit-build-core pytest)
+PIP_PACKAGES=(nanobind scikit-build-core pytest mypy)
 if [ "${1:-}" = "--fuzz" ]; then
   APT_PACKAGES+=(clang-14 libclang-rt-14-dev)
 fi

@@ -31,14 +31,8 @@ if [ "$sanitize" != "1" ]; then
   run_ctest build/cpp -DTRESSA_SANITIZE=OFF
 
   "$PY" -m pip install -q --no-build-isolation .
-  set +e
+  # Any non-zero status fails, 5 (no test collected) included.
   "$PY" -m pytest -q tests/python
-  rc=$?
-  set -e
-  # pytest exits 5 when it collected no test: that is not a failure here.
-  if [ "$rc" -ne 0 ] && [ "$rc" -ne 5 ]; then
-    exit "$rc"
-  fi
 fi
 
 if [ "$sanitize" != "0" ]; then

@@ -1,6 +1,7 @@
-// LruCache: the bounded result cache of the index. Despite the name it
-// evicts in insertion order: a lookup hit does not refresh an entry, and
-// re-inserting a key replaces its value without moving it in the queue.
+// InsertionOrderCache: a bounded result cache (the index's search and regex
+// results) that evicts in insertion order: a lookup hit does not refresh an
+// entry, and re-inserting a key replaces its value without moving it in the
+// queue.
 #ifndef TRESSA_BASE_INSERTION_ORDER_CACHE_H_
 #define TRESSA_BASE_INSERTION_ORDER_CACHE_H_
 
@@ -13,9 +14,9 @@
 namespace tressa::base {
 
 template <class Key, class Value, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
-class LruCache {
+class InsertionOrderCache {
  public:
-  explicit LruCache(size_t capacity) : capacity_(capacity) {}
+  explicit InsertionOrderCache(size_t capacity) : capacity_(capacity) {}
 
   // The stored value, or nullptr. Does not change the eviction order.
   const Value* find(const Key& key) const {

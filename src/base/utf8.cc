@@ -50,6 +50,13 @@ size_t ascii_prefix(std::string_view bytes) {
 
 }  // namespace
 
+std::string to_utf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) append_utf8(out, c);
+  return out;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   size_t i = ascii_prefix(bytes);
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());

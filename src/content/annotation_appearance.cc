@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "document/decoded_stream_view.h"
 #include "document/page_tree.h"
 
 namespace tressa::content {
@@ -50,8 +49,7 @@ std::optional<std::string_view> appearance_state(const model::Dictionary& annota
 }
 
 std::optional<AnnotationJob> job_for_annotation(const parser::PdfDoc& doc,
-                                                const model::Dictionary& annotation,
-                                                document::DecodedStreamCache& streams) {
+                                                const model::Dictionary& annotation) {
   const Object* ap_entry = annotation.find("AP");
   const model::Dictionary* ap = ap_entry ? doc.resolve(*ap_entry).as_dict() : nullptr;
   if (!ap || ap->empty()) return std::nullopt;
@@ -62,10 +60,8 @@ std::optional<AnnotationJob> job_for_annotation(const parser::PdfDoc& doc,
   if (!found) return std::nullopt;
 
   AnnotationJob job;
+  job.key = found->key;
   job.stream_object = &doc.resolve(*found->key);
-  job.bytes = document::decoded_stream_bytes(streams, doc, *found->key, job.owned_bytes);
-  if (!job.bytes && !job.owned_bytes) return std::nullopt;
-  if (job.owned_bytes) job.bytes = nullptr;  // read from the job itself once moved
 
   const model::Dictionary& dict = found->stream->dict;
   if (const Object* resources = dict.find("Resources")) job.resources = &doc.resolve(*resources);
@@ -86,8 +82,9 @@ std::optional<AppearanceStream> resolve_appearance_stream(
   return find_stream(doc, value, preferred_state, 0, visited);
 }
 
-geometry::Matrix appearance_ctm(const geometry::Matrix& m, const std::optional<geometry::Rect>& annotation_rect,
-                      const std::optional<geometry::Rect>& appearance_box) {
+geometry::Matrix appearance_ctm(const geometry::Matrix& m,
+                                const std::optional<geometry::Rect>& annotation_rect,
+                                const std::optional<geometry::Rect>& appearance_box) {
   double sx = 1, sy = 1, tx = 0, ty = 0;
   if (annotation_rect && appearance_box) {
     const geometry::Rect& r = *annotation_rect;
@@ -103,8 +100,7 @@ geometry::Matrix appearance_ctm(const geometry::Matrix& m, const std::optional<g
 }
 
 std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
-                                                   const model::Dictionary& page,
-                                                   document::DecodedStreamCache& streams) {
+                                                   const model::Dictionary& page) {
   std::vector<AnnotationJob> jobs;
   const Object* annots_entry = page.find("Annots");
   const model::Array* annots = annots_entry ? doc.resolve(*annots_entry).as_array() : nullptr;
@@ -113,7 +109,7 @@ std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
   for (size_t i = 0; i < count; ++i) {
     const model::Dictionary* annotation = doc.resolve((*annots)[i]).as_dict();
     if (!annotation || annotation->empty()) continue;
-    if (std::optional<AnnotationJob> job = job_for_annotation(doc, *annotation, streams)) {
+    if (std::optional<AnnotationJob> job = job_for_annotation(doc, *annotation)) {
       jobs.push_back(std::move(*job));
     }
   }
@@ -124,10 +120,13 @@ void process_annotation_appearances(const PageContentContext& context,
                                     const model::Dictionary& page,
                                     const model::Object* page_resources,
                                     const std::optional<geometry::Rect>& page_clip) {
-  std::vector<AnnotationJob> jobs = collect_annotation_jobs(context.doc, page, context.streams);
+  std::vector<AnnotationJob> jobs = collect_annotation_jobs(context.doc, page);
   ContentGuards& guards = context.guards;
   for (const AnnotationJob& job : jobs) {
-    const std::string_view content = job.content();
+    const document::DecodedBytes bytes =
+        context.streams.decode_stream(context.doc, *job.key, nested_run_decode_limit(guards));
+    if (!bytes) continue;
+    const std::string_view content = *bytes;
     if (!guards.charge_nested_run(content.size())) break;
     geometry::Matrix ctm = job.ctm;
     std::optional<geometry::Rect> clip = page_clip;

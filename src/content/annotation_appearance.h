@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/object.h"
-#include "parser/pdf_doc.h"
 #include "content/content_interpreter.h"
 #include "geometry/geometry.h"
+#include "model/object.h"
+#include "parser/pdf_doc.h"
 
 namespace tressa::content {
 
@@ -40,29 +40,26 @@ std::optional<AppearanceStream> resolve_appearance_stream(
     const parser::PdfDoc& doc, const model::Object& value,
     std::optional<std::string_view> preferred_state = std::nullopt);
 
-// One appearance stream to run: its decoded bytes, its resources and the
-// matrix that places it on the page.
+// One appearance stream to run: the value that reaches it (which keys its
+// decoding), the stream object, its resources and the matrix that places it
+// on the page. It is decoded when it runs, no further than the page's work
+// budget can pay for.
 struct AnnotationJob {
+  const model::Object* key = nullptr;            // a reference, or the stream itself
   const model::Object* stream_object = nullptr;  // the appearance stream
-  const std::string* bytes = nullptr;            // in the decoded-stream cache, or
-  std::optional<std::string> owned_bytes;        // decoded here (a direct stream)
   const model::Object* resources = nullptr;
   geometry::Matrix ctm;
-
-  std::string_view content() const {
-    return bytes ? std::string_view(*bytes) : std::string_view(*owned_bytes);
-  }
 };
 
 // The appearance matrix followed by the fitting of the appearance box into
 // the annotation rectangle (no fitting when either is missing).
-geometry::Matrix appearance_ctm(const geometry::Matrix& appearance_matrix, const std::optional<geometry::Rect>& annotation_rect,
-                      const std::optional<geometry::Rect>& appearance_box);
+geometry::Matrix appearance_ctm(const geometry::Matrix& appearance_matrix,
+                                const std::optional<geometry::Rect>& annotation_rect,
+                                const std::optional<geometry::Rect>& appearance_box);
 
 // The jobs of a page's annotations, in annotation order.
 std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
-                                                   const model::Dictionary& page,
-                                                   document::DecodedStreamCache& streams);
+                                                   const model::Dictionary& page);
 
 // Runs the normal appearance streams of `page`'s annotations, each with a
 // fresh copy of `page_clip` and the page's resources when it has none.

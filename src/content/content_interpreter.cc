@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
-#include "document/decoded_stream_view.h"
+#include "content/color.h"
+#include "content/operand_reader.h"
 #include "content/visibility.h"
 
 namespace tressa::content {
@@ -20,18 +22,6 @@ using tokenizer::Token;
 enum class MarkedContent : uint8_t { Artifact = 0, Named = 1, Untagged = 2 };
 
 constexpr size_t kInitialOperandRoom = 8;
-// Array buffers kept for reuse by one tokenizer.
-constexpr size_t kMaxSpareArrays = 4;
-
-// The numeric operand rule: a Real as it is, an Integer converted, anything
-// else 0.
-double number(const Object& object) {
-  if (const auto* real = object.get_if<double>()) return *real;
-  if (const auto* integer = object.get_if<int64_t>()) return static_cast<double>(*integer);
-  return 0;
-}
-
-bool is_number(const Object& object) { return object.is<double>() || object.is<int64_t>(); }
 
 geometry::Matrix translation(double tx, double ty) { return geometry::Matrix{1, 0, 0, 1, tx, ty}; }
 
@@ -48,8 +38,8 @@ void include_point(std::optional<geometry::Rect>& box, geometry::Point p) {
 }
 
 geometry::Rect intersect(const geometry::Rect& a, const geometry::Rect& b) {
-  return geometry::Rect{base::max_num(a.min_x, b.min_x), base::max_num(a.min_y, b.min_y), base::min_num(a.max_x, b.max_x),
-              base::min_num(a.max_y, b.max_y)};
+  return geometry::Rect{base::max_num(a.min_x, b.min_x), base::max_num(a.min_y, b.min_y),
+                        base::min_num(a.max_x, b.max_x), base::min_num(a.max_y, b.max_y)};
 }
 
 // The state `q` saves and `Q` restores.
@@ -106,7 +96,7 @@ class Interpreter {
   // The operand count is exact, stored or not.
   bool has_exactly(size_t n) const { return operand_count_ == n; }
   bool has_at_least(size_t n) const { return operand_count_ >= n; }
-  double num(size_t i) const { return number(operands_[i]); }
+  double num(size_t i) const { return operand_number(operands_[i]); }
 
   void dispatch(KeywordKind kind);
   void inline_image();
@@ -124,7 +114,9 @@ class Interpreter {
   void clear_path();
   void fill_path();
   void clip_to_path();
-  std::optional<geometry::Rect> path_box() const { return has_rect_ ? std::optional<geometry::Rect>(rect_) : points_; }
+  std::optional<geometry::Rect> path_box() const {
+    return has_rect_ ? std::optional<geometry::Rect>(rect_) : points_;
+  }
 
   // Colour.
   void set_fill_color_space();
@@ -153,7 +145,7 @@ class Interpreter {
   const model::Dictionary* xobjects_ = nullptr;
   const model::Dictionary* ext_g_states_ = nullptr;
 
-  ContentTokenizer tokens_;
+  OperandReader tokens_;
   std::vector<Object> operands_;
   size_t operand_count_ = 0;
 
@@ -255,11 +247,7 @@ void Interpreter::dispatch(KeywordKind kind) {
     case KeywordKind::sc:
     case KeywordKind::scn: {
       const ColorSpaceKind space = text_.fill_color_space;
-      const size_t needed = space == ColorSpaceKind::Gray   ? 1
-                            : space == ColorSpaceKind::Rgb  ? 3
-                            : space == ColorSpaceKind::Cmyk ? 4
-                                                            : 0;
-      if (needed != 0) set_fill_color(space, needed);
+      if (const size_t needed = component_count(space)) set_fill_color(space, needed);
       break;
     }
     case KeywordKind::BT:
@@ -357,7 +345,8 @@ void Interpreter::inline_image() {
     }
   }
   if (page_.large_images) {
-    text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_, ctm_);
+    text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_,
+                                  ctm_);
   }
 }
 
@@ -401,11 +390,11 @@ void Interpreter::set_ext_g_state() {
       break;
     }
   }
-  if (const Object* ca = dict->find("ca"); ca && is_number(*ca)) {
-    text_.fill_alpha = number(*ca);
+  if (const Object* ca = dict->find("ca"); ca && is_number_operand(*ca)) {
+    text_.fill_alpha = operand_number(*ca);
   }
-  if (const Object* ca = dict->find("CA"); ca && is_number(*ca)) {
-    text_.stroke_alpha = number(*ca);
+  if (const Object* ca = dict->find("CA"); ca && is_number_operand(*ca)) {
+    text_.stroke_alpha = operand_number(*ca);
   }
 }
 
@@ -476,32 +465,7 @@ ColorSpaceKind Interpreter::named_color_space_kind(std::string_view name) const 
   const model::Dictionary* spaces = sub_dictionary("ColorSpace");
   const Object* entry = spaces ? spaces->find(name) : nullptr;
   if (!entry) return ColorSpaceKind::Other;
-  const Object& space = doc_.resolve(*entry);
-  if (const std::string* alias = space.as_name()) {
-    return color_space_kind_from_name(*alias).value_or(ColorSpaceKind::Other);
-  }
-  const model::Array* array = space.as_array();
-  if (!array || array->empty()) return ColorSpaceKind::Other;
-  const std::string* family = doc_.resolve(array->front()).as_name();
-  if (!family) return ColorSpaceKind::Other;
-  if (*family == "CalRGB" || *family == "DeviceRGB") return ColorSpaceKind::Rgb;
-  if (*family == "CalGray" || *family == "DeviceGray") return ColorSpaceKind::Gray;
-  if (*family == "DeviceCMYK") return ColorSpaceKind::Cmyk;
-  if (*family != "ICCBased" || array->size() < 2) return ColorSpaceKind::Other;
-  const model::Stream* profile = doc_.resolve((*array)[1]).as_stream();
-  const Object* components = profile ? profile->dict.find("N") : nullptr;
-  const int64_t* n = components ? components->get_if<int64_t>() : nullptr;
-  if (!n) return ColorSpaceKind::Other;
-  switch (*n) {
-    case 1:
-      return ColorSpaceKind::Gray;
-    case 3:
-      return ColorSpaceKind::Rgb;
-    case 4:
-      return ColorSpaceKind::Cmyk;
-    default:
-      return ColorSpaceKind::Other;
-  }
+  return color_space_kind_of(doc_, doc_.resolve(*entry));
 }
 
 // Sets the fill colour from exactly `count` numeric operands; any other
@@ -510,21 +474,11 @@ void Interpreter::set_fill_color(ColorSpaceKind kind, size_t count) {
   if (!has_exactly(count)) return;
   double v[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < count; ++i) {
-    if (!is_number(operands_[i])) return;
+    if (!is_number_operand(operands_[i])) return;
     v[i] = clamp_color_channel(num(i));
   }
-  switch (kind) {
-    case ColorSpaceKind::Gray:
-      text_.fill_color = Rgb{v[0], v[0], v[0]};
-      break;
-    case ColorSpaceKind::Rgb:
-      text_.fill_color = Rgb{v[0], v[1], v[2]};
-      break;
-    case ColorSpaceKind::Cmyk:
-      text_.fill_color = rgb_from_cmyk(v[0], v[1], v[2], v[3]);
-      break;
-    case ColorSpaceKind::Other:
-      break;
+  if (std::optional<Rgb> color = rgb_from_components(kind, std::span<const double>(v, count))) {
+    text_.fill_color = *color;
   }
 }
 
@@ -551,10 +505,10 @@ void Interpreter::move_text(double tx, double ty) {
 void Interpreter::show_array() {
   const model::Array& items = *operands_[0].as_array();
   for (const Object& item : items) {
-    if (is_number(item)) {
+    if (is_number_operand(item)) {
       TextState& state = text_;
       const double tx =
-          -(number(item) / 1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
+          -(operand_number(item) / 1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
       state.text_matrix = state.text_matrix.multiply(translation(tx, 0));
     } else if (const std::string* bytes = item.as_string()) {
       show(*bytes);
@@ -624,7 +578,8 @@ void Interpreter::draw_xobject() {
   if (*kind == "Form") {
     run_form(*entry, *stream);
   } else if (*kind == "Image") {
-    text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_, ctm_);
+    text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_,
+                                  ctm_);
   }
 }
 
@@ -640,8 +595,10 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
   const Object* form_resources = resources_;
   if (const Object* own = form.dict.find("Resources")) form_resources = &doc_.resolve(*own);
 
-  std::optional<std::string> scratch;
-  const std::string* bytes = document::decoded_stream_bytes(page_.streams, doc_, entry, scratch);
+  // A Form longer than the bytes left cannot be paid for: nothing past them
+  // is decoded.
+  const document::DecodedBytes bytes =
+      page_.streams.decode_stream(doc_, entry, nested_run_decode_limit(guards));
   if (!bytes) return;
   if (!guards.charge_nested_run(bytes->size())) return;
 
@@ -654,60 +611,6 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
 
 }  // namespace
 
-std::optional<Object> ContentTokenizer::parse_object_from_token(Token&& token) {
-  if (token.is<tokenizer::NullToken>()) return Object(model::Null{});
-  if (const bool* flag = token.get_if<bool>()) return Object(*flag);
-  if (const int64_t* integer = token.get_if<int64_t>()) return Object(*integer);
-  if (const double* real = token.get_if<double>()) return Object(*real);
-  if (auto* literal = token.get_if<tokenizer::LiteralString>()) {
-    return Object(model::String{std::move(literal->bytes)});
-  }
-  if (auto* hex = token.get_if<tokenizer::HexString>()) {
-    return Object(model::String{std::move(hex->bytes)});
-  }
-  if (auto* name = token.get_if<tokenizer::NameToken>()) {
-    return Object(model::Name{std::move(name->text)});
-  }
-  if (token.is<tokenizer::ArrayStart>()) return Object(read_array(1));
-  return std::nullopt;
-}
-
-void ContentTokenizer::recycle(model::Array&& array) {
-  if (spare_arrays_.size() >= kMaxSpareArrays || array.capacity() == 0) return;
-  array.clear();
-  spare_arrays_.push_back(std::move(array));
-}
-
-model::Array ContentTokenizer::read_array(int depth) {
-  model::Array items;
-  if (!spare_arrays_.empty()) {
-    items = std::move(spare_arrays_.back());
-    spare_arrays_.pop_back();
-  }
-  while (std::optional<Token> token = lexer.next_token()) {
-    if (token->is<tokenizer::ArrayEnd>()) return items;
-    if (token->is<tokenizer::ArrayStart>()) {
-      if (depth < kMaxOperandArrayDepth) {
-        items.emplace_back(read_array(depth + 1));
-      } else {
-        // Too deep to keep: read to the matching `]` without recursing.
-        size_t open = 1;
-        while (open > 0) {
-          std::optional<Token> inner = lexer.next_token();
-          if (!inner) return items;
-          if (inner->is<tokenizer::ArrayStart>()) ++open;
-          if (inner->is<tokenizer::ArrayEnd>()) --open;
-        }
-      }
-      continue;
-    }
-    if (std::optional<Object> item = parse_object_from_token(std::move(*token))) {
-      items.push_back(std::move(*item));
-    }
-  }
-  return items;
-}
-
 geometry::Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* entry) {
   if (!entry) return geometry::Matrix::identity();
   const model::Array* items = doc.resolve(*entry).as_array();
@@ -715,32 +618,9 @@ geometry::Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* ent
   double v[6];
   for (size_t i = 0; i < 6; ++i) {
     const Object& item = (*items)[i];
-    v[i] = is_number(item) ? number(item) : (i == 0 || i == 3 ? 1.0 : 0.0);
+    v[i] = is_number_operand(item) ? operand_number(item) : (i == 0 || i == 3 ? 1.0 : 0.0);
   }
   return geometry::Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
-}
-
-PageBudget page_budget(size_t page_count) {
-  const uint64_t pages = page_count > 0 ? page_count : 1;
-  return PageBudget{std::min(kMaxContentBytesPerPage, kMaxContentBytesPerDocument / pages),
-                    std::min(kMaxCharsPerPage, kMaxCharsPerDocument / pages)};
-}
-
-bool ContentGuards::charge_nested_run(size_t size) {
-  const uint64_t cost = uint64_t{size} + kContentRunCost;
-  if (cost > content_bytes_left) {
-    content_bytes_left = 0;
-    return false;
-  }
-  content_bytes_left -= cost;
-  return true;
-}
-
-Rgb rgb_from_cmyk(double c, double m, double y, double k) {
-  const double black = clamp_color_channel(k);
-  return Rgb{1 - std::min(1.0, clamp_color_channel(c) + black),
-             1 - std::min(1.0, clamp_color_channel(m) + black),
-             1 - std::min(1.0, clamp_color_channel(y) + black)};
 }
 
 void process_content_impl(const PageContentContext& page, const Object* resources,

@@ -5,18 +5,13 @@
 #include <tuple>
 #include <utility>
 
+#include "base/utf8.h"
+
 namespace tressa::content {
 namespace {
 
 constexpr double kMinVisibleClippedFraction = 0.25;
 constexpr double kMinClippableArea = 1e-9;
-
-// A code's text may come from a damaged ToUnicode map; a value that is not a
-// Unicode scalar value is shown as U+FFFD.
-char32_t scalar_value(char32_t c) {
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0xFFFD;
-  return c;
-}
 
 bool lies_wholly_outside(const geometry::Rect& box, const geometry::Rect& clip) {
   return box.max_x < clip.min_x || box.min_x > clip.max_x || box.max_y < clip.min_y ||
@@ -86,15 +81,16 @@ class GlyphPlacer {
     const double ux = u * x_axis_.x;
     const double uy = u * x_axis_.y;
     return geometry::Rect{o.x + y_min_.x + (ux < 0 ? ux : 0), o.y + y_min_.y + (uy < 0 ? uy : 0),
-                o.x + y_max_.x + (ux > 0 ? ux : 0), o.y + y_max_.y + (uy > 0 ? uy : 0)};
+                          o.x + y_max_.x + (ux > 0 ? ux : 0), o.y + y_max_.y + (uy > 0 ? uy : 0)};
   }
 
   void emit(geometry::Rect box, char32_t ch) {
     if (ctx_.clip) {
       const geometry::Rect& clip = *ctx_.clip;
       if (lies_wholly_outside(box, clip)) return;
-      const geometry::Rect cut{base::max_num(box.min_x, clip.min_x), base::max_num(box.min_y, clip.min_y),
-                     base::min_num(box.max_x, clip.max_x), base::min_num(box.max_y, clip.max_y)};
+      const geometry::Rect cut{
+          base::max_num(box.min_x, clip.min_x), base::max_num(box.min_y, clip.min_y),
+          base::min_num(box.max_x, clip.max_x), base::min_num(box.max_y, clip.max_y)};
       if (!ctx_.tagged_invisible && cut != box) {
         const double full = floored_area(box.min_x, box.min_y, box.max_x, box.max_y);
         if (full > kMinClippableArea &&
@@ -119,8 +115,8 @@ class GlyphPlacer {
   bool near_white_;
   double font_size_ = 0;
   double scaling_ = 1;
-  geometry::Point x_axis_;       // one text-space unit along the glyph's x axis, page space
-  double rise_x_ = 0;  // rise along the text matrix's y axis
+  geometry::Point x_axis_;  // one text-space unit along the glyph's x axis, page space
+  double rise_x_ = 0;       // rise along the text matrix's y axis
   double rise_y_ = 0;
   geometry::Point y_min_;  // page-space offsets of the glyph's bottom-most and
   geometry::Point y_max_;  // top-most extent (per axis) from its origin
@@ -165,7 +161,9 @@ void emit_text_operation(const TextShowContext& ctx, TextState& state, std::stri
   while (!bytes.empty()) {
     const fonts::CharCode code = fonts::read_char_code(*font, bytes);
     fonts::code_text(*font, code.code, code_chars);
-    for (char32_t& c : code_chars) c = scalar_value(c);
+    // A code's text may come from a damaged ToUnicode map; a value that is
+    // not a Unicode scalar value is shown as U+FFFD.
+    for (char32_t& c : code_chars) c = base::scalar_or_replacement(c);
     placer.show(fonts::width_code(*font, code.code), code_chars);
     bytes.remove_prefix(std::max<size_t>(code.length, 1));
   }

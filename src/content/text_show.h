@@ -4,6 +4,13 @@
 // near-white text off any contrasting fill), feeds the rest to the page's
 // block accumulator and advances the text matrix.
 //
+// The near-white rule only applies once the page-level stream (page content
+// or one annotation appearance, its Forms included) has painted a fill:
+// near-white text shown before any fill, and so all of it on a page with no
+// fills, is kept.
+// Text tagged invisible (render mode 3 or 7 inside tagged content) is kept
+// whatever its mode, alpha and colour.
+//
 // Boxes are produced in the page's default user space (y upwards, before any
 // page rotation or offset).
 #ifndef TRESSA_CONTENT_TEXT_SHOW_H_

@@ -1,6 +1,6 @@
 // The small records shared by the content-stream interpreter, text showing
-// and the visibility test: the text state that `q` saves and `Q` restores,
-// the kind of the fill colour space, and one painted (filled) area.
+// and the visibility test: the text state that `q` saves and `Q` restores
+// and one painted (filled) area.
 #ifndef TRESSA_CONTENT_TEXT_STATE_H_
 #define TRESSA_CONTENT_TEXT_STATE_H_
 
@@ -8,34 +8,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "content/color.h"
 #include "geometry/geometry.h"
 
 namespace tressa::content {
 
-// A device colour, each channel in 0..1 once it has been clamped.
-struct Rgb {
-  double r = 0;
-  double g = 0;
-  double b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// The kind of the current fill colour space: how many operands `sc`/`scn`
-// take and how they map to RGB. Other never matches an operand set.
-enum class ColorSpaceKind : uint8_t { Gray = 0, Rgb = 1, Cmyk = 2, Other = 3 };
-
-// The device kind of a colour space name: "G", "DeviceGray", "CalGray" give
-// Gray; "RGB", "DeviceRGB", "CalRGB" give Rgb; "CMYK", "DeviceCMYK" give
-// Cmyk. Any other name is not a device name (nullopt): the caller looks it up
-// in the resources or stores Other.
-std::optional<ColorSpaceKind> color_space_kind_from_name(std::string_view name);
-
 // The interpreter's text state, one plain value: copied whole on `q`
 // (text matrices, colour and font index included) and restored on `Q`.
 struct TextState {
-  // Index into the resolved-font list of the current font resolver; cleared
+  // Index into the font list of the extraction's FontCache; cleared
   // by `Tf` and resolved again lazily when still absent.
   std::optional<size_t> font;
   std::optional<double> fill_alpha;      // ExtGState `ca`; unset acts as 1.0
@@ -43,14 +25,14 @@ struct TextState {
   std::optional<Rgb> fill_color;         // unset: unknown (e.g. a pattern)
   std::optional<std::string> font_name;  // the resource name given to `Tf`
   double font_size = 12.0;
-  double char_spacing = 0;          // Tc
-  double word_spacing = 0;          // Tw
-  double horizontal_scaling = 100;  // Tz, in percent
-  double leading = 0;               // TL
-  double rise = 0;                  // Ts
-  int64_t render_mode = 0;          // Tr
-  geometry::Matrix text_matrix;               // Tm
-  geometry::Matrix text_line_matrix;          // Tlm
+  double char_spacing = 0;            // Tc
+  double word_spacing = 0;            // Tw
+  double horizontal_scaling = 100;    // Tz, in percent
+  double leading = 0;                 // TL
+  double rise = 0;                    // Ts
+  int64_t render_mode = 0;            // Tr
+  geometry::Matrix text_matrix;       // Tm
+  geometry::Matrix text_line_matrix;  // Tlm
   ColorSpaceKind fill_color_space = ColorSpaceKind::Gray;
 };
 

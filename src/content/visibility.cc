@@ -81,28 +81,6 @@ bool indexed_fill_shows_text(const PaintedFillIndex& index, std::span<const Pain
 
 }  // namespace
 
-double clamp_color_channel(double c) {
-  if (!std::isfinite(c)) return 0;
-  return std::clamp(c, 0.0, 1.0);
-}
-
-double linearize_srgb(double c) {
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double relative_luminance(const Rgb& color) {
-  return 0.2126 * linearize_srgb(clamp_color_channel(color.r)) +
-         0.7152 * linearize_srgb(clamp_color_channel(color.g)) +
-         0.0722 * linearize_srgb(clamp_color_channel(color.b));
-}
-
-double luminance_over_white(const Rgb& color, double alpha) {
-  auto over_white = [alpha](double c) {
-    return clamp_color_channel(1 - alpha + alpha * clamp_color_channel(c));
-  };
-  return relative_luminance(Rgb{over_white(color.r), over_white(color.g), over_white(color.b)});
-}
-
 double contrast_ratio(double a, double b) {
   return (std::fmax(a, b) + 0.05) / (std::fmin(a, b) + 0.05);
 }

@@ -1,6 +1,6 @@
-// Colour arithmetic and the visibility test for near-white text: such text
-// counts as visible only over a painted fill it contrasts with. Pages with
-// many fills get a uniform grid over the fills (PaintedFillIndex).
+// The visibility test for near-white text: such text counts as visible only
+// over a painted fill it contrasts with. Pages with many fills get a uniform
+// grid over the fills (PaintedFillIndex). The colour arithmetic is color.h's.
 #ifndef TRESSA_CONTENT_VISIBILITY_H_
 #define TRESSA_CONTENT_VISIBILITY_H_
 
@@ -10,24 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "geometry/geometry.h"
+#include "content/color.h"
 #include "content/text_state.h"
+#include "geometry/geometry.h"
 
 namespace tressa::content {
-
-// A colour channel limited to 0..1; a non-finite value becomes 0.
-double clamp_color_channel(double c);
-
-// The linear-light value of a clamped sRGB channel.
-double linearize_srgb(double c);
-
-// Relative luminance (0..1) of a colour, its channels clamped first.
-double relative_luminance(const Rgb& color);
-
-// The luminance of `color` painted with `alpha` over white: each clamped
-// channel c becomes clamp(1 - alpha + alpha * c) before linearisation. This
-// is the luminance recorded with a painted fill.
-double luminance_over_white(const Rgb& color, double alpha);
 
 // (max + 0.05) / (min + 0.05) of two luminances.
 double contrast_ratio(double a, double b);
@@ -45,7 +32,7 @@ bool is_near_white(double luminance);
 // would be tested by nearly every look-up anyway, and a page of such fills
 // would otherwise fill 64 x 64 lists.
 struct PaintedFillIndex {
-  geometry::Rect bounds;            // union of the fill boxes when built
+  geometry::Rect bounds;  // union of the fill boxes when built
   size_t grid = 0;        // cells per axis, 4..64
   double cell_width = 0;  // both at least 1e-9
   double cell_height = 0;

@@ -1,5 +1,8 @@
 #include "document/stream_decode.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "filters/flate.h"
 
 namespace tressa::document {
@@ -34,23 +37,38 @@ const Object& resolve_object_reference_chain(const parser::PdfDoc& doc, const Ob
   return *current;
 }
 
-std::optional<std::string> decode_stream(const parser::PdfDoc& doc, const Object& object) {
+std::optional<std::string> decode_stream(const parser::PdfDoc& doc, const Object& object,
+                                         size_t max_bytes) {
   const auto* stream = doc.resolve(object).as_stream();
   if (!stream) return std::nullopt;
   const std::string* filter = filter_name(doc, stream->dict);
-  if (filter && *filter == "FlateDecode") return filters::flate_decode(stream->data);
-  return stream->data;
+  if (filter && *filter == "FlateDecode") {
+    return filters::flate_decode(stream->data, std::min(max_bytes, filters::kMaxInflatedSize));
+  }
+  return stream->data.substr(0, max_bytes);
 }
 
-std::optional<std::string> DecodedStreamCache::decode_stream(const parser::PdfDoc& doc,
-                                                             const Object& object) {
+DecodedBytes DecodedStreamCache::decode_stream(const parser::PdfDoc& doc, const Object& object,
+                                               size_t max_bytes) {
   const auto* ref = object.as_reference();
-  if (!ref) return document::decode_stream(doc, object);
-  auto it = entries.find(ref->id());
-  if (it != entries.end()) return it->second;
-  std::optional<std::string> decoded = document::decode_stream(doc, object);
-  if (decoded) entries.emplace(ref->id(), *decoded);
-  return decoded;
+  Entry* cached = nullptr;
+  if (ref) {
+    auto it = entries.find(ref->id());
+    if (it != entries.end()) {
+      if (it->second.complete || it->second.bytes->size() >= max_bytes) return it->second.bytes;
+      cached = &it->second;
+    }
+  }
+  std::optional<std::string> decoded = document::decode_stream(doc, object, max_bytes);
+  if (!decoded) return nullptr;
+  const bool complete = decoded->size() < max_bytes;
+  auto bytes = std::make_shared<const std::string>(std::move(*decoded));
+  if (cached) {
+    *cached = Entry{bytes, complete};
+  } else if (ref) {
+    entries.emplace(ref->id(), Entry{bytes, complete});
+  }
+  return bytes;
 }
 
 }  // namespace tressa::document

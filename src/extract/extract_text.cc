@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "content/annotation_appearance.h"
-#include "document/decoded_stream_view.h"
 #include "document/page_tree.h"
+#include "filters/flate.h"
 
 namespace tressa::extract {
 namespace {
@@ -47,36 +47,39 @@ void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& p
 
 // The bytes of the page's content streams, each followed by a newline, so
 // that an operator split across two streams is not glued together; at most
-// `max_bytes` of them. A stream of this page alone is decoded without the
-// cache: caching every page of a long document would hold all of them in
-// memory.
+// `max_bytes` of them, and no stream is inflated past the room left. A
+// stream of this page alone is decoded without the cache: caching every page
+// of a long document would hold all of them in memory.
 std::string page_content(const parser::PdfDoc& doc, const model::Dictionary& page,
                          document::DecodedStreamCache& streams, const ObjectIdSet& shared,
                          uint64_t max_bytes) {
   std::string content;
   for_each_content_part(doc, page, [&](const Object& part) {
     if (content.size() >= max_bytes) return;
-    std::optional<std::string> owned;
-    const std::string* bytes = nullptr;
+    const uint64_t room = max_bytes - content.size();
+    const auto limit = static_cast<size_t>(std::min<uint64_t>(room, filters::kMaxInflatedSize));
     const model::Reference* ref = part.as_reference();
     if (ref && shared.contains(ref->id())) {
-      bytes = document::decoded_stream_bytes(streams, doc, part, owned);
-    } else if ((owned = document::decode_stream(doc, part))) {
-      bytes = &*owned;
-    }
-    if (!bytes) return;
-    const uint64_t room = max_bytes - content.size();
-    if (content.empty() && owned && owned->size() < room) {
-      content = std::move(*owned);
+      const document::DecodedBytes bytes = streams.decode_stream(doc, part, limit);
+      if (!bytes) return;
+      content.append(*bytes, 0, std::min(bytes->size(), limit));
     } else {
-      content.append(*bytes, 0, static_cast<size_t>(std::min<uint64_t>(bytes->size(), room)));
+      std::optional<std::string> owned = document::decode_stream(doc, part, limit);
+      if (!owned) return;
+      if (content.empty() && owned->size() < room) {
+        content = std::move(*owned);
+      } else {
+        content.append(*owned, 0, std::min(owned->size(), limit));
+      }
     }
     if (content.size() < max_bytes) content.push_back('\n');
   });
   return content;
 }
 
-geometry::Rectangle to_rectangle(const text::CharBBox& c) { return geometry::Rectangle{c.top, c.left, c.bottom, c.right}; }
+geometry::Rectangle to_rectangle(const text::CharBBox& c) {
+  return geometry::Rectangle{c.top, c.left, c.bottom, c.right};
+}
 
 bool has_area(const geometry::Rectangle& r) { return r.left < r.right && r.top < r.bottom; }
 
@@ -174,41 +177,9 @@ std::vector<Object> collect_pages(const parser::PdfDoc& doc) {
   if (!dict || dict->empty()) return pages;
   const Object* root = dict->find("Pages");
   if (!root) return pages;
-  document::walk_page_tree(doc, *root, std::nullopt, std::nullopt, std::nullopt, std::nullopt, pages);
+  document::walk_page_tree(doc, *root, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           pages);
   return pages;
-}
-
-ParallelMode parallel_mode_from_env_value(const char* value) {
-  if (!value) return ParallelMode::Auto;
-  std::string_view text(value);
-  auto is_space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (lowered == "on") return ParallelMode::On;
-  if (lowered == "off") return ParallelMode::Off;
-  return ParallelMode::Auto;
-}
-
-bool should_extract_in_parallel(ParallelMode mode, size_t page_count,
-                                size_t available_parallelism) {
-  bool parallel = false;
-  switch (mode) {
-    case ParallelMode::Auto:
-      parallel = page_count >= 4;
-      break;
-    case ParallelMode::On:
-      parallel = page_count >= 2;
-      break;
-    case ParallelMode::Off:
-      break;
-  }
-  return parallel && available_parallelism > 1;
 }
 
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
@@ -229,10 +200,12 @@ PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Objec
 
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, text::BlockAccumulator& accumulator,
-                             text::LargeImageDiagnosticsAccumulator* large_images, fonts::FontCache& fonts,
-                             document::DecodedStreamCache& streams, const PageWorkLimits& limits) {
+                             text::LargeImageDiagnosticsAccumulator* large_images,
+                             fonts::FontCache& fonts, document::DecodedStreamCache& streams,
+                             const PageWorkLimits& limits) {
   std::optional<geometry::Rect> page_clip;
-  if (const Object* crop = page.find("CropBox")) page_clip = document::parse_rect(doc.resolve(*crop));
+  if (const Object* crop = page.find("CropBox"))
+    page_clip = document::parse_rect(doc.resolve(*crop));
   std::optional<geometry::Rect> page_rect;
   if (large_images) page_rect = document::effective_page_box_from_dict(doc, page);
   const Object* resources = nullptr;
@@ -240,7 +213,7 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
 
   content::ContentGuards guards(limits.budget);
   const content::PageContentContext context{doc,   page_index, page_rect,   large_images,
-                                   fonts, streams,    accumulator, guards};
+                                            fonts, streams,    accumulator, guards};
   const std::string content =
       page_content(doc, page, streams, limits.shared_contents, guards.content_bytes_left);
   guards.content_bytes_left -= content.size();
@@ -255,14 +228,16 @@ void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text:
   size_t kept = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {
     text::TextBlock& block = blocks[i];
-    const geometry::Rectangle rect = document::canonicalize_rect(block.rect, block.page_index, pages);
+    const geometry::Rectangle rect =
+        document::canonicalize_rect(block.rect, block.page_index, pages);
     if (!has_area(rect)) continue;
     block.rect = rect;
     if (chars && i < chars->size()) {
       std::vector<text::CharBBox>& list = (*chars)[i];
       size_t kept_chars = 0;
       for (text::CharBBox& c : list) {
-        const geometry::Rectangle r = document::canonicalize_rect(to_rectangle(c), c.page_index, pages);
+        const geometry::Rectangle r =
+            document::canonicalize_rect(to_rectangle(c), c.page_index, pages);
         if (!has_area(r)) continue;
         c.top = r.top;
         c.left = r.left;
@@ -334,7 +309,8 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
   if (options.page_rects) {
     std::vector<geometry::Rectangle> rects;
     rects.reserve(geometries.size());
-    for (const document::PageGeometry& page : geometries) rects.push_back(document::page_rectangle(page));
+    for (const document::PageGeometry& page : geometries)
+      rects.push_back(document::page_rectangle(page));
     result.page_rects = std::move(rects);
   }
   if (options.diagnostics) {

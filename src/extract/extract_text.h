@@ -17,23 +17,18 @@
 
 #include <vector>
 
+#include "content/content_interpreter.h"
+#include "document/page_tree.h"
+#include "document/stream_decode.h"
+#include "extract/parallel_mode.h"
+#include "geometry/geometry.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
 #include "text/block_accumulator.h"
-#include "content/content_interpreter.h"
 #include "text/diagnostics.h"
-#include "geometry/geometry.h"
-#include "document/page_tree.h"
-#include "document/stream_decode.h"
 #include "text/text_block.h"
 
 namespace tressa::extract {
-
-// The concurrency a caller asks for.
-enum class ParallelMode : uint8_t { Auto = 0, On = 1, Off = 2 };
-
-// Consulted when the options give no parallel mode.
-inline constexpr const char* kParallelEnvVar = "TRESSA_EXTRACT_PARALLEL";
 
 struct ExtractTextOptions {
   bool collect_chars = false;                 // keep the character boxes of each block
@@ -63,14 +58,6 @@ const model::Object* find_catalog(const parser::PdfDoc& doc);
 // the catalog or its page tree is missing.
 std::vector<model::Object> collect_pages(const parser::PdfDoc& doc);
 
-// The mode named by the environment value: "on" or "off" after trimming
-// white space and lowering ASCII letters; anything else (and no value) Auto.
-ParallelMode parallel_mode_from_env_value(const char* value);
-
-// Whether `page_count` pages are extracted on the thread pool: Auto from 4
-// pages, On from 2, Off never; never with one usable processor or fewer.
-bool should_extract_in_parallel(ParallelMode mode, size_t page_count, size_t available_parallelism);
-
 // What every page's work reads besides the document: the page's share of
 // the work bounds, and the content streams that several pages use (decoded
 // once through the stream cache; a stream of one page only is decoded for
@@ -86,15 +73,15 @@ PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model
 // Interprets one page: its content streams, then its annotation appearances.
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, text::BlockAccumulator& accumulator,
-                             text::LargeImageDiagnosticsAccumulator* large_images, fonts::FontCache& fonts,
-                             document::DecodedStreamCache& streams,
+                             text::LargeImageDiagnosticsAccumulator* large_images,
+                             fonts::FontCache& fonts, document::DecodedStreamCache& streams,
                              const PageWorkLimits& limits = PageWorkLimits{});
 
 // One page of a parallel run: in page space, or in document coordinates
 // (empty boxes dropped) when the run was given the page geometries.
 struct PageRawTextExtractionResult {
   std::vector<text::TextBlock> blocks;
-  std::optional<text::BlockChars> chars;                               // when characters are collected
+  std::optional<text::BlockChars> chars;  // when characters are collected
   std::optional<text::LargeImageDiagnosticsAccumulator> large_images;  // with diagnostics
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/utf8.h"
 #include "fonts/cmap_tokenizer.h"
 
 namespace tressa::fonts {
@@ -57,8 +58,6 @@ std::optional<uint32_t> parse_cid(std::string_view token) {
   return cid;
 }
 
-bool is_scalar_value(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
-
 // How many more codes one stream may store or walk.
 class CodeBudget {
  public:
@@ -103,7 +102,7 @@ struct ToUnicodeSink {
     char32_t c = text->front();
     const uint32_t count = budget.take_range(low, high);
     for (uint32_t i = 0; i < count && c <= 0x10FFFF; ++i, ++c) {
-      if (is_scalar_value(c)) map[low + i] = std::u32string(1, c);
+      if (base::is_scalar_value(c)) map[low + i] = std::u32string(1, c);
     }
   }
 };

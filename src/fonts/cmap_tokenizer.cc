@@ -1,11 +1,12 @@
 #include "fonts/cmap_tokenizer.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
+
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace tressa::fonts {
 namespace {
@@ -17,33 +18,6 @@ bool is_cmap_white_space(char c) {
 bool is_ascii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Decodes UTF-8, replacing each maximal ill-formed subsequence by U+FFFD.
-std::u32string decode_utf8_lossy(std::string_view text) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const int64_t length = static_cast<int64_t>(text.size());
-  std::u32string out;
-  out.reserve(text.size());
-  for (int64_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT_OR_FFFD(s, i, length, c);
-    out.push_back(static_cast<char32_t>(c));
-  }
-  return out;
-}
-
-std::string to_utf8_lossy(std::string_view bytes) {
-  if (is_ascii(bytes)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + 8);
-  for (char32_t c : decode_utf8_lossy(bytes)) {
-    char buffer[U8_MAX_LENGTH];
-    int32_t n = 0;
-    U8_APPEND_UNSAFE(buffer, n, c);
-    out.append(buffer, n);
-  }
-  return out;
 }
 
 int hex_digit_value(char32_t c) {
@@ -69,8 +43,8 @@ template <typename Chars>
 std::string hex_bytes(const Chars& chars) {
   size_t begin = 0;
   size_t end = chars.size();
-  while (begin < end && u_isUWhiteSpace(static_cast<UChar32>(chars[begin]))) ++begin;
-  while (end > begin && u_isUWhiteSpace(static_cast<UChar32>(chars[end - 1]))) --end;
+  while (begin < end && base::is_white_space(static_cast<char32_t>(chars[begin]))) ++begin;
+  while (end > begin && base::is_white_space(static_cast<char32_t>(chars[end - 1]))) --end;
   if (end - begin < 2 || chars[begin] != '<' || chars[end - 1] != '>') return {};
   const size_t inner_end = end - 1;  // the closing ">"
   std::string bytes;
@@ -104,12 +78,12 @@ std::optional<std::string> CMapTokenizer::next() {
       ++pos;
     }
   }
-  return to_utf8_lossy(bytes.substr(start, pos - start));
+  return base::utf8_lossy(bytes.substr(start, pos - start));
 }
 
 std::string parse_hex_token(std::string_view token) {
   if (is_ascii(token)) return hex_bytes(token);
-  return hex_bytes(decode_utf8_lossy(token));
+  return hex_bytes(base::decode_utf8(token));
 }
 
 std::optional<std::u32string> utf16be_to_string(std::string_view bytes) {

@@ -3,11 +3,7 @@
 #include <utility>
 
 namespace tressa::fonts {
-namespace {
 
-// The font dictionary `name` names in `resources`, found as build_font_map
-// finds it: a non-empty resources dictionary, its non-empty "Font"
-// dictionary (resolved), the entry (resolved) being a dictionary.
 const model::Object* find_font_dictionary(const parser::PdfDoc& doc, const model::Object* resources,
                                           std::string_view name) {
   const model::Dictionary* resource_dict = resources ? resources->as_dict() : nullptr;
@@ -21,9 +17,8 @@ const model::Object* find_font_dictionary(const parser::PdfDoc& doc, const model
   return font.as_dict() ? &font : nullptr;
 }
 
-}  // namespace
-
-std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc, document::DecodedStreamCache& streams,
+std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc,
+                                             document::DecodedStreamCache& streams,
                                              const model::Object* resources, FontNameIndex& names,
                                              std::string_view name) {
   if (auto it = names.find(name); it != names.end()) return it->second;

@@ -14,13 +14,29 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "document/stream_decode.h"
+#include "fonts/font_builder.h"
+#include "fonts/font_metrics.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
-#include "fonts/font_metrics.h"
-#include "fonts/font_resolver.h"
-#include "document/stream_decode.h"
 
 namespace tressa::fonts {
+
+// Hash for maps keyed by std::string that are probed with string_view
+// without building a string.
+struct TransparentStringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>()(text);
+  }
+};
+
+// The font dictionary `name` names in `resources`: a non-empty resources
+// dictionary (taken as given, not followed), its non-empty "Font"
+// dictionary and the named entry (each followed one reference), the entry
+// being a dictionary. nullptr when any step is missing or of another kind.
+const model::Object* find_font_dictionary(const parser::PdfDoc& doc, const model::Object* resources,
+                                          std::string_view name);
 
 // Font resource names of one resources dictionary and the fonts they name.
 using FontNameIndex =
@@ -42,7 +58,8 @@ struct FontCache {
   // (`names` being that resources' name map), building the font on its first
   // use anywhere. A name that does not resolve gives nothing and is not
   // recorded: the next request looks it up again.
-  std::optional<size_t> ensure_font(const parser::PdfDoc& doc, document::DecodedStreamCache& streams,
+  std::optional<size_t> ensure_font(const parser::PdfDoc& doc,
+                                    document::DecodedStreamCache& streams,
                                     const model::Object* resources, FontNameIndex& names,
                                     std::string_view name);
 };

@@ -5,13 +5,9 @@
 #include <iterator>
 #include <queue>
 
+#include "base/utf8.h"
+
 namespace tressa::fonts {
-
-namespace {
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-}  // namespace
 
 CharCode read_char_code(std::span<const CodespaceRange> ranges, std::string_view bytes) {
   if (bytes.empty()) return CharCode{};
@@ -121,7 +117,7 @@ void code_text(const FontMetrics& font, uint32_t code, std::u32string& out) {
     auto it = font.to_unicode->map.find(code);
     if (it != font.to_unicode->map.end()) {
       for (char32_t c : it->second) {
-        if (c != kReplacementCharacter) out.push_back(c);
+        if (c != base::kReplacementCharacter) out.push_back(c);
       }
       return;
     }

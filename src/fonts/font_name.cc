@@ -3,10 +3,12 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
+
+#include "base/unicode_text.h"
+#include "base/utf8.h"
 
 namespace tressa::fonts {
 namespace {
@@ -27,13 +29,6 @@ bool is_alphanumeric(UChar32 c) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-void append_utf8(UChar32 c, std::string& out) {
-  uint8_t buffer[U8_MAX_LENGTH];
-  int32_t length = 0;
-  U8_APPEND_UNSAFE(buffer, length, c);
-  out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
-}
-
 // The full lower-case mapping of `c` alone. The root locale keeps the result
 // independent of the process's default locale; a single character gives the
 // context rules (final sigma) nothing to act on.
@@ -45,13 +40,13 @@ void append_full_lower(UChar32 c, std::string& out) {
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length = u_strToLower(lower, 16, source, source_length, "root", &status);
   if (U_FAILURE(status) || length > 16) {
-    append_utf8(u_tolower(c), out);
+    base::append_utf8(out, static_cast<char32_t>(u_tolower(c)));
     return;
   }
   for (int32_t i = 0; i < length;) {
     UChar32 mapped;
     U16_NEXT(lower, i, length, mapped);
-    append_utf8(mapped, out);
+    base::append_utf8(out, static_cast<char32_t>(mapped));
   }
 }
 
@@ -74,14 +69,11 @@ std::string normalize_font_name(std::string_view name) {
       ++pos;
       continue;
     }
-    // Decode one sequence from a window of at most four bytes, so that names
-    // of any length are walked with 32-bit ICU indexes.
-    const auto window = static_cast<int32_t>(std::min<size_t>(name.size() - pos, 4));
-    int32_t used = 0;
-    UChar32 c;
-    U8_NEXT(bytes + pos, used, window, c);
-    pos += static_cast<size_t>(used);
-    if (c >= 0 && is_alphanumeric(c)) append_full_lower(c, out);
+    // A malformed sequence decodes to U+FFFD, which is not alphanumeric.
+    const base::DecodedChar d = base::decode_utf8_at(name, pos);
+    pos = d.next;
+    const auto c = static_cast<UChar32>(d.ch);
+    if (is_alphanumeric(c)) append_full_lower(c, out);
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/utf8.h"
 #include "fonts/simple_encoding_tables.h"
 
 namespace tressa::fonts {
@@ -21,7 +22,7 @@ constexpr int kMaxBaseEncodingDepth = 8;
 std::optional<char32_t> table_char(const SingleByteTable& table, uint32_t code) {
   if (code >= kCodeCount) return std::nullopt;
   const uint16_t value = table[code];
-  if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+  if (value == 0 || !base::is_scalar_value(value)) return std::nullopt;
   return static_cast<char32_t>(value);
 }
 

@@ -24,7 +24,7 @@ using CodeToUnicodeMap = std::map<uint32_t, char32_t>;
 // What a simple font's "Encoding" entry says. `mac_roman` picks the base
 // table (MacRoman when true, WinAnsi when false); `code_to_unicode` holds the
 // overrides from "Differences", always for codes below 256 and always to
-// U+0020. The font resolver stores both fields in the font it builds.
+// U+0020. The font builder stores both fields in the font it builds.
 struct SingleByteEncoding {
   bool mac_roman = false;
   CodeToUnicodeMap code_to_unicode;

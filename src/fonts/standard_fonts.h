@@ -24,7 +24,7 @@ struct Base14Spec {
 
 // Built-in metrics of a standard font, in glyph units (1/1000 em). `widths`
 // has 256 entries indexed by the code itself (first code 0); codes the
-// built-in table does not cover have width 0. The font resolver copies these
+// built-in table does not cover have width 0. The font builder copies these
 // fields into the font it builds; a built-in font has no CID widths, no
 // ToUnicode map, no encoding CMap and decodes with WinAnsi.
 struct Base14Metrics {

@@ -1,10 +1,12 @@
 #include "fonts/system_fonts.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <mutex>
+#include <system_error>
+#include <utility>
+#include <variant>
 
+#include "base/file_io.h"
 #include "fonts/font_name.h"
 
 namespace tressa::fonts {
@@ -126,14 +128,9 @@ std::optional<TtfMetrics> find_installed_metrics(std::string_view base_font_name
 }  // namespace
 
 std::optional<std::string> read_font_file(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char buffer[1 << 16];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
-  if (std::ferror(file.get())) return std::nullopt;
-  return bytes;
+  std::variant<std::string, std::error_code> read = base::read_file(path);
+  if (std::string* bytes = std::get_if<std::string>(&read)) return std::move(*bytes);
+  return std::nullopt;
 }
 
 std::span<const char* const> system_font_candidates(Base14Family family) {

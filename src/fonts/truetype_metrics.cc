@@ -5,11 +5,10 @@
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <unicode/utf8.h>
-
 #include <array>
 #include <string>
 
+#include "base/utf8.h"
 #include "fonts/cmap_tokenizer.h"
 #include "fonts/font_name.h"
 #include "fonts/simple_encoding.h"
@@ -68,18 +67,6 @@ bool is_matched_name_record(const FT_SfntName& name) {
          (name.encoding_id == TT_MS_ID_SYMBOL_CS || name.encoding_id == TT_MS_ID_UNICODE_CS);
 }
 
-std::string to_utf8(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : text) {
-    char buffer[U8_MAX_LENGTH];
-    int32_t n = 0;
-    U8_APPEND_UNSAFE(buffer, n, c);
-    out.append(buffer, n);
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<FtLibrary> new_ft_library() {
@@ -118,7 +105,7 @@ bool face_name_matches(FT_Face face, std::string_view normalized_name) {
     if (FT_Get_Sfnt_Name(face, i, &name) != 0 || !is_matched_name_record(name)) continue;
     const std::string_view bytes(reinterpret_cast<const char*>(name.string), name.string_len);
     std::optional<std::u32string> text = utf16be_to_string(bytes);
-    if (text && normalize_font_name(to_utf8(*text)) == normalized_name) return true;
+    if (text && normalize_font_name(base::to_utf8(*text)) == normalized_name) return true;
   }
   return false;
 }
@@ -132,7 +119,7 @@ std::optional<TtfMetrics> extract_ttf_metrics(const parser::PdfDoc& doc,
   if (!descriptor || descriptor->empty()) return std::nullopt;
   const model::Object* program = descriptor->find("FontFile2");
   if (!program) return std::nullopt;
-  const std::optional<std::string> bytes = streams.decode_stream(doc, *program);
+  const document::DecodedBytes bytes = streams.decode_stream(doc, *program);
   if (!bytes) return std::nullopt;
 
   std::optional<FtLibrary> library = new_ft_library();

@@ -143,6 +143,11 @@ Rectangle with_right(const Rectangle& r, double value) {
   return out;
 }
 
+Rectangle span_of(const Rectangle& a, const Rectangle& b) {
+  return Rectangle{min_num(a.top, b.top), min_num(a.left, b.left), max_num(a.bottom, b.bottom),
+                   max_num(a.right, b.right)};
+}
+
 std::variant<Point, GeometryError> corner(const Rectangle& r, std::string_view left_right,
                                           std::string_view top_bottom) {
   double x;

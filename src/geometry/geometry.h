@@ -121,6 +121,10 @@ Rectangle with_left(const Rectangle& r, double value);
 Rectangle with_bottom(const Rectangle& r, double value);
 Rectangle with_right(const Rectangle& r, double value);
 
+// The rectangle spanning both as stored: the smaller top and left, the
+// larger bottom and right (min_num / max_num, so a NaN edge loses).
+Rectangle span_of(const Rectangle& a, const Rectangle& b);
+
 inline constexpr std::string_view kLeftRightError = "left_right must be 'left' or 'right'";
 inline constexpr std::string_view kTopBottomError = "top_bottom must be 'top' or 'bottom'";
 

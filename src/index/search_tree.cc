@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "base/float_order.h"
-#include "index/static_rtree.h"
+#include "index/traversal_ranks.h"
 
 namespace tressa::index {
 namespace {

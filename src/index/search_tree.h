@@ -2,7 +2,7 @@
 // match, packed by sort-tile into leaves of 16 (rows of neighbouring blocks
 // on stacked text pages) and levels of 16 above them, so that a node covers
 // a compact area however far apart the pages lie. Each entry carries the
-// block's rank in the walk of the left-edge tree (static_rtree.h), and a
+// block's rank in the walk of the left-edge tree (traversal_ranks.h), and a
 // search returns its blocks sorted by rank, which is the order that walk
 // gives.
 #ifndef TRESSA_INDEX_SEARCH_TREE_H_

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "base/insertion_order_cache.h"
+#include "geometry/geometry.h"
+#include "index/marked_text.h"
 #include "index/page_layout.h"
 #include "index/rect_query.h"
 #include "index/regex_cache.h"
 #include "index/search_tree.h"
-#include "geometry/geometry.h"
+#include "index/text_match.h"
 #include "text/text_block.h"
 
 namespace tressa::index {
@@ -45,8 +47,8 @@ struct RectQueryKeyHash {
 // One regex match: the blocks its text touches, in page-text order.
 using RegexMatch = std::vector<size_t>;
 
-using SearchLruCache = base::LruCache<RectQueryKey, std::vector<size_t>, RectQueryKeyHash>;
-using RegexIndicesLruCache = base::LruCache<std::string, std::vector<RegexMatch>>;
+using SearchCache = base::InsertionOrderCache<RectQueryKey, std::vector<size_t>, RectQueryKeyHash>;
+using RegexMatchCache = base::InsertionOrderCache<std::string, std::vector<RegexMatch>>;
 
 // Each block's rectangle as (left, top, right, bottom), copied as stored.
 std::vector<Box> tree_entries(std::span<const text::TextBlock> blocks);
@@ -90,7 +92,8 @@ class TextBlockIndex {
   const SearchTree& search_tree() const { return search_tree_; }
 
   // Blocks covered by `rect` to at least `overlap` of their own area, in the
-  // order of the walk of bulk_load(tree_entries(blocks())) (static_rtree.h);
+  // order of the walk of the left-edge tree over tree_entries(blocks())
+  // (traversal_ranks.h);
   // answered from and stored in the search cache.
   std::vector<size_t> search_indices(const geometry::Rectangle& rect, double overlap);
   // The same search without the cache.
@@ -103,6 +106,12 @@ class TextBlockIndex {
   std::variant<bool, RegexError> search_regex_exists(std::string_view pattern);
   // The page texts in page order, each followed by "\n".
   std::string text();
+  // Every non-empty match of `pattern` that touches a block, in page and
+  // text order, with its offsets in text(), capture groups, boxes and
+  // blocks. With `case_sensitive` the pattern starts case-sensitive (its
+  // own flags still apply). Nothing is cached but the compiled expression.
+  std::variant<TextMatches, RegexError> regex_text_matches(std::string_view pattern,
+                                                           bool case_sensitive);
 
   // A new index over the blocks `rect` covers, optionally with line tops and
   // bottoms made equal and neighbouring blocks merged.
@@ -114,22 +123,30 @@ class TextBlockIndex {
 
   // The page layout, built on first use.
   const RegexSearchIndex& regex_index();
+  // The marked copies of the page texts (marked_text.h), one per page of
+  // regex_index(), built on first use by a pattern with \b or \B.
+  const std::vector<MarkedText>& marked_pages();
+  // The offset in characters of each page of regex_index() in text(),
+  // computed on first use.
+  const std::vector<size_t>& page_char_offsets();
 
   // The search cache key of a query, the overlap clamped to 0…1.
   static RectQueryKey search_key(const geometry::Rectangle& rect, double overlap);
-  const SearchLruCache& search_cache() const { return search_cache_; }
-  const RegexIndicesLruCache& regex_match_cache() const { return regex_match_cache_; }
+  const SearchCache& search_cache() const { return search_cache_; }
+  const RegexMatchCache& regex_match_cache() const { return regex_match_cache_; }
 
  private:
   TextBlockIndex() = default;
 
   std::vector<text::TextBlock> blocks_;
   SearchTree search_tree_;
-  SearchLruCache search_cache_{kSearchCacheCapacity};
-  RegexIndicesLruCache regex_match_cache_{kRegexMatchCacheCapacity};
+  SearchCache search_cache_{kSearchCacheCapacity};
+  RegexMatchCache regex_match_cache_{kRegexMatchCacheCapacity};
   std::vector<geometry::Rectangle> page_rects_;
   SharedBlockChars chars_;
   std::optional<RegexSearchIndex> regex_index_;
+  std::optional<std::vector<MarkedText>> marked_pages_;
+  std::optional<std::vector<size_t>> page_char_offsets_;
   geometry::Rectangle doc_rect_;
 };
 

@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/variant_value.h"
+
 namespace tressa::model {
 
 struct Object;
@@ -178,29 +180,9 @@ struct Stream {
   friend bool operator==(const Stream&, const Stream&) = default;
 };
 
-struct Object {
-  using Value =
-      std::variant<Null, bool, int64_t, double, String, Name, Array, Dictionary, Stream, Reference>;
-  Value value;
-
-  Object() = default;
-  template <typename T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, Object>)Object(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT: implicit by design
-
-  template <typename T>
-  bool is() const {
-    return std::holds_alternative<T>(value);
-  }
-  template <typename T>
-  const T* get_if() const {
-    return std::get_if<T>(&value);
-  }
-  template <typename T>
-  T* get_if() {
-    return std::get_if<T>(&value);
-  }
+struct Object : base::VariantValue<Object, Null, bool, int64_t, double, String, Name, Array,
+                                   Dictionary, Stream, Reference> {
+  using VariantValue::VariantValue;
 
   bool is_null() const { return is<Null>(); }
   std::optional<bool> as_bool() const;

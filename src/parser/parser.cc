@@ -1,6 +1,7 @@
 #include "parser/parser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -63,8 +64,15 @@ bool has_catalog(const PdfDoc& doc) {
   return false;
 }
 
-model::ObjectId object_id_of(int64_t number, int64_t generation) {
-  return {static_cast<uint32_t>(number), static_cast<uint16_t>(generation)};
+// The identifier of an object header, or nullopt when its number does not
+// fit in 32 bits or its generation in 16 (negative ones included): the same
+// headers the byte-level scan rejects.
+std::optional<model::ObjectId> object_id_of(int64_t number, int64_t generation) {
+  if (number < 0 || number > int64_t{UINT32_MAX} || generation < 0 ||
+      generation > int64_t{UINT16_MAX}) {
+    return std::nullopt;
+  }
+  return model::ObjectId{static_cast<uint32_t>(number), static_cast<uint16_t>(generation)};
 }
 
 }  // namespace
@@ -332,9 +340,11 @@ void Parser::read_all_objects(PdfDoc& doc) {
       int64_t gen = *peek_nth(0)->as_integer();
       pop_front();
       pop_front();
-      if (std::optional<Object> object = parse_indirect_object(doc.objects)) {
-        store_object(doc, object_id_of(*number, gen), std::move(*object));
-      }
+      const std::optional<model::ObjectId> id = object_id_of(*number, gen);
+      // The object of a damaged header is read past (stream data included)
+      // and dropped, rather than stored under the low bits of its number.
+      std::optional<Object> object = parse_indirect_object(doc.objects);
+      if (object && id) store_object(doc, *id, std::move(*object));
     } else if (token->is_keyword(KeywordKind::trailer)) {
       if (std::optional<Object> trailer = parse_object(doc.objects)) {
         set_trailer(doc, std::move(*trailer));

@@ -1,14 +1,17 @@
-// The Python module `tressa`: registers the classes in their public order and
-// lists them in `__all__`.
+// The native core of the package `tressa`, the module `tressa._core`: it
+// registers the classes in their public order and lists them in `__all__`.
+// The classes present themselves as members of `tressa` (their __module__),
+// which re-exports them: reprs, pickles and the type stubs name them there.
 #include <nanobind/nanobind.h>
 
 #include "py/geometry_classes.h"
 #include "py/text_block_index.h"
+#include "py/text_match.h"
 #include "py/value_classes.h"
 
 namespace nb = nanobind;
 
-NB_MODULE(tressa, m) {
+NB_MODULE(_core, m) {
   m.doc() = "";
   tressa::py::bind_text_block_index(m);
   tressa::py::bind_rectangle(m);
@@ -16,9 +19,11 @@ NB_MODULE(tressa, m) {
   tressa::py::bind_text_block(m);
   tressa::py::bind_text_char(m);
   tressa::py::bind_document_diagnostics(m);
+  tressa::py::bind_text_match(m);
   nb::list all;
-  for (const char* name :
-       {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"}) {
+  for (const char* name : {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar",
+                           "DocumentDiagnostics", "TextMatch"}) {
+    m.attr(name).attr("__module__") = "tressa";
     all.append(name);
   }
   m.attr("__all__") = all;

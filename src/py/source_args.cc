@@ -1,11 +1,10 @@
 #include "py/source_args.h"
 
-#include "base/unicode_text.h"
-
 #include <algorithm>
 #include <cstring>
 #include <system_error>
 
+#include "extract/parallel_mode.h"
 
 namespace tressa::py {
 
@@ -60,7 +59,46 @@ std::optional<std::string> bytes_from_sequence_items(PyObject* object) {
   return bytes;
 }
 
+// The str that __fspath__ returns; raises `message` as TypeError for
+// another result. nullopt (no error set) when `object` has no __fspath__.
+std::optional<nb::object> fspath_of(nb::handle object, const char* message) {
+  nb::object fspath = nb::steal(PyObject_GetAttrString(object.ptr(), "__fspath__"));
+  if (!fspath.is_valid()) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  nb::object path = fspath();
+  if (!PyUnicode_Check(path.ptr())) throw nb::type_error(message);
+  return path;
+}
+
 }  // namespace
+
+void refuse_pdf_data_in_str(nb::handle text) {
+  if (PyUnicode_GET_LENGTH(text.ptr()) < 5) return;
+  nb::object head = nb::steal(PyUnicode_Substring(text.ptr(), 0, 5));
+  if (!head.is_valid()) throw nb::python_error();
+  if (PyUnicode_CompareWithASCIIString(head.ptr(), "%PDF-") == 0) {
+    throw nb::type_error(
+        "TextBlockIndex got a str that holds PDF data (it starts with '%PDF-'), not a path: "
+        "pass the document as bytes, for example open(path, 'rb').read(), or data.encode("
+        "'latin-1') if the bytes were decoded as Latin-1");
+  }
+}
+
+FilePath path_argument(nb::handle path) {
+  if (PyUnicode_Check(path.ptr())) {
+    refuse_pdf_data_in_str(path);
+    return file_path_from_str(path);
+  }
+  if (auto text = fspath_of(path, "from_path() expects __fspath__ to return str path")) {
+    return file_path_from_str(*text);
+  }
+  PyErr_Format(PyExc_TypeError, "from_path() argument 'path' must be str or os.PathLike, not %s",
+               Py_TYPE(path.ptr())->tp_name);
+  throw nb::python_error();
+}
 
 std::optional<std::string> to_byte_vector(nb::handle handle) {
   PyObject* object = handle.ptr();
@@ -90,14 +128,9 @@ std::optional<std::string> extract_password_bytes(nb::handle password) {
 }
 
 extract::ParallelMode map_concurrency_to_parallel_mode(std::string_view concurrency) {
-  std::string folded(base::trim_white_space(concurrency));
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (folded == "on") return extract::ParallelMode::On;
-  if (folded == "off") return extract::ParallelMode::Off;
-  if (folded == "auto") return extract::ParallelMode::Auto;
-  throw nb::value_error("concurrency must be one of: 'on', 'off', 'auto'");
+  const std::optional<extract::ParallelMode> mode = extract::parse_parallel_mode(concurrency);
+  if (!mode) throw nb::value_error("concurrency must be one of: 'on', 'off', 'auto'");
+  return *mode;
 }
 
 FilePath file_path_from_str(nb::handle text) {
@@ -116,18 +149,13 @@ DocumentSource resolve_document_source(nb::handle obj) {
   }
   if (auto bytes = to_byte_vector(obj)) return OwnedBytes{std::move(*bytes)};
 
-  nb::object fspath = nb::steal(PyObject_GetAttrString(object, "__fspath__"));
-  if (fspath.is_valid()) {
-    nb::object path = fspath();
-    if (!PyUnicode_Check(path.ptr())) {
-      throw nb::type_error("TextBlockIndex expects __fspath__ to return str path");
-    }
-    return file_path_from_str(path);
+  if (auto path = fspath_of(obj, "TextBlockIndex expects __fspath__ to return str path")) {
+    return file_path_from_str(*path);
   }
-  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
-  PyErr_Clear();
-
-  if (PyUnicode_Check(object)) return file_path_from_str(obj);
+  if (PyUnicode_Check(object)) {
+    refuse_pdf_data_in_str(obj);
+    return file_path_from_str(obj);
+  }
   throw nb::type_error("TextBlockIndex expects bytes-like object or str path");
 }
 

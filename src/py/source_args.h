@@ -50,6 +50,14 @@ DocumentSource resolve_document_source(nanobind::handle obj);
 // A path argument as a FilePath.
 FilePath file_path_from_str(nanobind::handle text);
 
+// The `path` of from_path: a str, or an os.PathLike whose __fspath__ returns
+// a str. Raises TypeError naming `path` for anything else.
+FilePath path_argument(nanobind::handle path);
+
+// Raises TypeError when `text` (a str) holds PDF data rather than a path:
+// it starts with "%PDF-", so the caller decoded the file's bytes.
+void refuse_pdf_data_in_str(nanobind::handle text);
+
 // Raises OSError "failed to read {path}: {description} (os error {errno})".
 [[noreturn]] void raise_read_failure(const FilePath& path, int error_number);
 

@@ -5,13 +5,17 @@
 #include <utility>
 #include <variant>
 
-#include <nanobind/stl/optional.h>
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
-#include "parser/parser.h"
-#include "py/source_args.h"
 #include "geometry/geometry.h"
+#include "index/index_serialization.h"
+#include "parser/parser.h"
+#include "py/call_binding.h"
+#include "py/docstrings.h"
+#include "py/pickle_support.h"
+#include "py/source_args.h"
+#include "py/text_match.h"
 
 namespace tressa::py {
 
@@ -21,7 +25,7 @@ namespace {
 
 constexpr const char* kWrongThreadMessage =
     "tressa::py::TextBlockIndex is bound to the thread that created it and cannot be used "
-    "from another thread";
+    "from another thread: create the index in the thread that uses it, or pickle it";
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -29,8 +33,8 @@ struct Overloaded : Ts... {
 };
 
 nb::object new_index_object(TextBlockIndex&& payload) {
-  static nb::handle type = nb::type<TextBlockIndex>();
-  nb::object object = nb::inst_alloc(type);
+  nb::object object = nb::inst_alloc(
+      nb::handle(reinterpret_cast<PyObject*>(Arguments::bound_type<TextBlockIndex>())));
   new (nb::inst_ptr<TextBlockIndex>(object)) TextBlockIndex(std::move(payload));
   nb::inst_mark_ready(object);
   return object;
@@ -40,46 +44,72 @@ nb::object new_index_object(TextBlockIndex&& payload) {
   throw nb::value_error(("invalid regex pattern: " + error.message).c_str());
 }
 
-// Parses, raising the Python exception for an encryption error.
-parser::PdfDoc parse_or_raise(parser::Parser parser, const std::optional<std::string>& password) {
+OpenResult parse_and_index(parser::Parser parser, const std::optional<std::string>& password,
+                           extract::ParallelMode mode) {
   std::optional<std::string_view> password_view;
   if (password) password_view = *password;
   parser::ParseResult parsed = std::move(parser).parse_with_password(password_view);
-  if (auto* error = std::get_if<parser::ParseError>(&parsed)) parse_error_to_py(*error);
-  return std::move(std::get<parser::PdfDoc>(parsed));
+  if (auto* error = std::get_if<parser::ParseError>(&parsed)) return *error;
+  return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode);
 }
 
-TextBlockIndex parse_and_index(std::string_view bytes, const std::optional<std::string>& password,
-                               extract::ParallelMode mode) {
-  return TextBlockIndex::from_doc(parse_or_raise(parser::Parser(bytes), password), mode);
+// Opens the document that `source` names or holds. Runs without the
+// interpreter lock: reads only the C++ values it is given, and the buffer of
+// a bytes object that the caller keeps alive (bytes are immutable).
+std::variant<OpenedDocument, parser::ParseError, std::error_code> open_source(
+    DocumentSource& source, const std::optional<std::string>& password,
+    extract::ParallelMode mode) {
+  return std::visit(
+      Overloaded{
+          [&](const BorrowedBytes& borrowed)
+              -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
+            auto result = parse_and_index(parser::Parser(borrowed.bytes), password, mode);
+            if (auto* error = std::get_if<parser::ParseError>(&result)) return *error;
+            return std::move(std::get<OpenedDocument>(result));
+          },
+          [&](OwnedBytes& owned)
+              -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
+            std::optional<std::string_view> password_view;
+            if (password) password_view = *password;
+            parser::ParseResult parsed = [&] {
+              // The copy is released as soon as parsing ends.
+              const std::string bytes = std::move(owned.bytes);
+              return parser::Parser(bytes).parse_with_password(password_view);
+            }();
+            if (auto* error = std::get_if<parser::ParseError>(&parsed)) return *error;
+            return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode);
+          },
+          [&](const FilePath& path)
+              -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
+            auto lexer = tokenizer::Lexer::from_file(path.fs_path);
+            if (auto* error = std::get_if<std::error_code>(&lexer)) return *error;
+            auto result = TextBlockIndex::from_lexer(std::move(std::get<tokenizer::Lexer>(lexer)),
+                                                     password, mode);
+            if (auto* error = std::get_if<parser::ParseError>(&result)) return *error;
+            return std::move(std::get<OpenedDocument>(result));
+          },
+      },
+      source);
 }
 
-// Opens the document that `source` names or holds.
-TextBlockIndex open_source(DocumentSource source, const std::optional<std::string>& password,
-                           extract::ParallelMode mode) {
-  return std::visit(Overloaded{
-                        [&](const BorrowedBytes& borrowed) {
-                          return parse_and_index(borrowed.bytes, password, mode);
-                        },
-                        [&](OwnedBytes& owned) {
-                          parser::PdfDoc doc;
-                          {
-                            // The copy is released as soon as parsing ends.
-                            const std::string bytes = std::move(owned.bytes);
-                            doc = parse_or_raise(parser::Parser(bytes), password);
-                          }
-                          return TextBlockIndex::from_doc(std::move(doc), mode);
-                        },
-                        [&](const FilePath& path) {
-                          auto lexer = tokenizer::Lexer::from_file(path.fs_path);
-                          if (auto* error = std::get_if<std::error_code>(&lexer)) {
-                            raise_read_failure(path, error->value());
-                          }
-                          return TextBlockIndex::from_lexer(
-                              std::move(std::get<tokenizer::Lexer>(lexer)), password, mode);
-                        },
-                    },
-                    source);
+// Opens with the interpreter lock released, then raises what failed.
+OpenedDocument open_or_raise(DocumentSource source, const std::optional<std::string>& password,
+                             extract::ParallelMode mode) {
+  std::variant<OpenedDocument, parser::ParseError, std::error_code> result = [&] {
+    nb::gil_scoped_release unlocked;
+    return open_source(source, password, mode);
+  }();
+  if (auto* error = std::get_if<parser::ParseError>(&result)) parse_error_to_py(*error);
+  if (auto* error = std::get_if<std::error_code>(&result)) {
+    raise_read_failure(std::get<FilePath>(source), error->value());
+  }
+  return std::move(std::get<OpenedDocument>(result));
+}
+
+TextBlockIndex& owned_self(PyObject* self) {
+  TextBlockIndex& index = initialised_self<TextBlockIndex>(self);
+  index.check_thread();
+  return index;
 }
 
 TextBlockIndex& owned(TextBlockIndex& self) {
@@ -87,8 +117,193 @@ TextBlockIndex& owned(TextBlockIndex& self) {
   return self;
 }
 
+bool is_large(TextBlockIndex& self) { return self.core().block_count() >= kReleaseLockBlockCount; }
+
 nb::object derived_index(TextBlockIndex& parent, index::TextBlockIndex core) {
   return new_index_object(TextBlockIndex(std::move(core), parent.diagnostics()));
+}
+
+// Runs `query` on the core index, without the interpreter lock when `unlock`.
+template <class F>
+auto run_query(bool unlock, F&& query) {
+  if (!unlock) return query();
+  nb::gil_scoped_release unlocked;
+  return query();
+}
+
+// Parameters of the constructor and the methods.
+constexpr const char* kIndexNames[] = {"obj", "password", "concurrency"};
+constexpr Parameters kIndexParams{"TextBlockIndex", kIndexNames, 1, 3};
+constexpr const char* kFromPathNames[] = {"path", "password", "concurrency"};
+constexpr Parameters kFromPathParams{"from_path", kFromPathNames, 1, 3};
+constexpr const char* kSearchNames[] = {"rect", "overlap"};
+constexpr Parameters kSearchParams{"search", kSearchNames, 2, 2};
+constexpr const char* kPatternNames[] = {"pattern"};
+constexpr Parameters kSearchRegexParams{"search_regex", kPatternNames, 1, 1};
+constexpr Parameters kHasRegexParams{"has_regex", kPatternNames, 1, 1};
+constexpr const char* kMatchesNames[] = {"pattern", "case_sensitive"};
+constexpr Parameters kMatchesParams{"matches", kMatchesNames, 1, 2};
+constexpr const char* kScopedNames[] = {"rect",
+                                        "overlap",
+                                        "merge_threshold",
+                                        "normalize",
+                                        "no_numeric_pair_merge",
+                                        "no_date_pair_merge"};
+constexpr Parameters kScopedParams{"scoped", kScopedNames, 1, 6};
+constexpr const char* kSplitNames[] = {"pattern", "boundaries"};
+constexpr Parameters kSplitParams{"split", kSplitNames, 1, 2};
+constexpr const char* kStateNames[] = {"state"};
+constexpr Parameters kSetStateParams{"__setstate__", kStateNames, 1, 1};
+
+// The password (None when not given) and the concurrency ("on" when not
+// given) of an opening call, converted in that order.
+std::pair<std::optional<std::string>, extract::ParallelMode> opening_options(
+    const Arguments& args) {
+  std::optional<std::string> password =
+      extract_password_bytes(args[1] != nullptr ? nb::handle(args[1]) : nb::none());
+  const extract::ParallelMode mode = args[2] == nullptr
+                                         ? extract::ParallelMode::On
+                                         : map_concurrency_to_parallel_mode(args.to_str(2));
+  return {std::move(password), mode};
+}
+
+void construct_index(PyObject* self, const Arguments& args) {
+  if (args[2] != nullptr) args.to_str(2);  // a binding error comes before the others
+  auto [password, mode] = opening_options(args);
+  DocumentSource source = resolve_document_source(args[0]);
+  OpenedDocument opened = open_or_raise(std::move(source), password, mode);
+  new (nb::inst_ptr<TextBlockIndex>(self)) TextBlockIndex(std::move(opened));
+}
+
+using IndexConstructor = Constructor<kIndexParams, &construct_index>;
+
+nb::object from_path(PyObject*, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kFromPathParams, args, nargs, kwnames);
+  if (a[2] != nullptr) a.to_str(2);
+  FilePath path = path_argument(a[0]);
+  auto [password, mode] = opening_options(a);
+  return new_index_object(TextBlockIndex(open_or_raise(std::move(path), password, mode)));
+}
+
+nb::object search(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kSearchParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(0, "Rectangle");
+  const double overlap = a.to_float(1);
+  const std::vector<size_t> hits = index.core().search_indices(rect, overlap);
+  nb::list result = nb::steal<nb::list>(PyList_New(0));
+  for (size_t i : hits) {
+    if (nb::object block = index.block_object(i); block.is_valid()) result.append(block);
+  }
+  return result;
+}
+
+nb::object search_regex(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kSearchRegexParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  return index.search_regex(a.to_str(0));
+}
+
+nb::object has_regex(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kHasRegexParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const std::string_view pattern = a.to_str(0);
+  index::TextBlockIndex& core = index.core();
+  const bool unlock =
+      is_large(index) && core.regex_match_cache().find(std::string(pattern)) == nullptr;
+  auto found = run_query(unlock, [&] { return core.search_regex_exists(pattern); });
+  if (auto* error = std::get_if<index::RegexError>(&found)) raise_invalid_pattern(*error);
+  return nb::borrow(std::get<bool>(found) ? Py_True : Py_False);
+}
+
+nb::object matches(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kMatchesParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const std::string_view pattern = a.to_str(0);
+  const bool case_sensitive = a.to_bool(1, false);
+  auto found = run_query(is_large(index),
+                         [&] { return index.core().regex_text_matches(pattern, case_sensitive); });
+  if (auto* error = std::get_if<index::RegexError>(&found)) raise_invalid_pattern(*error);
+  index::TextMatches& result = std::get<index::TextMatches>(found);
+  auto names = std::make_shared<const GroupNames>(std::move(result.group_names));
+  nb::list out = nb::steal<nb::list>(PyList_New(0));
+  if (!out.is_valid()) throw nb::python_error();
+  for (index::TextMatch& match : result.matches) {
+    std::vector<nb::object> blocks;
+    blocks.reserve(match.blocks.size());
+    for (size_t i : match.blocks) {
+      if (nb::object block = index.block_object(i); block.is_valid()) blocks.push_back(block);
+    }
+    out.append(make_text_match_object(std::move(match), names, std::move(blocks)));
+  }
+  return out;
+}
+
+nb::object scoped(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kScopedParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(0, "Rectangle");
+  const index::ScopedOptions options{a.to_float(1, 0.0), a.to_float(2, 0.0), a.to_bool(3, false),
+                                     a.to_bool(4, false), a.to_bool(5, false)};
+  const bool unlock = is_large(index) && (options.merge_threshold > 0 || options.normalize);
+  index::TextBlockIndex result =
+      run_query(unlock, [&] { return index.core().scoped(rect, options); });
+  return derived_index(index, std::move(result));
+}
+
+nb::object split(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kSplitParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const std::string_view pattern = a.to_str(0);
+  const std::optional<geometry::Rectangle> boundaries =
+      a.to_optional_instance<geometry::Rectangle>(1, "Rectangle or None");
+  auto result = run_query(is_large(index), [&] { return index.core().split(pattern, boundaries); });
+  if (auto* error = std::get_if<index::RegexError>(&result)) raise_invalid_pattern(*error);
+  if (std::holds_alternative<index::MissingCharBoxes>(result)) {
+    throw nb::value_error("split requires per-block character bounding boxes");
+  }
+  return derived_index(index, std::move(std::get<index::TextBlockIndex>(result)));
+}
+
+// state: (serialized content,); see index/index_serialization.h.
+nb::object reduce_index(PyObject* self) {
+  TextBlockIndex& index = owned_self(self);
+  const std::string bytes = run_query(
+      is_large(index), [&] { return index::serialize_index(index.core(), index.diagnostics()); });
+  nb::object data =
+      nb::steal(PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
+  if (!data.is_valid()) throw nb::python_error();
+  return reduce_with_state(self, nb::make_tuple(data));
+}
+
+nb::object setstate_index(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kSetStateParams, args, nargs, kwnames);
+  check_uninitialised(self);
+  const auto [data] = state_items<nb::object>(a[0], "TextBlockIndex");
+  if (!PyBytes_Check(data.ptr())) raise_bad_state("TextBlockIndex", "expected bytes in the state");
+  const std::string_view bytes(PyBytes_AS_STRING(data.ptr()),
+                               static_cast<size_t>(PyBytes_GET_SIZE(data.ptr())));
+  using Restored = std::variant<OpenedDocument, index::IndexFormatError>;
+  Restored restored = [&]() -> Restored {
+    nb::gil_scoped_release unlocked;
+    auto content = index::deserialize_index(bytes);
+    if (auto* error = std::get_if<index::IndexFormatError>(&content)) return *error;
+    index::IndexContent& parts = std::get<index::IndexContent>(content);
+    index::SharedBlockChars chars;
+    if (parts.chars) chars = std::make_shared<const text::BlockChars>(std::move(*parts.chars));
+    return OpenedDocument{
+        index::TextBlockIndex::from_parts(std::move(parts.blocks), std::move(chars),
+                                          std::move(parts.page_rects)),
+        std::move(parts.diagnostics)};
+  }();
+  if (auto* error = std::get_if<index::IndexFormatError>(&restored)) {
+    raise_bad_state("TextBlockIndex", error->message.c_str());
+  }
+  check_uninitialised(self);
+  new (nb::inst_ptr<TextBlockIndex>(self))
+      TextBlockIndex(std::move(std::get<OpenedDocument>(restored)));
+  nb::inst_mark_ready(self);
+  return nb::none();
 }
 
 }  // namespace
@@ -113,15 +328,16 @@ TextBlockIndex::TextBlockIndex(index::TextBlockIndex core, DocumentDiagnostics d
     : owner_(std::this_thread::get_id()),
       diagnostics_(std::move(diagnostics)),
       core_(std::move(core)),
-      block_objects_(core_.block_count()) {}
+      block_objects_(core_.block_count()),
+      regex_results_(index::kRegexMatchCacheCapacity) {}
 
-TextBlockIndex TextBlockIndex::from_lexer(tokenizer::Lexer lexer,
-                                          const std::optional<std::string>& password,
-                                          extract::ParallelMode mode) {
-  return from_doc(parse_or_raise(parser::Parser(std::move(lexer)), password), mode);
+OpenResult TextBlockIndex::from_lexer(tokenizer::Lexer lexer,
+                                      const std::optional<std::string>& password,
+                                      extract::ParallelMode mode) {
+  return parse_and_index(parser::Parser(std::move(lexer)), password, mode);
 }
 
-TextBlockIndex TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMode mode) {
+OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMode mode) {
   extract::ExtractTextOptions options;
   options.collect_chars = true;
   options.page_rects = true;
@@ -140,7 +356,7 @@ TextBlockIndex TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMod
   auto core = index::TextBlockIndex::new_with_chars_and_page_rects(
       std::move(result.blocks), std::move(chars),
       std::move(result.page_rects).value_or(std::vector<geometry::Rectangle>{}));
-  return TextBlockIndex(std::move(core), std::move(diagnostics));
+  return OpenedDocument{std::move(core), std::move(diagnostics)};
 }
 
 void TextBlockIndex::check_thread() const {
@@ -186,124 +402,66 @@ nb::object TextBlockIndex::merged_block_object(const std::vector<size_t>& match)
                                 core_.block_chars());
 }
 
-nb::list TextBlockIndex::search_regex(const std::string& pattern) {
-  auto cached = regex_results_.find(pattern);
-  if (cached == regex_results_.end()) {
-    auto matches = core_.search_regex_indices(pattern);
+nb::list TextBlockIndex::search_regex(std::string_view pattern) {
+  const std::string key(pattern);
+  const std::vector<nb::object>* objects = regex_results_.find(key);
+  if (objects == nullptr) {
+    const bool unlock = core_.block_count() >= kReleaseLockBlockCount &&
+                        core_.regex_match_cache().find(key) == nullptr;
+    auto matches = run_query(unlock, [&] { return core_.search_regex_indices(pattern); });
     if (auto* error = std::get_if<index::RegexError>(&matches)) raise_invalid_pattern(*error);
-    std::vector<nb::object> objects;
+    std::vector<nb::object> made;
     for (const index::RegexMatch& match : std::get<std::vector<index::RegexMatch>>(matches)) {
       nb::object object =
           match.size() == 1 ? block_object(match.front()) : merged_block_object(match);
-      if (object.is_valid()) objects.push_back(std::move(object));
+      if (object.is_valid()) made.push_back(std::move(object));
     }
-    cached = regex_results_.emplace(pattern, std::move(objects)).first;
+    regex_results_.insert(key, std::move(made));
+    objects = regex_results_.find(key);
   }
-  nb::list result;
-  for (const nb::object& object : cached->second) result.append(object);
+  nb::list result = nb::steal<nb::list>(PyList_New(static_cast<Py_ssize_t>(objects->size())));
+  if (!result.is_valid()) throw nb::python_error();
+  for (size_t i = 0; i < objects->size(); ++i) {
+    PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
+                    nb::object((*objects)[i]).release().ptr());
+  }
   return result;
 }
 
 void bind_text_block_index(nb::module_& m) {
-  nb::class_<TextBlockIndex> cls(m, "TextBlockIndex",
-                                 "TextBlockIndex(obj, password=None, concurrency=\"on\")\n--\n\n",
-                                 nb::is_final());
-  cls.def(
-      "__init__",
-      [](TextBlockIndex* self, nb::handle obj, nb::handle password,
-         const std::string& concurrency) {
-        std::optional<std::string> password_bytes = extract_password_bytes(password);
-        extract::ParallelMode mode = map_concurrency_to_parallel_mode(concurrency);
-        DocumentSource source = resolve_document_source(obj);
-        new (self) TextBlockIndex(open_source(std::move(source), password_bytes, mode));
-      },
-      nb::arg("obj").none(), nb::arg("password") = nb::none(), nb::arg("concurrency") = "on",
-      nb::sig("def __init__(self, obj: bytes | bytearray | memoryview | "
-              "collections.abc.Sequence[int] | str | os.PathLike[str], "
-              "password: str | bytes | bytearray | None = None, concurrency: str = 'on') "
-              "-> None"));
-  // A class method: the bound function receives the class first.
-  nb::object from_path = nb::cpp_function(
-      [](nb::handle, nb::str path, nb::handle password, const std::string& concurrency) {
-        std::optional<std::string> password_bytes = extract_password_bytes(password);
-        extract::ParallelMode mode = map_concurrency_to_parallel_mode(concurrency);
-        return new_index_object(open_source(file_path_from_str(path), password_bytes, mode));
-      },
-      nb::scope(cls), nb::name("from_path"), nb::arg("cls"), nb::arg("path"),
-      nb::arg("password") = nb::none(), nb::arg("concurrency") = "on",
-      nb::sig("def from_path(cls, path: str, password: str | bytes | bytearray | None = None, "
-              "concurrency: str = 'on') -> TextBlockIndex"));
-  cls.attr("from_path") = nb::steal(PyClassMethod_New(from_path.ptr()));
+  static PyType_Slot slots[] = {
+      {Py_tp_init, reinterpret_cast<void*>(&IndexConstructor::init)},
+      {kTypeVectorcallSlot, reinterpret_cast<void*>(&IndexConstructor::vectorcall)},
+      {0, nullptr},
+  };
+  nb::class_<TextBlockIndex> cls(m, "TextBlockIndex", doc::kTextBlockIndex, nb::is_final(),
+                                 nb::type_slots(slots));
+  static PyMethodDef methods[] = {
+      method<&from_path>("from_path", doc::kFromPath, METH_CLASS),
+      method<&search>("search", doc::kSearch),
+      method<&search_regex>("search_regex", doc::kSearchRegex),
+      method<&has_regex>("has_regex", doc::kHasRegex),
+      method<&matches>("matches", doc::kMatches),
+      method<&scoped>("scoped", doc::kScoped),
+      method<&split>("split", doc::kSplit),
+      method_without_arguments<&reduce_index>("__reduce__", doc::kReduce),
+      method<&setstate_index>("__setstate__", doc::kSetState),
+  };
+  add_methods(cls, methods);
   cls.def("__repr__", [](TextBlockIndex& self) {
     owned(self);
     return "TextBlockIndex(blocks=" + std::to_string(self.core().block_count()) +
            ", pages=" + std::to_string(self.core().page_rects().size()) + ")";
   });
 
-  cls.def(
-      "search",
-      [](TextBlockIndex& self, const geometry::Rectangle& rect, double overlap) {
-        owned(self);
-        const geometry::Rectangle query = rect;
-        const std::vector<size_t> hits = self.core().search_indices(query, overlap);
-        nb::list result;
-        for (size_t i : hits) {
-          if (nb::object block = self.block_object(i); block.is_valid()) result.append(block);
-        }
-        return result;
-      },
-      nb::arg("rect"), nb::arg("overlap"),
-      nb::sig("def search(self, rect: Rectangle, overlap: float) -> list[TextBlock]"));
-  cls.def(
-      "search_regex",
-      [](TextBlockIndex& self, const std::string& pattern) {
-        return owned(self).search_regex(pattern);
-      },
-      nb::arg("pattern"), nb::sig("def search_regex(self, pattern: str) -> list[TextBlock]"));
-  cls.def(
-      "has_regex",
-      [](TextBlockIndex& self, const std::string& pattern) {
-        auto found = owned(self).core().search_regex_exists(pattern);
-        if (auto* error = std::get_if<index::RegexError>(&found)) raise_invalid_pattern(*error);
-        return std::get<bool>(found);
-      },
-      nb::arg("pattern"), nb::sig("def has_regex(self, pattern: str) -> bool"));
-  cls.def(
-      "scoped",
-      [](TextBlockIndex& self, const geometry::Rectangle& rect, double overlap, double merge_threshold,
-         bool normalize, bool no_numeric_pair_merge, bool no_date_pair_merge) {
-        owned(self);
-        const geometry::Rectangle query = rect;
-        index::ScopedOptions options{overlap, merge_threshold, normalize, no_numeric_pair_merge,
-                                     no_date_pair_merge};
-        return derived_index(self, self.core().scoped(query, options));
-      },
-      nb::arg("rect"), nb::arg("overlap") = 0.0, nb::arg("merge_threshold") = 0.0,
-      nb::arg("normalize") = false, nb::arg("no_numeric_pair_merge") = false,
-      nb::arg("no_date_pair_merge") = false,
-      nb::sig("def scoped(self, rect: Rectangle, overlap: float = 0.0, "
-              "merge_threshold: float = 0.0, normalize: bool = False, "
-              "no_numeric_pair_merge: bool = False, no_date_pair_merge: bool = False) "
-              "-> TextBlockIndex"));
-  cls.def(
-      "split",
-      [](TextBlockIndex& self, const std::string& pattern,
-         std::optional<geometry::Rectangle> boundaries) {
-        owned(self);
-        auto result = self.core().split(pattern, boundaries);
-        if (auto* error = std::get_if<index::RegexError>(&result)) raise_invalid_pattern(*error);
-        if (std::holds_alternative<index::MissingCharBoxes>(result)) {
-          throw nb::value_error("split requires per-block character bounding boxes");
-        }
-        return derived_index(self, std::move(std::get<index::TextBlockIndex>(result)));
-      },
-      nb::arg("pattern"), nb::arg("boundaries") = nb::none(),
-      nb::sig("def split(self, pattern: str, boundaries: Rectangle | None = None) "
-              "-> TextBlockIndex"));
-
   cls.def_prop_ro(
-      "text", [](TextBlockIndex& self) { return utf8_to_str(owned(self).core().text()); },
-      nb::sig("def text(self) -> str"));
+      "text",
+      [](TextBlockIndex& self) {
+        owned(self);
+        std::string text = run_query(is_large(self), [&] { return self.core().text(); });
+        return utf8_to_str(text);
+      },
+      nb::sig("def text(self) -> str"), doc::kIndexText);
   cls.def_prop_ro(
       "text_blocks",
       [](TextBlockIndex& self) {
@@ -317,16 +475,18 @@ void bind_text_block_index(nb::module_& m) {
         }
         return result;
       },
-      nb::sig("def text_blocks(self) -> list[TextBlock]"));
+      nb::sig("def text_blocks(self) -> list[TextBlock]"), doc::kIndexTextBlocks);
   cls.def_prop_ro(
       "doc_rect", [](TextBlockIndex& self) { return owned(self).core().doc_rect(); },
-      nb::rv_policy::copy, nb::sig("def doc_rect(self) -> Rectangle"));
+      nb::rv_policy::copy, nb::sig("def doc_rect(self) -> Rectangle"), doc::kIndexDocRect);
   cls.def_prop_ro(
       "page_rects", [](TextBlockIndex& self) { return owned(self).core().page_rects(); },
-      nb::rv_policy::copy, nb::sig("def page_rects(self) -> list[Rectangle]"));
+      nb::rv_policy::copy, nb::sig("def page_rects(self) -> list[Rectangle]"),
+      doc::kIndexPageRects);
   cls.def_prop_ro(
-      "diagnostics", [](TextBlockIndex& self) { return owned(self).diagnostics(); },
-      nb::rv_policy::copy, nb::sig("def diagnostics(self) -> DocumentDiagnostics"));
+      "diagnostics",
+      [](TextBlockIndex& self) { return make_diagnostics_object(owned(self).diagnostics()); },
+      nb::sig("def diagnostics(self) -> DocumentDiagnostics"), doc::kIndexDiagnostics);
 }
 
 }  // namespace tressa::py

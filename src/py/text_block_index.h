@@ -1,23 +1,25 @@
 // The Python class TextBlockIndex: opening a document (from bytes, another
-// byte source or a path), the queries on its index, and the Python-side
-// caches of block objects and regex results. An instance is bound to the
-// thread that created it.
+// byte source or a path) with the interpreter lock released, the queries on
+// its index, pickling, and the Python-side caches of block objects and regex
+// results. An instance is bound to the thread that created or unpickled it.
 #ifndef TRESSA_PY_TEXT_BLOCK_INDEX_H_
 #define TRESSA_PY_TEXT_BLOCK_INDEX_H_
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
-#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include <nanobind/nanobind.h>
 
+#include "base/insertion_order_cache.h"
+#include "extract/extract_text.h"
+#include "index/text_block_index.h"
 #include "parser/parse_error.h"
 #include "parser/pdf_doc.h"
 #include "py/value_classes.h"
-#include "index/text_block_index.h"
-#include "extract/extract_text.h"
 #include "tokenizer/lexer.h"
 
 namespace tressa::py {
@@ -25,23 +27,39 @@ namespace tressa::py {
 // Raises the Python exception for a document-layer error.
 [[noreturn]] void parse_error_to_py(const parser::ParseError& error);
 
+// The native result of opening a document, made without touching Python
+// objects (so with the interpreter lock released).
+struct OpenedDocument {
+  index::TextBlockIndex core;
+  DocumentDiagnostics diagnostics;
+};
+using OpenResult = std::variant<OpenedDocument, parser::ParseError>;
+
+// Regex results as Python objects per pattern, bounded like the core's
+// regex match cache.
+using RegexResultCache = base::InsertionOrderCache<std::string, std::vector<nanobind::object>>;
+
+// Queries on an index at least this large release the interpreter lock
+// while they run (when their result is not cached).
+inline constexpr size_t kReleaseLockBlockCount = 2048;
+
 class TextBlockIndex {
  public:
   TextBlockIndex(index::TextBlockIndex core, DocumentDiagnostics diagnostics);
+  explicit TextBlockIndex(OpenedDocument opened)
+      : TextBlockIndex(std::move(opened.core), std::move(opened.diagnostics)) {}
   TextBlockIndex(const TextBlockIndex&) = delete;
   TextBlockIndex& operator=(const TextBlockIndex&) = delete;
   TextBlockIndex(TextBlockIndex&&) = default;
 
-  // Parses the lexer's bytes with the password (raising on a parse error)
-  // and continues as from_doc.
-  static TextBlockIndex from_lexer(tokenizer::Lexer lexer,
-                                   const std::optional<std::string>& password,
-                                   extract::ParallelMode mode);
+  // Parses the lexer's bytes with the password and continues as from_doc.
+  static OpenResult from_lexer(tokenizer::Lexer lexer, const std::optional<std::string>& password,
+                               extract::ParallelMode mode);
   // Extracts the document's text and builds the index; the document is
   // released before this returns.
-  static TextBlockIndex from_doc(parser::PdfDoc doc, extract::ParallelMode mode);
+  static OpenedDocument from_doc(parser::PdfDoc doc, extract::ParallelMode mode);
 
-  // Raises RuntimeError unless called on the creating thread.
+  // Raises RuntimeError unless called on the owning thread.
   void check_thread() const;
 
   index::TextBlockIndex& core() { return core_; }
@@ -51,7 +69,7 @@ class TextBlockIndex {
   // handle when there is no such block.
   nanobind::object block_object(size_t i);
   // Regex search results as Python objects, computed once per pattern.
-  nanobind::list search_regex(const std::string& pattern);
+  nanobind::list search_regex(std::string_view pattern);
 
  private:
   nanobind::object merged_block_object(const std::vector<size_t>& match);
@@ -60,7 +78,7 @@ class TextBlockIndex {
   DocumentDiagnostics diagnostics_;
   index::TextBlockIndex core_;
   std::vector<nanobind::object> block_objects_;  // one slot per block
-  std::unordered_map<std::string, std::vector<nanobind::object>> regex_results_;
+  RegexResultCache regex_results_;
 };
 
 void bind_text_block_index(nanobind::module_& m);

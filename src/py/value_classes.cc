@@ -4,9 +4,12 @@
 
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
-#include <unicode/utf8.h>
 
+#include "base/utf8.h"
+#include "py/call_binding.h"
+#include "py/docstrings.h"
 #include "py/geometry_classes.h"
+#include "py/pickle_support.h"
 #include "py/repr_format.h"
 
 namespace tressa::py {
@@ -26,14 +29,8 @@ nb::object new_instance(Args&&... args) {
   return object;
 }
 
-// Characters outside the Unicode scalar values cannot come from extraction;
-// should one appear it reads as U+FFFD rather than failing.
-char32_t scalar_or_replacement(char32_t c) {
-  return (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ? 0xFFFD : c;
-}
-
 nb::object char_to_str(char32_t c) {
-  PyObject* s = PyUnicode_FromOrdinal(static_cast<int>(scalar_or_replacement(c)));
+  PyObject* s = PyUnicode_FromOrdinal(static_cast<int>(base::scalar_or_replacement(c)));
   if (s == nullptr) throw nb::python_error();
   return nb::steal(s);
 }
@@ -45,21 +42,22 @@ nb::object text_block_eq(nb::handle self, nb::handle other) {
   return nb::bool_(a.rect() == b.rect() && a.text() == b.text());
 }
 
-nb::list chars_list(const TextBlock& block) {
-  const std::span<const text::CharBBox> chars = block.chars();
+nb::list chars_list(const TextBlock& block) { return text_char_list(block.chars()); }
+
+}  // namespace
+
+nb::list text_char_list(std::span<const text::CharBBox> chars) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(chars.size()));
   if (list == nullptr) throw nb::python_error();
   nb::list result = nb::steal<nb::list>(list);
   for (size_t i = 0; i < chars.size(); ++i) {
     const text::CharBBox& c = chars[i];
-    nb::object item =
-        new_instance<TextChar>(TextChar{c.ch, geometry::Rectangle{c.top, c.left, c.bottom, c.right}});
+    nb::object item = new_instance<TextChar>(
+        TextChar{c.ch, geometry::Rectangle{c.top, c.left, c.bottom, c.right}});
     PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), item.release().ptr());
   }
   return result;
 }
-
-}  // namespace
 
 nb::object utf8_to_str(std::string_view text) {
   PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
@@ -99,15 +97,67 @@ nb::object make_text_block_object(std::string text, const geometry::Rectangle& r
                                  std::move(handle));
 }
 
+namespace {
+
+constexpr const char* kTextBlockNames[] = {"rect", "text"};
+constexpr Parameters kTextBlockParams{"TextBlock", kTextBlockNames, 2, 2};
+constexpr const char* kStateNames[] = {"state"};
+constexpr Parameters kSetStateParams{"__setstate__", kStateNames, 1, 1};
+
+void construct_text_block(PyObject* self, const Arguments& args) {
+  const geometry::Rectangle& rect = args.to_instance<geometry::Rectangle>(0, "Rectangle");
+  const geometry::Rectangle copy = rect;
+  const std::string_view text = args.to_str(1);
+  new (nb::inst_ptr<TextBlock>(self)) TextBlock(std::string(text), copy);
+}
+
+using TextBlockConstructor = Constructor<kTextBlockParams, &construct_text_block>;
+
+// state: (text, (top, left, bottom, right), page index, characters as bytes)
+nb::object text_block_reduce(PyObject* self) {
+  const TextBlock& block = initialised_self<TextBlock>(self);
+  const std::span<const text::CharBBox> chars = block.chars();
+  const std::string packed = index::serialize_char_boxes(chars, block.page_index(), block.rect());
+  nb::object packed_bytes =
+      nb::steal(PyBytes_FromStringAndSize(packed.data(), static_cast<Py_ssize_t>(packed.size())));
+  if (!packed_bytes.is_valid()) throw nb::python_error();
+  return reduce_with_state(self, nb::make_tuple(utf8_to_str(block.text()), rect_state(block.rect()),
+                                                block.page_index(), packed_bytes));
+}
+
+nb::object text_block_setstate(PyObject* self, PyObject* const* args, size_t nargs,
+                               PyObject* kwnames) {
+  const Arguments bound(kSetStateParams, args, nargs, kwnames);
+  const auto [text, rect, page, packed] =
+      state_items<nb::object, nb::object, uint64_t, nb::object>(bound[0], "TextBlock");
+  auto chars = index::deserialize_char_boxes(bytes_from_state(packed.ptr(), "TextBlock"));
+  if (auto* error = std::get_if<index::IndexFormatError>(&chars)) {
+    raise_bad_state("TextBlock", error->message.c_str());
+  }
+  std::vector<text::CharBBox>& list = std::get<std::vector<text::CharBBox>>(chars);
+  BlockCharSource source = NoBlockChars{};
+  SharedBlockChars handle;
+  if (!list.empty()) {
+    source = uint64_t{0};
+    handle = std::make_shared<const text::BlockChars>(text::BlockChars{std::move(list)});
+  }
+  check_uninitialised(self);
+  new (nb::inst_ptr<TextBlock>(self))
+      TextBlock(text_from_state(text.ptr(), "TextBlock"), rect_from_state(rect.ptr(), "TextBlock"),
+                page, std::move(source), std::move(handle));
+  nb::inst_mark_ready(self);
+  return nb::none();
+}
+
+}  // namespace
+
 void bind_text_block(nb::module_& m) {
-  nb::class_<TextBlock> cls(m, "TextBlock", "TextBlock(rect, text)\n--\n\n");
-  cls.def(
-      "__init__",
-      [](TextBlock* self, const geometry::Rectangle& rect, std::string text) {
-        new (self) TextBlock(std::move(text), rect);
-      },
-      nb::arg("rect"), nb::arg("text"),
-      nb::sig("def __init__(self, rect: Rectangle, text: str) -> None"));
+  static PyType_Slot slots[] = {
+      {Py_tp_init, reinterpret_cast<void*>(&TextBlockConstructor::init)},
+      {kTypeVectorcallSlot, reinterpret_cast<void*>(&TextBlockConstructor::vectorcall)},
+      {0, nullptr},
+  };
+  nb::class_<TextBlock> cls(m, "TextBlock", doc::kTextBlock, nb::type_slots(slots));
   cls.def_prop_ro(
       "text", [](const TextBlock& self) { return utf8_to_str(self.text()); },
       nb::sig("def text(self) -> str"));
@@ -116,6 +166,11 @@ void bind_text_block(nb::module_& m) {
       nb::sig("def rect(self) -> Rectangle"));
   cls.def_prop_ro("page_index", &TextBlock::page_index, nb::sig("def page_index(self) -> int"));
   cls.def_prop_ro("chars", &chars_list, nb::sig("def chars(self) -> list[TextChar]"));
+  static PyMethodDef methods[] = {
+      method_without_arguments<&text_block_reduce>("__reduce__", doc::kReduce),
+      method<&text_block_setstate>("__setstate__", doc::kSetState),
+  };
+  add_methods(cls, methods);
   cls.def("__repr__", [](const TextBlock& self) {
     std::string out = "TextBlock(";
     append_quoted(out, self.text());
@@ -128,19 +183,37 @@ void bind_text_block(nb::module_& m) {
 }
 
 void bind_text_char(nb::module_& m) {
-  nb::class_<TextChar> cls(m, "TextChar");
+  nb::class_<TextChar> cls(m, "TextChar", doc::kTextChar);
   cls.def_prop_ro(
       "ch", [](const TextChar& self) { return char_to_str(self.ch); },
       nb::sig("def ch(self) -> str"));
   cls.def_prop_ro(
       "rect", [](const TextChar& self) { return self.rect; },
       nb::sig("def rect(self) -> Rectangle"));
+  // state: (ch, (top, left, bottom, right))
+  static PyMethodDef methods[] = {
+      method_without_arguments<[](PyObject* self) {
+        const TextChar& c = initialised_self<TextChar>(self);
+        return reduce_with_state(self, nb::make_tuple(char_to_str(c.ch), rect_state(c.rect)));
+      }>("__reduce__", doc::kReduce),
+      method<[](PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+        const Arguments bound(kSetStateParams, args, nargs, kwnames);
+        const auto [ch, rect] = state_items<nb::object, nb::object>(bound[0], "TextChar");
+        if (!PyUnicode_Check(ch.ptr()) || PyUnicode_GET_LENGTH(ch.ptr()) != 1) {
+          raise_bad_state("TextChar", "expected one character in the state");
+        }
+        const char32_t c = static_cast<char32_t>(PyUnicode_READ_CHAR(ch.ptr(), 0));
+        restore_in_place(
+            self, TextChar{base::scalar_or_replacement(c), rect_from_state(rect.ptr(), "TextChar")});
+        return nb::none();
+      }>("__setstate__", doc::kSetState),
+  };
+  add_methods(cls, methods);
   cls.def("__repr__", [](const TextChar& self) {
-    char utf8[4];
-    int32_t length = 0;
-    U8_APPEND_UNSAFE(utf8, length, scalar_or_replacement(self.ch));
+    std::string utf8;
+    base::append_utf8(utf8, self.ch);
     std::string out = "TextChar(ch=";
-    append_quoted(out, std::string_view(utf8, static_cast<size_t>(length)));
+    append_quoted(out, utf8);
     out += ", rect=";
     append_rectangle(out, self.rect);
     out += ')';
@@ -148,13 +221,42 @@ void bind_text_char(nb::module_& m) {
   });
 }
 
+nb::object make_diagnostics_object(const DocumentDiagnostics& diagnostics) {
+  return new_instance<DocumentDiagnostics>(diagnostics);
+}
+
 void bind_document_diagnostics(nb::module_& m) {
-  nb::class_<DocumentDiagnostics> cls(m, "DocumentDiagnostics");
+  nb::class_<DocumentDiagnostics> cls(m, "DocumentDiagnostics", doc::kDocumentDiagnostics);
   cls.def_ro("large_image_presence", &DocumentDiagnostics::large_image_presence);
   cls.def_prop_ro(
       "large_image_pages", [](const DocumentDiagnostics& self) { return self.large_image_pages; },
       nb::sig("def large_image_pages(self) -> list[int]"));
   cls.def_ro("obfuscated_text_present", &DocumentDiagnostics::obfuscated_text_present);
+  // state: ([page, ...], large_image_presence, obfuscated_text_present)
+  static PyMethodDef methods[] = {
+      method_without_arguments<[](PyObject* self) {
+        const DocumentDiagnostics& d = initialised_self<DocumentDiagnostics>(self);
+        nb::list pages;
+        for (uint64_t page : d.large_image_pages) pages.append(page);
+        return reduce_with_state(
+            self, nb::make_tuple(pages, d.large_image_presence, d.obfuscated_text_present));
+      }>("__reduce__", doc::kReduce),
+      method<[](PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+        const Arguments bound(kSetStateParams, args, nargs, kwnames);
+        const auto [pages, presence, obfuscated] =
+            state_items<nb::object, bool, bool>(bound[0], "DocumentDiagnostics");
+        if (!PyList_Check(pages.ptr())) raise_bad_state("DocumentDiagnostics", "expected a list");
+        DocumentDiagnostics d;
+        d.large_image_presence = presence;
+        d.obfuscated_text_present = obfuscated;
+        for (nb::handle page : nb::borrow<nb::list>(pages)) {
+          d.large_image_pages.push_back(state_item<uint64_t>(page.ptr(), "DocumentDiagnostics"));
+        }
+        restore_in_place(self, std::move(d));
+        return nb::none();
+      }>("__setstate__", doc::kSetState),
+  };
+  add_methods(cls, methods);
   cls.def("__repr__", [](const DocumentDiagnostics& self) {
     std::string out = "DocumentDiagnostics(large_image_presence=";
     out += self.large_image_presence ? "true" : "false";

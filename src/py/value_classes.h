@@ -16,6 +16,7 @@
 #include <nanobind/nanobind.h>
 
 #include "geometry/geometry.h"
+#include "index/index_serialization.h"
 #include "text/text_block.h"
 
 namespace tressa::py {
@@ -61,11 +62,13 @@ struct TextChar {
   geometry::Rectangle rect;
 };
 
-struct DocumentDiagnostics {
-  std::vector<uint64_t> large_image_pages;  // ascending
-  bool large_image_presence = false;
-  bool obfuscated_text_present = false;
-};
+using DocumentDiagnostics = index::DocumentDiagnostics;
+
+// A new Python DocumentDiagnostics object holding a copy of `diagnostics`.
+nb::object make_diagnostics_object(const DocumentDiagnostics& diagnostics);
+
+// A new list of new TextChar objects for the boxes.
+nb::list text_char_list(std::span<const text::CharBBox> chars);
 
 // A str from UTF-8 text; a malformed sequence reads as U+FFFD.
 nb::object utf8_to_str(std::string_view text);

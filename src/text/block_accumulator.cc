@@ -9,6 +9,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/unicode_text.h"
+#include "base/utf8.h"
+
 namespace tressa::text {
 namespace {
 
@@ -20,34 +23,6 @@ bool is_lowercase(char32_t c) {
 bool is_uppercase(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z';
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
-}
-
-// Appends the UTF-8 form of `c`; a value that is not a Unicode scalar value
-// (a surrogate or beyond U+10FFFF) is written as U+FFFD so that the text
-// always stays valid UTF-8.
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-    return;
-  }
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  char buf[4];
-  size_t n;
-  if (c < 0x800) {
-    buf[0] = static_cast<char>(0xC0 | (c >> 6));
-    n = 2;
-  } else if (c < 0x10000) {
-    buf[0] = static_cast<char>(0xE0 | (c >> 12));
-    buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    n = 3;
-  } else {
-    buf[0] = static_cast<char>(0xF0 | (c >> 18));
-    buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    n = 4;
-  }
-  buf[n - 1] = static_cast<char>(0x80 | (c & 0x3F));
-  out.append(buf, n);
 }
 
 // True for runs such as "___" or "-_-" that only draw a line.
@@ -65,14 +40,11 @@ bool size_differs(const std::optional<double>& last_size, double size) {
   return last_size && std::fabs(*last_size - size) > 0.05 * std::fabs(*last_size);
 }
 
-geometry::Rect box_of(const CharBBox& ch) { return geometry::Rect{ch.left, ch.top, ch.right, ch.bottom}; }
+geometry::Rect box_of(const CharBBox& ch) {
+  return geometry::Rect{ch.left, ch.top, ch.right, ch.bottom};
+}
 
 }  // namespace
-
-bool is_unicode_whitespace(char32_t c) {
-  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
-}
 
 bool BlockAccumulator::ends_block_before(double font_size, const CharBBox& ch,
                                          const geometry::Rect& box) const {
@@ -102,7 +74,7 @@ void BlockAccumulator::forget_previous() {
 }
 
 void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc) {
-  if (is_unicode_whitespace(ch.ch)) {
+  if (base::is_white_space(ch.ch)) {
     acc.flush_current_text_block();
     acc.forget_previous();
     return;
@@ -112,7 +84,7 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
     acc.flush_current_text_block();
   }
   if (!acc.current_text_.empty() && acc.current_box_ && acc.current_page_ == ch.page_index) {
-    append_utf8(acc.current_text_, ch.ch);
+    base::append_utf8(acc.current_text_, ch.ch);
     geometry::Rect& cur = *acc.current_box_;
     cur.min_x = std::fmin(cur.min_x, box.min_x);
     cur.min_y = std::fmin(cur.min_y, box.min_y);
@@ -121,7 +93,7 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
   } else {
     if (!acc.current_text_.empty()) acc.flush_current_text_block();
     acc.current_text_.clear();
-    append_utf8(acc.current_text_, ch.ch);
+    base::append_utf8(acc.current_text_, ch.ch);
     acc.current_page_ = ch.page_index;
     acc.current_box_ = box;
   }
@@ -139,8 +111,8 @@ void BlockAccumulator::flush_current_text_block() {
   if (!is_rule_run(current_text_) && current_box_) {
     const geometry::Rect& b = *current_box_;
     // Copies of exact size go out; the working buffers stay for reuse.
-    blocks_.push_back(
-        TextBlock{current_text_, current_page_, geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x}});
+    blocks_.push_back(TextBlock{current_text_, current_page_,
+                                geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x}});
     if (collect_chars_) block_chars_.emplace_back(current_chars_.begin(), current_chars_.end());
   }
   current_text_.clear();
@@ -261,11 +233,6 @@ void keep_masked(std::vector<T>& items, const std::vector<bool>& keep) {
 }
 
 }  // namespace
-
-std::vector<TextBlock> dedupe_exact_blocks(std::vector<TextBlock> blocks) {
-  if (auto keep = duplicate_free_mask(blocks)) keep_masked(blocks, *keep);
-  return blocks;
-}
 
 void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& chars) {
   auto keep = duplicate_free_mask(blocks);

@@ -68,16 +68,11 @@ class BlockAccumulator {
 // right = max x. Whitespace ends the open block and is never stored.
 void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc);
 
-// True for the characters with the Unicode White_Space property.
-bool is_unicode_whitespace(char32_t c);
-
-// The blocks without exact duplicates: a block is dropped when an earlier one
-// has the same text, page and box (box compared after normalising its edges
-// to min/max order, -0.0 counting as 0.0). Order is kept.
-std::vector<TextBlock> dedupe_exact_blocks(std::vector<TextBlock> blocks);
-
-// The same rule, keeping `chars` parallel to `blocks`: a dropped block's
-// character list goes with it. `chars` may be empty (not collected).
+// Removes exact duplicates: a block is dropped when an earlier one has the
+// same text, page and box (box compared after normalising its edges to
+// min/max order, -0.0 counting as 0.0). Order is kept. `chars` stays parallel
+// to `blocks` (a dropped block's character list goes with it); it may be
+// empty (not collected).
 void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& chars);
 
 }  // namespace tressa::text

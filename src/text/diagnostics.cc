@@ -1,13 +1,12 @@
 #include "text/diagnostics.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
+#include "base/unicode_text.h"
 #include "text/block_accumulator.h"
 
 namespace tressa::text {
@@ -18,8 +17,8 @@ using model::Object;
 bool is_empty_box(const geometry::Rect& r) { return !(r.min_x < r.max_x) || !(r.min_y < r.max_y); }
 
 geometry::Rect intersect(const geometry::Rect& a, const geometry::Rect& b) {
-  return geometry::Rect{std::fmax(a.min_x, b.min_x), std::fmax(a.min_y, b.min_y), std::fmin(a.max_x, b.max_x),
-              std::fmin(a.max_y, b.max_y)};
+  return geometry::Rect{std::fmax(a.min_x, b.min_x), std::fmax(a.min_y, b.min_y),
+                        std::fmin(a.max_x, b.max_x), std::fmin(a.max_y, b.max_y)};
 }
 
 double area_of(const geometry::Rect& r) {
@@ -57,14 +56,12 @@ double union_length(const std::vector<Interval>& sorted) {
   return total + (run.end - run.start);
 }
 
+// Any character other than white space, a malformed sequence included.
 bool has_visible_text(std::string_view text) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const int32_t length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0 || !is_unicode_whitespace(static_cast<char32_t>(c))) return true;
+  for (size_t pos = 0; pos < text.size();) {
+    const base::DecodedChar d = base::decode_utf8_at(text, pos);
+    if (!base::is_white_space(d.ch)) return true;
+    pos = d.next;
   }
   return false;
 }
@@ -98,10 +95,12 @@ const model::Array* type3_differences(const parser::PdfDoc& doc, const model::Di
 }  // namespace
 
 void record_large_image_draw(LargeImageDiagnosticsAccumulator* acc, uint64_t page_index,
-                             const std::optional<geometry::Rect>& page_rect, const std::optional<geometry::Rect>& clip,
+                             const std::optional<geometry::Rect>& page_rect,
+                             const std::optional<geometry::Rect>& clip,
                              const geometry::Matrix& ctm) {
   if (acc == nullptr || !page_rect) return;
-  const geometry::Point corners[4] = {ctm.apply(0, 0), ctm.apply(1, 0), ctm.apply(0, 1), ctm.apply(1, 1)};
+  const geometry::Point corners[4] = {ctm.apply(0, 0), ctm.apply(1, 0), ctm.apply(0, 1),
+                                      ctm.apply(1, 1)};
   geometry::Rect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
   for (const geometry::Point& p : corners) {
     box.min_x = std::fmin(box.min_x, p.x);

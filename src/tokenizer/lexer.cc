@@ -1,17 +1,14 @@
 #include "tokenizer/lexer.h"
 
-#include <fcntl.h>
 #include <locale.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include "base/file_io.h"
 #include "base/hex_digits.h"
 #include "base/utf8.h"
 
@@ -132,46 +129,9 @@ bool is_delimiter_or_whitespace(unsigned char c) { return ends_run(c); }
 Lexer::Lexer(std::string_view bytes, size_t position) : data_(bytes) { set_position(position); }
 
 std::variant<Lexer, std::error_code> Lexer::from_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::error_code(errno, std::generic_category());
-  auto contents = std::make_unique<std::string>();
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    contents->resize(static_cast<size_t>(info.st_size));
-  }
-  size_t used = 0;
-  while (true) {
-    if (used == contents->size()) {
-      // Full: probe for more before growing, so that a file of known size is
-      // read without a larger buffer.
-      char probe[4096];
-      ssize_t n = ::read(fd, probe, sizeof probe);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        std::error_code error(n < 0 ? errno : 0, std::generic_category());
-        ::close(fd);
-        if (n < 0) return error;
-        break;
-      }
-      contents->resize(std::max(used * 2, size_t{1} << 16));
-      std::memcpy(contents->data() + used, probe, static_cast<size_t>(n));
-      used += static_cast<size_t>(n);
-      continue;
-    }
-    ssize_t n = ::read(fd, contents->data() + used, contents->size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::error_code error(errno, std::generic_category());
-      ::close(fd);
-      return error;
-    }
-    if (n == 0) {
-      ::close(fd);
-      break;
-    }
-    used += static_cast<size_t>(n);
-  }
-  contents->resize(used);
+  std::variant<std::string, std::error_code> read = base::read_file(path);
+  if (const std::error_code* error = std::get_if<std::error_code>(&read)) return *error;
+  auto contents = std::make_unique<const std::string>(std::move(std::get<std::string>(read)));
   Lexer lexer{std::string_view(*contents)};
   lexer.owned_ = std::move(contents);
   return lexer;

@@ -4,7 +4,8 @@
 // malformed constructs degrade to values such as 0 or an empty string.
 //
 // The lexer reads one contiguous buffer, either borrowed from the caller (it
-// must outlive the lexer) or owned (from_file). Only token payloads and
+// must outlive the lexer) or owned (from_file, which reads the file with
+// base/file_io). Only token payloads and
 // stream data are copied; keywords are recognised without building strings,
 // and stream and inline-image ends are found with a direct substring search.
 #ifndef TRESSA_TOKENIZER_LEXER_H_

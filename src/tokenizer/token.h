@@ -25,6 +25,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/variant_value.h"
+
 namespace tressa::tokenizer {
 
 enum class KeywordKind : uint8_t {
@@ -182,29 +184,9 @@ struct NameToken {
 };
 
 // One lexer token. Booleans are `bool`, integers `int64_t`, reals `double`.
-struct Token {
-  using Value = std::variant<NullToken, bool, int64_t, double, LiteralString, HexString, NameToken,
-                             Keyword, DictStart, DictEnd, ArrayStart, ArrayEnd>;
-  Value value;
-
-  Token() = default;
-  template <typename T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, Token>)Token(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT: implicit by design
-
-  template <typename T>
-  bool is() const {
-    return std::holds_alternative<T>(value);
-  }
-  template <typename T>
-  const T* get_if() const {
-    return std::get_if<T>(&value);
-  }
-  template <typename T>
-  T* get_if() {
-    return std::get_if<T>(&value);
-  }
+struct Token : base::VariantValue<Token, NullToken, bool, int64_t, double, LiteralString, HexString,
+                                  NameToken, Keyword, DictStart, DictEnd, ArrayStart, ArrayEnd> {
+  using VariantValue::VariantValue;
 
   // True when this is the keyword `kind` (never true for Other).
   bool is_keyword(KeywordKind kind) const {

@@ -1,4 +1,4 @@
-"""Shared fixtures: generated documents and the probe for working extraction."""
+"""Shared fixtures: generated documents and the check that extraction works."""
 
 import sys
 from pathlib import Path
@@ -11,15 +11,17 @@ import pdfgen  # noqa: E402
 import tressa  # noqa: E402
 
 
-def _extraction_works() -> bool:
-    return bool(tressa.TextBlockIndex(pdfgen.one_word_pdf("Hello")).text_blocks)
+@pytest.fixture(scope="session")
+def extraction_works():
+    """Fails (never skips) the tests that need text when a one-word document
+    yields no blocks: a broken extraction must not pass as skipped tests."""
+    blocks = tressa.TextBlockIndex(pdfgen.one_word_pdf("Hello")).text_blocks
+    assert [b.text for b in blocks] == ["Hello"], "text extraction is broken: " + repr(blocks)
 
 
-EXTRACTS_TEXT = _extraction_works()
-
-needs_text = pytest.mark.skipif(
-    not EXTRACTS_TEXT, reason="text extraction is not available yet: documents yield no blocks"
-)
+# Marks a test that needs working text extraction; it fails when extraction
+# is broken.
+needs_text = pytest.mark.usefixtures("extraction_works")
 
 needs_qpdf = pytest.mark.skipif(not pdfgen.have_qpdf(), reason="qpdf is not installed")
 

@@ -4,6 +4,7 @@ import array
 import gc
 import os
 import pathlib
+import pickle
 import sys
 import threading
 import weakref
@@ -134,12 +135,22 @@ def test_fspath_results_and_errors():
     assert str(error.value) == "TextBlockIndex expects bytes-like object or str path"
 
 
-def test_from_path_accepts_only_str(pdf_file, sample_pdf):
-    for bad in (pdf_file, sample_pdf, FsPath(str(pdf_file))):
+def test_from_path_accepts_str_and_path_like(pdf_file, sample_pdf):
+    expected = blocks_of(TextBlockIndex(sample_pdf))
+    for path in (str(pdf_file), pdf_file, FsPath(str(pdf_file))):
+        index = TextBlockIndex.from_path(path)
+        assert type(index) is TextBlockIndex and blocks_of(index) == expected
+    for bad in (sample_pdf, 12, None, FsPath(b"/tmp/x.pdf")):
         with pytest.raises(TypeError) as error:
             TextBlockIndex.from_path(bad)
         assert "path" in str(error.value)
-    assert type(TextBlockIndex.from_path(str(pdf_file))) is TextBlockIndex
+
+
+@pytest.mark.parametrize("open_", [TextBlockIndex, TextBlockIndex.from_path])
+def test_a_str_holding_pdf_data_asks_for_bytes(sample_pdf, open_):
+    with pytest.raises(TypeError) as error:
+        open_(sample_pdf.decode("latin-1"))
+    assert "pass the document as bytes" in str(error.value)
 
 
 @pytest.mark.parametrize("open_", [TextBlockIndex, TextBlockIndex.from_path])
@@ -203,7 +214,9 @@ def test_argument_binding_errors_name_the_argument(pdf_file):
         (lambda: TextBlockIndex(b"", concurrency=1), "concurrency"),
         (lambda: TextBlockIndex(b"", None, b"on"), "concurrency"),
         (lambda: TextBlockIndex(), "obj"),
-        (lambda: TextBlockIndex(b"", colour="red"), "concurrency"),
+        (lambda: TextBlockIndex(b"", colour="red"), "colour"),
+        (lambda: TextBlockIndex(b"", None, "on", 4), "TextBlockIndex"),
+        (lambda: TextBlockIndex(b"", obj=b""), "obj"),
         (lambda: TextBlockIndex.from_path(str(pdf_file), concurrency=None), "concurrency"),
     ]:
         with pytest.raises(TypeError) as error:
@@ -317,6 +330,7 @@ def test_an_index_is_bound_to_its_thread():
         lambda i: i.search(r, 0.5),
         lambda i: i.search_regex("x"),
         lambda i: i.has_regex("x"),
+        lambda i: i.matches("x"),
         lambda i: i.scoped(r),
         lambda i: i.split("x"),
         lambda i: i.text,
@@ -324,11 +338,13 @@ def test_an_index_is_bound_to_its_thread():
         lambda i: i.doc_rect,
         lambda i: i.page_rects,
         lambda i: i.diagnostics,
+        pickle.dumps,
     ]
     for member in members:
         outcome = run_in_thread(lambda: member(index))
         assert isinstance(outcome.get("error"), RuntimeError)
         assert "tressa::py::TextBlockIndex" in str(outcome["error"])
+        assert "create the index in the thread that uses it, or pickle it" in str(outcome["error"])
         member(index)  # still fine on the creating thread
     # An index made on another thread belongs to that thread.
     made = run_in_thread(lambda: TextBlockIndex(b""))["value"]

@@ -1,11 +1,15 @@
 """The type stubs describe the module as it is."""
 
 import ast
+import os
+import site
 from pathlib import Path
+
+import pytest
 
 import tressa
 
-STUB = Path(__file__).resolve().parents[2] / "src" / "py" / "tressa.pyi"
+STUB = Path(__file__).resolve().parents[2] / "src" / "py" / "tressa" / "__init__.pyi"
 
 
 def stub_classes():
@@ -29,3 +33,62 @@ def test_stub_lists_every_public_member():
     for name, members in classes.items():
         runtime = {n for n in dir(getattr(tressa, name)) if not n.startswith("_")}
         assert members == runtime, name
+
+
+USAGE = '''
+import pathlib
+import tressa
+from tressa import DocumentDiagnostics, Point, Rectangle, TextBlock, TextBlockIndex, TextChar
+from tressa import TextMatch
+
+index = TextBlockIndex(b"%PDF-1.4", password="x", concurrency="off")
+again: TextBlockIndex = TextBlockIndex.from_path(pathlib.Path("a.pdf"))
+blocks: list[TextBlock] = index.search(Rectangle(0, 0, 10, 10), 0.5) + index.search_regex("a")
+chars: list[TextChar] = blocks[0].chars
+scoped: TextBlockIndex = index.scoped(index.doc_rect, merge_threshold=2.0, normalize=True)
+corner: Point = index.page_rects[0].corner("left", "top")
+diagnostics: DocumentDiagnostics = index.diagnostics
+version: str = tressa.__version__
+found: bool = index.has_regex(r"\\bword\\b")
+exact: list[TextMatch] = index.matches(r"(?P<n>\\d+)", case_sensitive=True)
+group: str | None = exact[0].group("n") or exact[0].group(1)
+groups: tuple[str | None, ...] = exact[0].groups()
+where: tuple[int, int, int] = (exact[0].start, exact[0].end, exact[0].page_index)
+boxes: list[Rectangle] = exact[0].rects
+touched: list[TextBlock] = exact[0].blocks
+matched: list[TextChar] = exact[0].chars
+'''
+
+MISUSE = '''
+from tressa import Rectangle, TextBlockIndex
+
+TextBlockIndex(b"").search((0, 0, 1, 1), 0.5)
+Rectangle(0, 0, 1, 1).with_margin(1.0)
+TextBlockIndex(b"").matches("x")[0].group(1.5)
+'''
+
+
+def run_mypy(tmp_path, source):
+    api = pytest.importorskip("mypy.api")
+    path = tmp_path / "use.py"
+    path.write_text(source)
+    package_root = str(Path(tressa.__file__).resolve().parents[1])
+    env_path = os.environ.get("MYPYPATH")
+    # An installed package is found by mypy itself; a build tree is named.
+    if package_root not in site.getsitepackages():
+        os.environ["MYPYPATH"] = package_root
+    try:
+        out, err, status = api.run(["--strict", "--no-incremental", str(path)])
+    finally:
+        if env_path is None:
+            os.environ.pop("MYPYPATH", None)
+        else:
+            os.environ["MYPYPATH"] = env_path
+    return out + err, status
+
+
+def test_stubs_type_check_strictly(tmp_path):
+    out, status = run_mypy(tmp_path, USAGE)
+    assert status == 0, out
+    out, status = run_mypy(tmp_path, MISUSE)
+    assert status == 1 and out.count("error:") == 3, out

@@ -17,5 +17,39 @@ TEST(Utf8, LossyConversionReplacesMaximalInvalidSubparts) {
   EXPECT_EQ(utf8_lossy("\xF4\x90\x80\x80"), fffd + fffd + fffd + fffd);  // above U+10FFFF
 }
 
+TEST(Utf8, EncoderWritesScalarValuesAndReplacesTheRest) {
+  struct Case {
+    char32_t c;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0x41, "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xD7FF, "\xED\x9F\xBF"},
+      {0xD800, "\xEF\xBF\xBD"},  // surrogates are not scalar values
+      {0xDFFF, "\xEF\xBF\xBD"},
+      {0xE000, "\xEE\x80\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0x110000, "\xEF\xBF\xBD"},  // beyond Unicode
+      {0xFFFFFFFF, "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    append_utf8(out, c.c);
+    EXPECT_EQ(out, c.utf8) << std::hex << static_cast<uint32_t>(c.c);
+    EXPECT_TRUE(is_valid_utf8(out));
+    EXPECT_EQ(is_scalar_value(c.c), out != "\xEF\xBF\xBD")
+        << std::hex << static_cast<uint32_t>(c.c);
+    EXPECT_EQ(scalar_or_replacement(c.c), is_scalar_value(c.c) ? c.c : kReplacementCharacter);
+  }
+  EXPECT_EQ(to_utf8(U"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(to_utf8(std::u32string{U'x', char32_t{0xDC00}}), "x\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace tressa::base

@@ -193,14 +193,6 @@ TEST_F(InterpreterTest, FillColourOperators) {
   }
 }
 
-TEST_F(InterpreterTest, RgbFromCmyk) {
-  const Rgb rgb = rgb_from_cmyk(0.2, 0.5, 1.5, 0.1);
-  EXPECT_DOUBLE_EQ(rgb.r, 0.7);
-  EXPECT_DOUBLE_EQ(rgb.g, 0.4);
-  EXPECT_DOUBLE_EQ(rgb.b, 0.0);
-  EXPECT_EQ(rgb_from_cmyk(std::nan(""), 0, 0, 0), (Rgb{1, 1, 1}));
-}
-
 TEST_F(InterpreterTest, GraphicsStateStackIsCappedButBalanced) {
   // More q than the stack holds, a change, as many Q: everything is restored.
   const size_t depth = kMaxGraphicsStateDepth + 500;
@@ -284,8 +276,8 @@ TEST_F(FormTest, TextStateFlowsIntoTheFormButNotBack) {
 }
 
 TEST_F(FormTest, InheritedFontIsTheFontSelectedOutside) {
-  // The form's resources have a wider font at the same position of its own
-  // resolver; text shown without Tf still uses the page's font.
+  // The form's resources have a wider font under the same name; text shown
+  // without Tf still uses the page's font.
   model::Dictionary form_fonts;
   form_fonts.set("W", testing::fixed_width_font(1000));
   add_form("X", 30, "q /W 10 Tf Q (A) Tj",

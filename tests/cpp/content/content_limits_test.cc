@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/content_interpreter.h"
+#include "content/operand_reader.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
 
@@ -53,11 +54,12 @@ int array_depth(const Object& object) {
 
 TEST(ContentLimits, ArrayOperandsDeeperThanTheLimitAreDropped) {
   const int limit = kMaxOperandArrayDepth;
-  for (int depth : {limit - 1, limit, limit + 1, limit + 100, 200000}) {
+  // operand_reader_test.cc covers hostile depths far beyond the limit.
+  for (int depth : {limit - 1, limit, limit + 1}) {
     SCOPED_TRACE(depth);
     // `depth` arrays around (A), then (B) in the outermost one.
     const std::string text = repeat("[", depth) + "(A)" + repeat("]", depth - 1) + " (B)] (C)";
-    ContentTokenizer tokens(text);
+    OperandReader tokens(text);
     std::optional<Object> operand = tokens.parse_object_from_token(*tokens.lexer.next_token());
     ASSERT_TRUE(operand && operand->as_array());
     EXPECT_EQ(array_depth(*operand), std::min(depth, limit));

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "geometry/geometry.h"
 #include "content/text_state.h"
+#include "geometry/geometry.h"
 
 namespace tressa::content {
 using namespace tressa::base;
@@ -75,21 +75,6 @@ TEST(TextStateRecord, CopyIsIndependent) {
   EXPECT_EQ(original.fill_color->r, 0.1);
   EXPECT_EQ(*original.font_name, "F1");
   EXPECT_EQ(saved.font, std::optional<size_t>(3));
-}
-
-TEST(ColorSpaceKindFromName, DeviceNamesAndOthers) {
-  const struct {
-    const char* name;
-    std::optional<ColorSpaceKind> kind;
-  } cases[] = {
-      {"G", ColorSpaceKind::Gray},        {"DeviceGray", ColorSpaceKind::Gray},
-      {"CalGray", ColorSpaceKind::Gray},  {"RGB", ColorSpaceKind::Rgb},
-      {"DeviceRGB", ColorSpaceKind::Rgb}, {"CalRGB", ColorSpaceKind::Rgb},
-      {"CMYK", ColorSpaceKind::Cmyk},     {"DeviceCMYK", ColorSpaceKind::Cmyk},
-      {"Pattern", std::nullopt},          {"CS0", std::nullopt},
-      {"devicergb", std::nullopt},        {"", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(color_space_kind_from_name(c.name), c.kind) << c.name;
 }
 
 }  // namespace

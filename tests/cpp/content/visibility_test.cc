@@ -29,25 +29,6 @@ PaintedFill fill(double min_x, double min_y, double max_x, double max_y,
   return PaintedFill{luminance, Rect{min_x, min_y, max_x, max_y}};
 }
 
-TEST(ColorArithmetic, ClampLineariseAndLuminance) {
-  EXPECT_EQ(clamp_color_channel(std::nan("")), 0);
-  EXPECT_EQ(clamp_color_channel(std::numeric_limits<double>::infinity()), 0);
-  EXPECT_EQ(clamp_color_channel(-0.5), 0);
-  EXPECT_EQ(clamp_color_channel(1.5), 1);
-  EXPECT_DOUBLE_EQ(linearize_srgb(0.04045), 0.04045 / 12.92);
-  EXPECT_NEAR(linearize_srgb(0.5), 0.21404, 1e-5);
-  EXPECT_NEAR(relative_luminance(kWhite), 1.0, 1e-12);
-  EXPECT_EQ(relative_luminance(kBlack), 0);
-  EXPECT_NEAR(relative_luminance(Rgb{1, 0, 0}), 0.2126, 1e-12);
-  EXPECT_NEAR(relative_luminance(Rgb{0, 1, 0}), 0.7152, 1e-12);
-  EXPECT_NEAR(relative_luminance(Rgb{0, 0, 1}), 0.0722, 1e-12);
-  EXPECT_NEAR(relative_luminance(Rgb{2, std::nan(""), -1}), 0.2126, 1e-12);
-  // Half-transparent black over white is a 0.5 gray; white stays white.
-  EXPECT_DOUBLE_EQ(luminance_over_white(kBlack, 0.5), relative_luminance(Rgb{0.5, 0.5, 0.5}));
-  EXPECT_NEAR(luminance_over_white(kWhite, 0.5), 1.0, 1e-12);
-  EXPECT_DOUBLE_EQ(luminance_over_white(kBlack, 1.0), 0);
-}
-
 TEST(ColorArithmetic, NearWhiteAndContrastThresholds) {
   EXPECT_TRUE(is_near_white(0.96));
   EXPECT_FALSE(is_near_white(0.95));

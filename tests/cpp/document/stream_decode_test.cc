@@ -75,21 +75,59 @@ TEST(DecodeStream, TruncatedFlateGivesWhatInflatedBeforeTheCut) {
   EXPECT_EQ(*decoded, text.substr(0, decoded->size()));
 }
 
+TEST(DecodeStream, StopsAtTheLimit) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += std::to_string(i) + " 0 Td (x) Tj\n";
+  parser::PdfDoc doc;
+  const Object packed =
+      obj::stream(testing::deflate(text), obj::dictionary({{"Filter", obj::name("FlateDecode")}}));
+  const Object stored = obj::stream(text);
+  for (const Object* stream : {&packed, &stored}) {
+    EXPECT_EQ(decode_stream(doc, *stream, 1000), text.substr(0, 1000));
+    EXPECT_EQ(decode_stream(doc, *stream, 0), "");
+    EXPECT_EQ(decode_stream(doc, *stream, text.size() + 1), text);
+  }
+}
+
 TEST(DecodedStreamCache, CachesOnlyReferencedStreams) {
   parser::PdfDoc doc;
   doc.objects[{1, 0}] = obj::stream("first");
   DecodedStreamCache cache;
-  EXPECT_EQ(cache.decode_stream(doc, obj::ref(1)), "first");
-  // Decoded once: a later change of the document is not seen.
+  const DecodedBytes first = cache.decode_stream(doc, obj::ref(1));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, "first");
+  // Decoded once: a later change of the document is not seen, and a hit
+  // hands out the cached buffer itself.
   doc.objects[{1, 0}] = obj::stream("second");
-  EXPECT_EQ(cache.decode_stream(doc, obj::ref(1)), "first");
+  EXPECT_EQ(cache.decode_stream(doc, obj::ref(1)), first);
   // Direct streams are decoded every time and never cached.
-  EXPECT_EQ(cache.decode_stream(doc, obj::stream("direct")), "direct");
+  EXPECT_EQ(*cache.decode_stream(doc, obj::stream("direct")), "direct");
   EXPECT_EQ(cache.entries.size(), 1u);
   // A failing reference is not cached and is tried again.
-  EXPECT_EQ(cache.decode_stream(doc, obj::ref(2)), std::nullopt);
+  EXPECT_EQ(cache.decode_stream(doc, obj::ref(2)), nullptr);
   doc.objects[{2, 0}] = obj::stream("late");
-  EXPECT_EQ(cache.decode_stream(doc, obj::ref(2)), "late");
+  EXPECT_EQ(*cache.decode_stream(doc, obj::ref(2)), "late");
+}
+
+TEST(DecodedStreamCache, APrefixServesShorterRequestsAndIsDecodedAgainForLongerOnes) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += std::to_string(i) + " 0 Td (x) Tj\n";
+  parser::PdfDoc doc;
+  doc.objects[{1, 0}] =
+      obj::stream(testing::deflate(text), obj::dictionary({{"Filter", obj::name("FlateDecode")}}));
+  DecodedStreamCache cache;
+  const DecodedBytes prefix = cache.decode_stream(doc, obj::ref(1), 100);
+  EXPECT_EQ(*prefix, text.substr(0, 100));
+  EXPECT_FALSE(cache.entries.at({1, 0}).complete);
+  EXPECT_EQ(cache.decode_stream(doc, obj::ref(1), 50), prefix);  // long enough
+  EXPECT_EQ(cache.decode_stream(doc, obj::ref(1), 100), prefix);
+  const DecodedBytes whole = cache.decode_stream(doc, obj::ref(1));
+  EXPECT_EQ(*whole, text);
+  EXPECT_TRUE(cache.entries.at({1, 0}).complete);
+  EXPECT_EQ(*prefix, text.substr(0, 100));  // still valid for its holder
+  // The whole data serves every later request, however long.
+  EXPECT_EQ(cache.decode_stream(doc, obj::ref(1), 10), whole);
+  EXPECT_EQ(cache.decode_stream(doc, obj::ref(1), text.size() * 2), whole);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "extract/extract_text.h"
 #include "parser/parser.h"
 #include "testing/corpus.h"
-#include "extract/extract_text.h"
 
 namespace tressa::extract {
 using namespace tressa::base;
@@ -23,15 +23,7 @@ using namespace tressa::content;
 namespace {
 
 using testing::CorpusEntry;
-
-// The password to open an entry with; nullopt when it is encrypted and no
-// password is known ("?" in the manifest).
-std::optional<std::optional<std::string>> password_for(const CorpusEntry& e) {
-  if (e.encrypted == "none") return std::optional<std::string>();
-  if (e.user_password != "?") return std::optional<std::string>(e.user_password);
-  if (e.owner_password != "?") return std::optional<std::string>(e.owner_password);
-  return std::nullopt;
-}
+using testing::password_for;
 
 std::optional<parser::PdfDoc> open(const std::string& bytes,
                                    const std::optional<std::string>& password) {

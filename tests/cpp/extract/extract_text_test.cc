@@ -184,29 +184,6 @@ TEST(ExtractTextTest, CatalogFallbackOnlyWithoutRoot) {
   EXPECT_FALSE(r.chars);
 }
 
-TEST(ExtractTextTest, ParallelDecision) {
-  struct Case {
-    ParallelMode mode;
-    size_t pages, cpus;
-    bool parallel;
-  };
-  const Case cases[] = {
-      {ParallelMode::Auto, 3, 8, false},   {ParallelMode::Auto, 4, 8, true},
-      {ParallelMode::On, 1, 8, false},     {ParallelMode::On, 2, 8, true},
-      {ParallelMode::Off, 100, 8, false},  {ParallelMode::On, 100, 1, false},
-      {ParallelMode::Auto, 100, 0, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(should_extract_in_parallel(c.mode, c.pages, c.cpus), c.parallel)
-        << static_cast<int>(c.mode) << " " << c.pages << " " << c.cpus;
-  }
-  EXPECT_EQ(parallel_mode_from_env_value(nullptr), ParallelMode::Auto);
-  EXPECT_EQ(parallel_mode_from_env_value("  OFF\n"), ParallelMode::Off);
-  EXPECT_EQ(parallel_mode_from_env_value("On"), ParallelMode::On);
-  EXPECT_EQ(parallel_mode_from_env_value("yes"), ParallelMode::Auto);
-  EXPECT_EQ(parallel_mode_from_env_value("o n"), ParallelMode::Auto);
-}
-
 TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
   std::vector<PageSpec> pages;
   for (int i = 0; i < 7; ++i) {
@@ -277,13 +254,6 @@ TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
 namespace tressa::extract {
 namespace {
 
-TEST(PageWorkLimitsTest, DocumentBoundsAreSharedEquallyByPages) {
-  EXPECT_EQ(page_budget(0).content_bytes, kMaxContentBytesPerPage);
-  EXPECT_EQ(page_budget(1).chars, kMaxCharsPerPage);
-  EXPECT_EQ(page_budget(1000).content_bytes, kMaxContentBytesPerDocument / 1000);
-  EXPECT_EQ(page_budget(1000).chars, kMaxCharsPerDocument / 1000);
-}
-
 class PageBudgetTest : public ::testing::Test {
  protected:
   std::string run_page(const std::string& content, PageWorkLimits limits) {
@@ -311,6 +281,40 @@ TEST_F(PageBudgetTest, ContentPastThePageBudgetIsNotInterpreted) {
   PageWorkLimits limits;
   limits.budget.content_bytes = first.size();
   EXPECT_EQ(run_page(first + "BT /F1 10 Tf 0 -20 Td (CD) Tj ET", limits), "AB");
+}
+
+TEST_F(PageBudgetTest, StreamsAreInflatedNoFurtherThanTheBudgetLeft) {
+  // A shared content stream and a Form, each inflating to far more than the
+  // page may interpret; the cache keeps what was decoded.
+  std::string filler;
+  while (filler.size() < (size_t{1} << 20)) filler += "0 0 m 1 1 l S\n";
+  const model::Dictionary flate = obj::dictionary({{"Filter", obj::name("FlateDecode")}});
+  model::Dictionary form_dict = flate;
+  form_dict.set("Subtype", obj::name("Form"));
+  doc_.objects[{2, 0}] = obj::stream(testing::deflate(filler), flate);
+  doc_.objects[{3, 0}] =
+      obj::stream(testing::deflate("BT /F1 10 Tf (F) Tj ET\n" + filler), form_dict);
+  doc_.objects[{4, 0}] = obj::stream("BT /F1 10 Tf (AB) Tj ET /X Do");
+  const model::Object resources =
+      testing::resources_with_font(obj::dictionary({{"XObject", obj::dict({{"X", obj::ref(3)}})}}));
+  const model::Dictionary with_form =
+      obj::dictionary({{"Resources", resources}, {"Contents", obj::ref(4)}});
+  const model::Dictionary with_shared =
+      obj::dictionary({{"Resources", resources}, {"Contents", obj::array({obj::ref(2)})}});
+  PageWorkLimits limits;
+  limits.budget.content_bytes = 64 << 10;
+  limits.shared_contents = {{2, 0}};
+  BlockAccumulator accumulator(false);
+  FontCache fonts;
+  DecodedStreamCache streams;
+  process_page_for_blocks(doc_, 0, with_form, accumulator, nullptr, fonts, streams, limits);
+  process_page_for_blocks(doc_, 1, with_shared, accumulator, nullptr, fonts, streams, limits);
+  // The Form is longer than the budget left: it does not run.
+  EXPECT_EQ(joined_text(accumulator.finish_with_chars().blocks), "AB");
+  ASSERT_TRUE(streams.entries.contains({2, 0}));
+  ASSERT_TRUE(streams.entries.contains({3, 0}));
+  EXPECT_LE(streams.entries.at({2, 0}).bytes->size(), limits.budget.content_bytes);
+  EXPECT_LE(streams.entries.at({3, 0}).bytes->size(), limits.budget.content_bytes);
 }
 
 TEST(ExtractTextTest, ContentSharedByPagesIsDecodedThroughTheCache) {

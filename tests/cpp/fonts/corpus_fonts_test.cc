@@ -12,12 +12,12 @@
 #include <variant>
 #include <vector>
 
+#include "document/page_tree.h"
+#include "fonts/font_cache.h"
 #include "model/object.h"
 #include "parser/parser.h"
 #include "parser/pdf_doc.h"
 #include "testing/corpus.h"
-#include "fonts/font_resolver.h"
-#include "document/page_tree.h"
 
 namespace tressa::fonts {
 using namespace tressa::base;
@@ -69,23 +69,24 @@ void check_font(const FontMetrics& font, const std::string& where, Tally& tally)
   }
 }
 
-// Resolves every font of `resources` through a fresh resolver, then queues
-// the resources of the form XObjects it names (each object once).
+// Resolves every font of `resources` through a fresh font cache, then
+// queues the resources of the form XObjects it names (each object once).
 void resolve_all_fonts(const parser::PdfDoc& doc, const Object& resources, const std::string& where,
                        DecodedStreamCache& cache, std::set<model::ObjectId>& seen_forms,
                        std::vector<Object>& pending, Tally& tally) {
-  const Dictionary* dict = doc.resolve(resources).as_dict();
+  const Object& resolved = doc.resolve(resources);
+  const Dictionary* dict = resolved.as_dict();
   if (!dict) return;
   ++tally.resources;
-  FontResolver resolver;
-  resolver.resources = Object(*dict);
+  FontCache fonts_built;
+  FontNameIndex& names = fonts_built.names_for(&resolved);
   if (const Object* fonts_entry = dict->find("Font")) {
     if (const Dictionary* fonts = doc.resolve(*fonts_entry).as_dict()) {
       for (const auto& [name, value] : fonts->entries) {
-        std::optional<size_t> index = resolver.ensure_font(doc, cache, name);
+        std::optional<size_t> index = fonts_built.ensure_font(doc, cache, &resolved, names, name);
         if (index) {
-          EXPECT_EQ(resolver.ensure_font(doc, cache, name), index);
-          check_font(resolver.fonts[*index], where + " /" + name, tally);
+          EXPECT_EQ(fonts_built.ensure_font(doc, cache, &resolved, names, name), index);
+          check_font(fonts_built.fonts[*index], where + " /" + name, tally);
         }
       }
     }

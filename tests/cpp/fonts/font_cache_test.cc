@@ -49,5 +49,33 @@ TEST(FontCacheTest, FontDictionaryIsBuiltOnceAcrossResources) {
   EXPECT_EQ(cache.fonts[2].default_width, 1000);
 }
 
+TEST(FontCacheTest, FindsTheFontDictionaryOrNothing) {
+  parser::PdfDoc doc;
+  doc.objects[{1, 0}] = obj::dict({{"F1", obj::ref(2)}});
+  doc.objects[{2, 0}] = obj::dict({{"FirstChar", obj::num(3)}});
+  doc.objects[{3, 0}] = obj::dict({{"F1", obj::ref(4)}});
+  doc.objects[{4, 0}] = obj::stream("", *obj::dict({{"FirstChar", obj::num(3)}}).as_dict());
+
+  // Font dictionary and font entry reached through references.
+  const model::Object found = obj::dict({{"Font", obj::ref(1)}});
+  EXPECT_EQ(find_font_dictionary(doc, &found, "F1"), doc.find({2, 0}));
+
+  const model::Object no_font[] = {
+      obj::dict({}),
+      obj::ref(1),  // the resources themselves are taken as given
+      obj::dict({{"XObject", obj::dict({})}}),
+      obj::dict({{"Font", obj::dict({})}}),
+      obj::dict({{"Font", obj::ref(99)}}),
+      obj::dict({{"Font", obj::dict({{"F1", obj::num(5)}})}}),
+      obj::dict({{"Font", obj::dict({{"F1", obj::ref(99)}})}}),
+      obj::dict({{"Font", obj::ref(3)}}),  // a stream is not a font dictionary
+      obj::dict({{"Font", obj::dict({{"F2", obj::dict({})}})}}),
+  };
+  EXPECT_EQ(find_font_dictionary(doc, nullptr, "F1"), nullptr);
+  for (size_t i = 0; i < std::size(no_font); ++i) {
+    EXPECT_EQ(find_font_dictionary(doc, &no_font[i], "F1"), nullptr) << i;
+  }
+}
+
 }  // namespace
 }  // namespace tressa::fonts

@@ -23,19 +23,6 @@ void check_cases(std::initializer_list<PredicateCase> cases) {
   for (const PredicateCase& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
-TEST(MinMaxNum, NaNLosesAndZeroTiesAreOrderIndependent) {
-  EXPECT_EQ(min_num(kNaN, 3.0), 3.0);
-  EXPECT_EQ(min_num(3.0, kNaN), 3.0);
-  EXPECT_EQ(max_num(kNaN, -3.0), -3.0);
-  EXPECT_EQ(max_num(-3.0, kNaN), -3.0);
-  EXPECT_TRUE(std::isnan(min_num(kNaN, kNaN)));
-  EXPECT_TRUE(std::signbit(min_num(0.0, -0.0)));
-  EXPECT_TRUE(std::signbit(min_num(-0.0, 0.0)));
-  EXPECT_FALSE(std::signbit(max_num(0.0, -0.0)));
-  EXPECT_FALSE(std::signbit(max_num(-0.0, 0.0)));
-  EXPECT_EQ(min_num(-kInf, 1.0), -kInf);
-}
-
 TEST(RectangleExtents, SwappedEdgesAndSingleNaNEdges) {
   EXPECT_EQ(extents(R{10, 10, 0, 0}), (R{0, 0, 10, 10}));
   // A NaN edge loses against the other edge of its axis, collapsing the axis.

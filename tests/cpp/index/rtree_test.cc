@@ -6,21 +6,20 @@
 #include <random>
 #include <stdexcept>
 
-#include "base/float_order.h"
-#include "base/insertion_order_cache.h"
 #include "index/rect_query.h"
-#include "index/static_rtree.h"
 #include "index/text_block_index.h"
+#include "index/traversal_ranks.h"
+#include "testing/reference_rtree.h"
 #include "testing/text_blocks.h"
 
 namespace tressa {
 namespace {
 
-using index::NodeKind;
+using geometry::Rectangle;
 using index::TextBlockIndex;
 using testing::index_without_boxes;
 using testing::make_block;
-using geometry::Rectangle;
+using testing::NodeKind;
 using text::TextBlock;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -36,16 +35,16 @@ std::vector<TextBlock> row_of_blocks(size_t n) {
 }
 
 // The left-edge tree over `blocks`, whose walk orders search results.
-index::RTree walk_tree(const std::vector<TextBlock>& blocks) {
-  return index::bulk_load(index::tree_entries(blocks));
+testing::RTree walk_tree(const std::vector<TextBlock>& blocks) {
+  return testing::bulk_load(index::tree_entries(blocks));
 }
 
 // Every block of `tree` in walk order, whatever a query would prune.
-std::vector<size_t> full_walk(const index::RTree& tree) {
+std::vector<size_t> full_walk(const testing::RTree& tree) {
   std::vector<size_t> order;
   std::vector<size_t> stack = {tree.root};
   while (!stack.empty()) {
-    const index::RTreeNode& node = tree.nodes[stack.back()];
+    const testing::RTreeNode& node = tree.nodes[stack.back()];
     stack.pop_back();
     for (size_t child : tree.children_of(node)) {
       (node.kind == NodeKind::kInternal ? stack : order).push_back(child);
@@ -155,35 +154,11 @@ void expect_rect(const Rectangle& r, double top, double left, double bottom, dou
   EXPECT_EQ(r.right, right);
 }
 
-TEST(FloatOrder, TotalOrderPlacesSignedZerosInfinitiesAndNaNs) {
-  const double ordered[] = {-kNaN, -kInf, -1.0, -0.0, 0.0, 1e-300, 1.0, kInf, kNaN};
-  for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
-    EXPECT_TRUE(base::total_less(ordered[i], ordered[i + 1])) << i;
-    EXPECT_FALSE(base::total_less(ordered[i + 1], ordered[i])) << i;
-  }
-  EXPECT_EQ(base::min_num(kNaN, 3.0), 3.0);
-  EXPECT_EQ(base::max_num(3.0, kNaN), 3.0);
-}
-
-TEST(LruCache, EvictsInInsertionOrderAndHitsDoNotRefresh) {
-  base::LruCache<int, std::string> cache(2);
-  cache.insert(1, "one");
-  cache.insert(2, "two");
-  ASSERT_NE(cache.find(1), nullptr);  // a hit does not protect key 1
-  cache.insert(1, "uno");             // nor does re-inserting it
-  EXPECT_EQ(*cache.find(1), "uno");
-  cache.insert(3, "three");
-  EXPECT_EQ(cache.find(1), nullptr);
-  EXPECT_EQ(*cache.find(2), "two");
-  EXPECT_EQ(*cache.find(3), "three");
-  EXPECT_EQ(cache.size(), 2u);
-}
-
 TEST(IndexConstruction, EmptyIndexHasOneEmptyLeafAndFindsNothing) {
   TextBlockIndex index = index_without_boxes({});
-  const index::RTree tree = walk_tree({});
+  const testing::RTree tree = walk_tree({});
   ASSERT_EQ(tree.nodes.size(), 1u);
-  const index::RTreeNode& root = tree.nodes[tree.root];
+  const testing::RTreeNode& root = tree.nodes[tree.root];
   EXPECT_EQ(root.kind, NodeKind::kLeaf);
   EXPECT_EQ(root.count, 0u);
   EXPECT_TRUE(index.search_indices(Rectangle{-1e9, -1e9, 1e9, 1e9}, 0).empty());
@@ -204,10 +179,10 @@ TEST(IndexConstruction, PacksSixteenPerNodeWithRootLast) {
       {257, 17 + 2 + 1, {16, 1}},
   };
   for (const ShapeCase& c : cases) {
-    const index::RTree tree = walk_tree(row_of_blocks(c.blocks));
+    const testing::RTree tree = walk_tree(row_of_blocks(c.blocks));
     ASSERT_EQ(tree.nodes.size(), c.nodes) << c.blocks;
     EXPECT_EQ(tree.root, tree.nodes.size() - 1);
-    const index::RTreeNode& root = tree.nodes[tree.root];
+    const testing::RTreeNode& root = tree.nodes[tree.root];
     if (c.root_child_counts.empty()) {
       EXPECT_EQ(root.kind, NodeKind::kLeaf);
       EXPECT_EQ(root.count, c.blocks);
@@ -219,7 +194,7 @@ TEST(IndexConstruction, PacksSixteenPerNodeWithRootLast) {
     EXPECT_EQ(counts, c.root_child_counts) << c.blocks;
   }
   // 257 blocks: 17 leaves first, then the two internal nodes, then the root.
-  const index::RTree tree = walk_tree(row_of_blocks(257));
+  const testing::RTree tree = walk_tree(row_of_blocks(257));
   for (size_t i = 0; i < 17; ++i) EXPECT_EQ(tree.nodes[i].kind, NodeKind::kLeaf);
   expect_rect(index_without_boxes(row_of_blocks(257)).doc_rect(), 0, 0, 0, 0);
 }
@@ -229,7 +204,7 @@ TEST(IndexConstruction, LeavesHoldBlocksByLeftEdgeWithTiesInBlockOrder) {
       make_block("c", 0, 30, 10, 40), make_block("a1", 20, 5, 30, 9), make_block("a2", 0, 5, 10, 9),
       make_block("b", 0, 10, 10, 20), make_block("a3", 40, 5, 50, 9),
   };
-  const index::RTree tree = walk_tree(blocks);
+  const testing::RTree tree = walk_tree(blocks);
   auto children = tree.children_of(tree.nodes[tree.root]);
   EXPECT_EQ(std::vector<size_t>(children.begin(), children.end()),
             (std::vector<size_t>{1, 2, 4, 3, 0}));
@@ -245,7 +220,7 @@ TEST(IndexConstruction, RanksFollowTheFullWalkOfTheLeftEdgeTree) {
   for (int d = 0; d < 40; ++d) {
     const std::vector<index::Box> entries = index::tree_entries(random_document(rng).blocks);
     const std::vector<uint32_t> ranks = index::traversal_ranks(entries);
-    const std::vector<size_t> order = full_walk(index::bulk_load(entries));
+    const std::vector<size_t> order = full_walk(testing::bulk_load(entries));
     ASSERT_EQ(order.size(), entries.size());
     for (size_t pos = 0; pos < order.size(); ++pos) ASSERT_EQ(ranks[order[pos]], pos) << d;
   }
@@ -368,14 +343,14 @@ TEST(RectSearch, MatchesTheLeftEdgeTreeWalkOnRandomDocuments) {
   const double overlaps[] = {kNaN, -1, 0, -0.0, 1e-7, 0.5, 1, 2};
   for (int d = 0; d < 60; ++d) {
     const RandomDocument doc = random_document(rng);
-    const index::RTree tree = walk_tree(doc.blocks);
+    const testing::RTree tree = walk_tree(doc.blocks);
     TextBlockIndex index = index_without_boxes(doc.blocks);
     for (int q = 0; q < 120; ++q) {
       const Rectangle query = random_query(rng, doc);
       const double overlap = q % 3 == 0 ? std::uniform_real_distribution<double>(0, 1)(rng)
                                         : overlaps[rng() % std::size(overlaps)];
       ASSERT_EQ(index.search_indices(query, overlap),
-                index::walk_search(tree, index::make_rect_query(query, overlap)))
+                testing::walk_search(tree, index::make_rect_query(query, overlap)))
           << "document " << d << ", query " << q;
     }
   }

@@ -9,13 +9,13 @@
 namespace tressa {
 namespace {
 
+using geometry::Rectangle;
 using index::ScopedOptions;
 using index::TextBlockIndex;
 using testing::index_with_boxes;
 using testing::index_without_boxes;
 using testing::make_block;
 using testing::texts_of;
-using geometry::Rectangle;
 using text::TextBlock;
 
 const Rectangle kEverything{-1e6, -1e6, 1e6, 1e6};
@@ -24,77 +24,6 @@ ScopedOptions merge_with(double threshold) {
   ScopedOptions o;
   o.merge_threshold = threshold;
   return o;
-}
-
-TEST(ClassifyBlockText, NumbersAndDates) {
-  struct Case {
-    const char* text;
-    uint8_t kind;
-  };
-  constexpr uint8_t N = index::kNumericText;
-  constexpr uint8_t D = index::kDateText;
-  const Case cases[] = {
-      {"1,234", N},
-      {"1.50", N},
-      {"$-12", N},
-      {"-$12", N},
-      {"(45)", N},
-      {"(45", N},
-      {"12.", N},
-      {".5", N},
-      {"7-", N},
-      {"1,234,567.89", N},
-      {" \xC2\xA0"
-       "42\t",
-       N},
-      {"$", 0},
-      {"1234,567", 0},
-      {"12,34", 0},
-      {"1,2345", 0},
-      {"$$5", 0},
-      {"--5", 0},
-      {"$-$5", 0},
-      {".", 0},
-      {"12a", 0},
-      {"", 0},
-      {"  ", 0},
-      {"(", 0},
-      {"()", 0},
-      {"1-2-03", D},
-      {"1/2-2020", D},
-      {"(12/31/2020)", D},
-      {"12/31/2020)", D},
-      {"1/2/2020-3/4/99", D},
-      {"01/02/2020-03/04/2020", D},
-      {"2020-01-02", 0},
-      {"1/2/2", 0},
-      {"1/2/20201", 0},
-      {"1.2.2020", 0},
-      {"1/2/2020-", 0},
-      {"1/2/2020x", 0},
-      {"123/1/2020", 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(index::classify_block_text(c.text), c.kind) << c.text;
-}
-
-TEST(ClassifyBlockText, ParseDateComponentReportsItsEnd) {
-  EXPECT_EQ(index::parse_date_component("1/2/2020-3/4/99", 0), 8u);
-  EXPECT_EQ(index::parse_date_component("1/2/2020-3/4/99", 9), 15u);
-  EXPECT_EQ(index::parse_date_component("12-31/999", 0), 9u);
-  EXPECT_EQ(index::parse_date_component("1/2", 0), std::nullopt);
-  EXPECT_EQ(index::parse_date_component("1/2/", 0), std::nullopt);
-  EXPECT_EQ(index::parse_date_component("1/2/3", 5), std::nullopt);
-}
-
-TEST(DisjointSet, UnionByRankWithSecondUnderFirstOnTies) {
-  index::DisjointSet sets(5);
-  sets.unite(0, 1);  // equal ranks: 1 goes under 0
-  EXPECT_EQ(sets.find(1), 0u);
-  sets.unite(2, 0);  // rank(2) < rank(0): 2 goes under 0
-  EXPECT_EQ(sets.find(2), 0u);
-  sets.unite(3, 4);
-  sets.unite(4, 1);  // equal ranks: 0 goes under 3
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(sets.find(i), 3u) << i;
 }
 
 TEST(Scoped, WithoutNormalizeOrMergeKeepsSelectedBlocksInBlockOrder) {

@@ -193,6 +193,29 @@ TEST(ParseDocument, LastDefinitionAndLastTrailerWin) {
   EXPECT_EQ(*doc.trailer->as_dict()->find("Version"), obj::num(2));
 }
 
+TEST(ParseDocument, HeadersWhoseNumberOrGenerationDoesNotFitAreDamaged) {
+  // Neither replaces object 1 (generation 0 or 1) through the low bits of
+  // its number or generation; a stream's data is read past, not scanned for
+  // trailers.
+  const std::string pdf =
+      "1 0 obj (one) endobj\n"
+      "1 1 obj (one again) endobj\n"
+      "4294967297 0 obj (fake) endobj\n"
+      "1 65536 obj (fake) endobj\n"
+      "-4294967295 0 obj (fake) endobj\n"
+      "1 -65535 obj (fake) endobj\n"
+      "4294967297 0 obj << /Length 20 >> stream\ntrailer << /Fake 1 >>\nendstream endobj\n"
+      "4294967295 65535 obj (largest) endobj\n"
+      "trailer << /Root 1 0 R >>\n";
+  PdfDoc doc = parse(pdf);
+  EXPECT_EQ(object_at(doc, 1), obj::str("one"));
+  EXPECT_EQ(object_at(doc, 1, 1), obj::str("one again"));
+  EXPECT_EQ(object_at(doc, 4294967295u, 65535), obj::str("largest"));
+  EXPECT_EQ(doc.objects.size(), 3u);
+  EXPECT_TRUE(doc.trailer->as_dict()->find("Root"));
+  EXPECT_FALSE(doc.trailer->as_dict()->find("Fake"));
+}
+
 TEST(ParseDocument, LaterTrailerKeepsEntriesItDoesNotRepeat) {
   // A linearized file: the first-page trailer has /Root and /Encrypt, the
   // main trailer at the end only /Size and /ID.

@@ -2,9 +2,29 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "base/file_io.h"
 
 namespace tressa::testing {
+namespace {
+
+std::vector<std::string> split_tabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (true) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+}  // namespace
 
 std::optional<std::string> corpus_dir() {
   std::filesystem::path dir = TRESSA_CORPUS_DIR;
@@ -12,31 +32,14 @@ std::optional<std::string> corpus_dir() {
   return dir.string();
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-static std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (true) {
-    size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return fields;
-}
-
 std::vector<CorpusEntry> corpus_entries() {
+  std::optional<std::string> dir = corpus_dir();
+  return dir ? corpus_entries(*dir) : std::vector<CorpusEntry>{};
+}
+
+std::vector<CorpusEntry> corpus_entries(const std::string& dir) {
   std::vector<CorpusEntry> entries;
-  auto dir = corpus_dir();
-  if (!dir) return entries;
-  std::ifstream in(std::filesystem::path(*dir) / "MANIFEST.tsv");
+  std::ifstream in(std::filesystem::path(dir) / "MANIFEST.tsv");
   std::string line;
   bool header = true;
   while (std::getline(in, line)) {
@@ -49,7 +52,7 @@ std::vector<CorpusEntry> corpus_entries() {
     if (f.size() < 9) continue;
     CorpusEntry e;
     e.relative_path = f[0];
-    e.path = (std::filesystem::path(*dir) / f[0]).string();
+    e.path = (std::filesystem::path(dir) / f[0]).string();
     e.encrypted = f[5];
     e.user_password = f[6];
     e.owner_password = f[7];
@@ -58,6 +61,19 @@ std::vector<CorpusEntry> corpus_entries() {
     if (std::filesystem::exists(e.path)) entries.push_back(std::move(e));
   }
   return entries;
+}
+
+std::optional<std::optional<std::string>> password_for(const CorpusEntry& entry) {
+  if (entry.encrypted == "none") return std::optional<std::string>();
+  if (entry.user_password != "?") return std::optional<std::string>(entry.user_password);
+  if (entry.owner_password != "?") return std::optional<std::string>(entry.owner_password);
+  return std::nullopt;
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::variant<std::string, std::error_code> read = base::read_file(path);
+  if (std::string* bytes = std::get_if<std::string>(&read)) return std::move(*bytes);
+  return std::nullopt;
 }
 
 }  // namespace tressa::testing

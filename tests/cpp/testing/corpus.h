@@ -1,5 +1,6 @@
-// Access to the shared corpus of real-world PDFs and its manifest, for
-// end-to-end tests. Tests call GTEST_SKIP() when corpus_dir() is empty.
+// Access to the shared corpus of real-world PDFs and its manifest, for the
+// end-to-end tests and the benchmarks (which link this unit alone). Tests
+// call GTEST_SKIP() when corpus_dir() is empty.
 #ifndef TRESSA_TESTING_CORPUS_H_
 #define TRESSA_TESTING_CORPUS_H_
 
@@ -19,10 +20,19 @@ struct CorpusEntry {
   std::string notes;
 };
 
-// The corpus folder, or nullopt when it is absent.
+// The corpus folder the build names, or nullopt when it has no manifest.
 std::optional<std::string> corpus_dir();
-// Every row of MANIFEST.tsv whose file exists, in manifest order.
+// Every row of MANIFEST.tsv in corpus_dir() whose file exists, in manifest
+// order; empty without a corpus.
 std::vector<CorpusEntry> corpus_entries();
+// The same for the corpus in `dir`.
+std::vector<CorpusEntry> corpus_entries(const std::string& dir);
+
+// The password to open an entry with: none for an unencrypted file, else the
+// user password or, when the manifest does not know it ("?"), the owner
+// password. nullopt when the file is encrypted and neither is known.
+std::optional<std::optional<std::string>> password_for(const CorpusEntry& entry);
+
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<std::string> read_file(const std::string& path);
 

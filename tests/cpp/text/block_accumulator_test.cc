@@ -234,7 +234,9 @@ TEST(DedupeExactBlocks, DropsLaterExactCopiesOnly) {
       block("a", 0, 10, 5, 0, 0),                                   // swapped edges: duplicate
       block("c", 0, 0, -0.0, 10, 5), block("c", 0, 0, 0.0, 10, 5),  // -0.0 == 0.0
   };
-  std::vector<TextBlock> out = dedupe_exact_blocks(blocks);
+  std::vector<TextBlock> out = blocks;
+  BlockChars none;
+  dedupe_exact_blocks_with_chars(out, none);
   std::vector<std::string> kept;
   for (const TextBlock& b : out) kept.push_back(b.text + std::to_string(b.page_index));
   EXPECT_EQ(kept, (Texts{"a0", "a0", "a1", "b0", "c0"}));

@@ -1,4 +1,4 @@
-#include "fonts/font_resolver.h"
+#include "fonts/font_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "model/object.h"
-#include "parser/pdf_doc.h"
-#include "testing/corpus.h"
 #include "fonts/font_metrics.h"
 #include "fonts/standard_fonts.h"
 #include "fonts/truetype_metrics.h"
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "testing/corpus.h"
 
 namespace tressa::fonts {
 using namespace tressa::document;
@@ -49,7 +49,7 @@ Object NumberArray(std::initializer_list<double> values) {
 
 Object CMapStream(std::string text) { return Object(Stream{std::move(text), Dictionary{}}); }
 
-// A resolver whose resources hold the given fonts; tests put indirect
+// A document and stream cache to build fonts in; tests put indirect
 // objects straight into `doc`.
 struct Fixture {
   parser::PdfDoc doc;
@@ -58,74 +58,15 @@ struct Fixture {
   FontMetrics build(const Dictionary& font) { return build_font_metrics(doc, font, cache); }
 };
 
-std::optional<Object> ResourcesWithFonts(Dictionary fonts) {
-  return Object(D({{"Font", Object(std::move(fonts))}}));
-}
-
 std::u32string TextOf(const FontMetrics& font, uint32_t code) {
   std::u32string out;
   code_text(font, code, out);
   return out;
 }
 
-TEST(FontResolver, BuildsEachNameOnceAndRetriesNamesThatDoNotResolve) {
-  Fixture f;
-  FontResolver resolver;
-  resolver.resources = ResourcesWithFonts(D({{"F1", Object(D({{"FirstChar", I(40)}}))}}));
-
-  EXPECT_EQ(resolver.ensure_font(f.doc, f.cache, "F9"), std::nullopt);
-  EXPECT_TRUE(resolver.font_index.empty());
-
-  EXPECT_EQ(resolver.ensure_font(f.doc, f.cache, "F1"), 0u);
-  const FontMetrics* first = &resolver.fonts[0];
-  EXPECT_EQ(resolver.ensure_font(f.doc, f.cache, "F1"), 0u);
-  EXPECT_EQ(resolver.fonts.size(), 1u);
-
-  // F9 appears later (as it may through a changed resources copy): the
-  // earlier miss was not recorded, so it resolves now, and F1 stays put.
-  resolver.resources->get_if<Dictionary>()->find("Font")->get_if<Dictionary>()->set(
-      "F9", Object(D({{"FirstChar", I(7)}})));
-  EXPECT_EQ(resolver.ensure_font(f.doc, f.cache, "F9"), 1u);
-  EXPECT_EQ(resolver.fonts[1].first_char, 7);
-  EXPECT_EQ(&resolver.fonts[0], first);
-  EXPECT_EQ(resolver.fonts[0].first_char, 40);
-}
-
-TEST(FontResolver, FindsTheFontDictionaryOrNothing) {
-  Fixture f;
-  f.doc.objects[{1, 0}] = Object(D({{"F1", Ref(2)}}));
-  f.doc.objects[{2, 0}] = Object(D({{"FirstChar", I(3)}}));
-  f.doc.objects[{3, 0}] = Object(D({{"F1", Ref(4)}}));
-  f.doc.objects[{4, 0}] = Object(Stream{"", D({{"FirstChar", I(3)}})});
-
-  // Font dictionary and font entry reached through references.
-  FontMap map = build_font_map(f.doc, Object(D({{"Font", Ref(1)}})), f.cache, "F1");
-  ASSERT_EQ(map.size(), 1u);
-  EXPECT_EQ(map.at("F1").first_char, 3);
-
-  const std::vector<std::optional<Object>> no_font = {
-      std::nullopt,
-      Object(Dictionary{}),
-      Ref(1),  // the resources themselves are taken as given
-      Object(D({{"XObject", Object(Dictionary{})}})),
-      Object(D({{"Font", Object(Dictionary{})}})),
-      Object(D({{"Font", Ref(99)}})),
-      Object(D({{"Font", Object(D({{"F1", I(5)}}))}})),
-      Object(D({{"Font", Object(D({{"F1", Ref(99)}}))}})),
-      Object(D({{"Font", Ref(3)}})),  // a stream is not a font dictionary
-      Object(D({{"Font", Object(D({{"F2", Object(Dictionary{})}}))}})),
-  };
-  for (size_t i = 0; i < no_font.size(); ++i) {
-    EXPECT_TRUE(build_font_map(f.doc, no_font[i], f.cache, "F1").empty()) << i;
-  }
-}
-
 TEST(FontMetrics, EmptyFontDictionaryHasEveryDefault) {
   Fixture f;
-  FontMap map =
-      build_font_map(f.doc, ResourcesWithFonts(D({{"F1", Object(Dictionary{})}})), f.cache, "F1");
-  ASSERT_EQ(map.size(), 1u);
-  const FontMetrics& font = map.at("F1");
+  const FontMetrics font = f.build(Dictionary{});
   EXPECT_TRUE(font.widths.empty());
   EXPECT_EQ(font.first_char, 0);
   EXPECT_TRUE(font.cid_widths.empty());
@@ -331,7 +272,7 @@ TEST(FontMetrics, SortedSearchAgreesWithScan) {
   font.default_width = 5;
   FontMetrics scanned = font;
   Fixture f;
-  // Build the sorted copy the way the resolver does, through a W array.
+  // Build the sorted copy the way the font builder does, through a W array.
   Array w;
   for (const WidthRange& r : font.cid_widths) {
     w.push_back(I(r.first));
@@ -372,7 +313,7 @@ TEST(FontMetrics, ManyOverlappingRangesKeepFirstMatchWidths) {
     EXPECT_GT((*indexed.cid_width_segments)[i].first, (*indexed.cid_width_segments)[i - 1].last);
   }
 
-  // The resolver builds the table for a large overlapping "W" array only.
+  // The font builder builds the table for a large overlapping "W" array only.
   Fixture f;
   Array w;
   for (int i = 0; i < 100000; ++i) {

@@ -9,7 +9,17 @@ import os
 from collections.abc import Sequence
 from typing import final
 
-__all__ = ["TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"]
+__all__ = [
+    "TextBlockIndex",
+    "Rectangle",
+    "Point",
+    "TextBlock",
+    "TextChar",
+    "DocumentDiagnostics",
+    "TextMatch",
+]
+
+__version__: str
 
 @final
 class TextBlockIndex:
@@ -19,7 +29,8 @@ class TextBlockIndex:
     or sequence of integers 0..255 (copied once), a `str` path or an
     `os.PathLike` returning a `str`. `concurrency` is "on", "off" or "auto"
     (page extraction on worker threads). An index may only be used on the
-    thread that created it.
+    thread that created (or unpickled) it; pickling gives a compact form of its
+    blocks, characters, page rectangles and diagnostics.
 
     Raises ValueError for a wrong password or a malformed encryption
     dictionary, RuntimeError for an unsupported encryption, OSError when a
@@ -35,11 +46,11 @@ class TextBlockIndex:
     @classmethod
     def from_path(
         cls,
-        path: str,
+        path: str | os.PathLike[str],
         password: str | bytes | bytearray | memoryview | Sequence[int] | None = None,
         concurrency: str = "on",
     ) -> TextBlockIndex:
-        """Opens the document at `path` (a `str` only)."""
+        """Opens the document at `path` (a `str` or an `os.PathLike`)."""
     def search(self, rect: Rectangle, overlap: float) -> list[TextBlock]:
         """Blocks of which `rect` covers at least the fraction `overlap` (0..1) of their area."""
     def search_regex(self, pattern: str) -> list[TextBlock]:
@@ -50,6 +61,11 @@ class TextBlockIndex:
         """
     def has_regex(self, pattern: str) -> bool:
         """Whether `pattern` matches anywhere in the document's text."""
+    def matches(self, pattern: str, case_sensitive: bool = False) -> list[TextMatch]:
+        """Every match of `pattern` exactly: text, offsets, groups, rectangles per line.
+
+        Raises ValueError for an invalid pattern.
+        """
     def scoped(
         self,
         rect: Rectangle,
@@ -164,3 +180,27 @@ class DocumentDiagnostics:
     def large_image_pages(self) -> list[int]: ...
     @property
     def obfuscated_text_present(self) -> bool: ...
+
+@final
+class TextMatch:
+    """One exact match of a pattern in an index's text (from `TextBlockIndex.matches`)."""
+
+    @property
+    def text(self) -> str:
+        """Exactly the matched characters: `index.text[start:end]`."""
+    @property
+    def start(self) -> int: ...
+    @property
+    def end(self) -> int: ...
+    @property
+    def page_index(self) -> int: ...
+    @property
+    def rects(self) -> list[Rectangle]:
+        """One rectangle per line, covering only the matched characters."""
+    @property
+    def chars(self) -> list[TextChar]: ...
+    @property
+    def blocks(self) -> list[TextBlock]: ...
+    def group(self, group: int | str = 0) -> str | None:
+        """The text of a group by number or name; None when it took no part."""
+    def groups(self) -> tuple[str | None, ...]: ...

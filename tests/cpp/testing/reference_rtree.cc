@@ -1,17 +1,25 @@
-#include "index/static_rtree.h"
+#include "testing/reference_rtree.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 #include "base/float_order.h"
+#include "index/traversal_ranks.h"
 
-namespace tressa::index {
+namespace tressa::testing {
+
+using index::block_matches;
+using index::Box;
+using index::box_intersects;
+using index::kRTreeFanOut;
+using index::RectQuery;
+
 namespace {
 
 Box union_box(const Box& a, const Box& b) {
-  return Box{base::min_num(a.min_x, b.min_x), base::min_num(a.min_y, b.min_y), base::max_num(a.max_x, b.max_x),
-             base::max_num(a.max_y, b.max_y)};
+  return Box{base::min_num(a.min_x, b.min_x), base::min_num(a.min_y, b.min_y),
+             base::max_num(a.max_x, b.max_x), base::max_num(a.max_y, b.max_y)};
 }
 
 // Sorts `ids` by the min x of box_of(id), ascending in total order; ties keep
@@ -72,55 +80,6 @@ RTree bulk_load(std::span<const Box> entries) {
   return tree;
 }
 
-std::vector<uint32_t> traversal_ranks(std::span<const Box> entries) {
-  const size_t n = entries.size();
-  std::vector<uint32_t> ranks(n);
-  if (n == 0) return ranks;
-  // runs[l] lists the members of the level-l nodes in packed order: block
-  // indices for l = 0, node indices of level l - 1 above that. Node j of
-  // level l holds runs[l][16 j, 16 j + 16). Only min x decides the packing.
-  std::vector<std::vector<uint32_t>> runs;
-  std::vector<double> min_x(n);
-  for (size_t i = 0; i < n; ++i) min_x[i] = entries[i].min_x;
-  do {
-    std::vector<uint32_t> ids(min_x.size());
-    std::iota(ids.begin(), ids.end(), uint32_t{0});
-    std::stable_sort(ids.begin(), ids.end(),
-                     [&](uint32_t a, uint32_t b) { return base::total_less(min_x[a], min_x[b]); });
-    std::vector<double> node_min_x;
-    node_min_x.reserve((ids.size() + kRTreeFanOut - 1) / kRTreeFanOut);
-    for (size_t start = 0; start < ids.size(); start += kRTreeFanOut) {
-      const size_t end = std::min(start + kRTreeFanOut, ids.size());
-      double m = min_x[ids[start]];
-      for (size_t k = start; k < end; ++k) m = base::min_num(m, min_x[ids[k]]);
-      node_min_x.push_back(m);
-    }
-    runs.push_back(std::move(ids));
-    min_x = std::move(node_min_x);
-  } while (min_x.size() > 1);
-
-  // Expand the root level by level; each node's children in reverse order.
-  std::vector<uint32_t> order = {0};
-  for (size_t level = runs.size() - 1; level > 0; --level) {
-    const std::vector<uint32_t>& members = runs[level];
-    std::vector<uint32_t> next;
-    next.reserve(runs[level - 1].size() / kRTreeFanOut + 1);
-    for (uint32_t node : order) {
-      const size_t start = size_t{node} * kRTreeFanOut;
-      const size_t end = std::min(start + kRTreeFanOut, members.size());
-      for (size_t k = end; k > start; --k) next.push_back(members[k - 1]);
-    }
-    order = std::move(next);
-  }
-  uint32_t rank = 0;
-  for (uint32_t leaf : order) {
-    const size_t start = size_t{leaf} * kRTreeFanOut;
-    const size_t end = std::min(start + kRTreeFanOut, n);
-    for (size_t k = start; k < end; ++k) ranks[runs[0][k]] = rank++;
-  }
-  return ranks;
-}
-
 std::vector<size_t> walk_search(const RTree& tree, const RectQuery& q) {
   std::vector<size_t> result;
   if (std::isnan(q.threshold)) return result;
@@ -147,4 +106,4 @@ std::vector<size_t> walk_search(const RTree& tree, const RectQuery& q) {
   return result;
 }
 
-}  // namespace tressa::index
+}  // namespace tressa::testing

@@ -1,12 +1,13 @@
 // Cost of the font pieces text showing pays for: the per-glyph reading of a
 // code (length, width code, width, text) for a simple and a composite font,
-// the resolver's lookup of an already built font, and building a font.
+// the font cache's lookup of an already built font, and building a font.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "fonts/font_builder.h"
+#include "fonts/font_cache.h"
 #include "fonts/font_metrics.h"
-#include "fonts/font_resolver.h"
 
 namespace {
 
@@ -30,8 +31,10 @@ model::Dictionary D(std::initializer_list<std::pair<std::string, model::Object>>
 model::Dictionary composite_font() {
   model::Array w;
   for (int64_t cid = 1; cid <= 2000; ++cid) {
-    w.push_back(model::Object(cid * 3));
-    w.push_back(model::Object(model::Array{model::Object(int64_t{500 + cid % 300})}));
+    w.emplace_back(cid * 3);
+    model::Array width;
+    width.emplace_back(int64_t{500 + cid % 300});
+    w.emplace_back(std::move(width));
   }
   std::string cmap = "begincodespacerange <0000> <FFFF> endcodespacerange\nbeginbfchar\n";
   char entry[32];
@@ -104,18 +107,19 @@ int main() {
   bench_glyphs("simple font glyph", simple_font, latin);
   bench_glyphs("composite font glyph", composite_metrics, cjk);
 
-  FontResolver resolver;
-  resolver.resources = model::Object(
+  FontCache fonts;
+  const model::Object resources = model::Object(
       D({{"Font",
           model::Object(D({{"F1", model::Object(simple)}, {"F2", model::Object(composite)}}))}}));
-  resolver.ensure_font(doc, cache, "F1");
-  resolver.ensure_font(doc, cache, "F2");
+  FontNameIndex& names = fonts.names_for(&resources);
+  fonts.ensure_font(doc, cache, &resources, names, "F1");
+  fonts.ensure_font(doc, cache, &resources, names, "F2");
   constexpr size_t kLookups = 10'000'000;
   size_t sum = 0;
   start = Clock::now();
   for (size_t i = 0; i < kLookups; ++i)
-    sum += *resolver.ensure_font(doc, cache, i & 1 ? "F1" : "F2");
-  std::printf("resolver lookup of a built font: %.1f ns (checksum %zu)\n",
+    sum += *fonts.ensure_font(doc, cache, &resources, names, i & 1 ? "F1" : "F2");
+  std::printf("font cache lookup of a built font: %.1f ns (checksum %zu)\n",
               seconds_since(start) * 1e9 / kLookups, sum);
   return 0;
 }

@@ -1,12 +1,12 @@
-#include "fonts/font_resolver.h"
+#include "fonts/font_builder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "fonts/cmap.h"
 #include "document/page_tree.h"
+#include "fonts/cmap.h"
 #include "fonts/simple_encoding.h"
 #include "fonts/standard_fonts.h"
 #include "fonts/system_fonts.h"
@@ -124,7 +124,7 @@ std::optional<EncodingMap> read_composite_encoding(const parser::PdfDoc& doc,
   if (!entry) return std::nullopt;
   const Object& value = doc.resolve(*entry);
   if (value.as_stream()) {
-    std::optional<std::string> bytes = cache.decode_stream(doc, *entry);
+    const document::DecodedBytes bytes = cache.decode_stream(doc, *entry);
     if (!bytes) return std::nullopt;
     return parse_encoding_cmap(*bytes);
   }
@@ -352,7 +352,7 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
   metrics.descent = facts.descriptor_descent;
 
   if (const Object* to_unicode = font.find("ToUnicode")) {
-    if (std::optional<std::string> bytes = cache.decode_stream(doc, *to_unicode)) {
+    if (const document::DecodedBytes bytes = cache.decode_stream(doc, *to_unicode)) {
       metrics.to_unicode = parse_to_unicode_cmap(*bytes);
     }
   }
@@ -378,34 +378,6 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
     metrics.cid_width_segments = first_match_width_segments(metrics.cid_widths);
   }
   return metrics;
-}
-
-FontMap build_font_map(const parser::PdfDoc& doc, const std::optional<Object>& resources,
-                       document::DecodedStreamCache& cache, std::string_view name) {
-  FontMap result;
-  if (!resources) return result;
-  const Dictionary* resource_dict = resources->as_dict();
-  if (!resource_dict || resource_dict->empty()) return result;
-  const Dictionary* fonts = resolved_dict(doc, *resource_dict, "Font");
-  if (!fonts || fonts->empty()) return result;
-  const Object* entry = fonts->find(name);
-  if (!entry) return result;
-  const Dictionary* font = doc.resolve(*entry).as_dict();
-  if (!font) return result;
-  result.emplace(std::string(name), build_font_metrics(doc, *font, cache));
-  return result;
-}
-
-std::optional<size_t> FontResolver::ensure_font(const parser::PdfDoc& doc,
-                                                document::DecodedStreamCache& cache, std::string_view name) {
-  if (auto it = font_index.find(name); it != font_index.end()) return it->second;
-  FontMap built = build_font_map(doc, resources, cache, name);
-  auto entry = built.find(name);
-  if (entry == built.end()) return std::nullopt;
-  const size_t index = fonts.size();
-  fonts.push_back(std::move(entry->second));
-  font_index.emplace(std::string(name), index);
-  return index;
 }
 
 }  // namespace tressa::fonts

@@ -1,0 +1,127 @@
+// Glyph name -> Unicode by the Adobe Glyph List rules (see glyph_list.h).
+#include "fonts/glyph_list.h"
+
+#include <algorithm>
+
+#include "fonts/glyph_list_tables.h"
+
+namespace tressa::fonts {
+namespace {
+
+using glyph_list_tables::GlyphListEntry;
+using glyph_list_tables::GlyphListTable;
+
+std::string_view entry_name(const GlyphListTable& table, const GlyphListEntry& entry) {
+  return table.names.substr(entry.name_offset, entry.name_size);
+}
+
+const GlyphListEntry* find_entry(const GlyphListTable& table, std::string_view name) {
+  auto it = std::lower_bound(table.entries.begin(), table.entries.end(), name,
+                             [&](const GlyphListEntry& entry, std::string_view key) {
+                               return entry_name(table, entry) < key;
+                             });
+  if (it == table.entries.end() || entry_name(table, *it) != name) return nullptr;
+  return &*it;
+}
+
+void push(GlyphNameText& out, char32_t c) {
+  if (out.size < kMaxGlyphNameChars) out.chars[out.size++] = c;
+}
+
+void push_entry(GlyphNameText& out, const GlyphListEntry& entry) {
+  if (entry.char_count == 1) {
+    push(out, entry.value);
+    return;
+  }
+  for (size_t i = 0; i < entry.char_count; ++i) {
+    push(out, glyph_list_tables::kGlyphSequences[entry.value + i]);
+  }
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The value of at most eight hexadecimal digits, or -1 when one is not.
+int64_t hex_value(std::string_view digits) {
+  int64_t value = 0;
+  for (char c : digits) {
+    int digit = hex_digit(c);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool is_high_surrogate(int64_t v) { return v >= 0xD800 && v <= 0xDBFF; }
+bool is_low_surrogate(int64_t v) { return v >= 0xDC00 && v <= 0xDFFF; }
+
+// "uni" components: groups of four digits. The whole component is checked
+// before anything is added, so that a bad group anywhere gives nothing.
+bool read_uni(std::string_view digits, GlyphNameText& out) {
+  if (digits.empty() || digits.size() % 4 != 0) return false;
+  auto group = [&](size_t i) { return hex_value(digits.substr(4 * i, 4)); };
+  const size_t groups = digits.size() / 4;
+  for (size_t i = 0; i < groups; ++i) {
+    int64_t v = group(i);
+    if (v < 0 || is_low_surrogate(v)) return false;
+    if (is_high_surrogate(v)) {
+      if (i + 1 >= groups || !is_low_surrogate(group(i + 1))) return false;
+      ++i;
+    }
+  }
+  for (size_t i = 0; i < groups && out.size < kMaxGlyphNameChars; ++i) {
+    int64_t v = group(i);
+    if (is_high_surrogate(v)) {
+      v = 0x10000 + ((v - 0xD800) << 10) + (group(i + 1) - 0xDC00);
+      ++i;
+    }
+    push(out, static_cast<char32_t>(v));
+  }
+  return true;
+}
+
+// "u" components: four to six digits, one Unicode scalar value.
+bool read_u(std::string_view digits, GlyphNameText& out) {
+  if (digits.size() < 4 || digits.size() > 6) return false;
+  int64_t v = hex_value(digits);
+  if (v < 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  push(out, static_cast<char32_t>(v));
+  return true;
+}
+
+void read_component(std::string_view component, GlyphList list, GlyphNameText& out) {
+  if (component.empty()) return;
+  if (list == GlyphList::kZapfDingbats) {
+    if (const auto* entry = find_entry(glyph_list_tables::kZapfDingbatsGlyphList, component)) {
+      push_entry(out, *entry);
+      return;
+    }
+  }
+  if (const auto* entry = find_entry(glyph_list_tables::kAdobeGlyphList, component)) {
+    push_entry(out, *entry);
+    return;
+  }
+  if (component.starts_with("uni") && read_uni(component.substr(3), out)) return;
+  if (component.starts_with("u")) read_u(component.substr(1), out);
+}
+
+}  // namespace
+
+GlyphNameText glyph_name_to_unicode(std::string_view name, GlyphList list) {
+  GlyphNameText out;
+  name = name.substr(0, name.find('.'));
+  // Every pass takes at least one byte off the name.
+  while (!name.empty() && out.size < kMaxGlyphNameChars) {
+    const size_t cut = name.find('_');
+    read_component(name.substr(0, cut), list, out);
+    if (cut == std::string_view::npos) break;
+    name.remove_prefix(cut + 1);
+  }
+  return out;
+}
+
+}  // namespace tressa::fonts

@@ -1,0 +1,41 @@
+"""Word-level text blocks with character boxes from PDF documents, and queries on them.
+
+Open a document with ``TextBlockIndex(data_or_path)`` or
+``TextBlockIndex.from_path(path)``; query it with ``search`` (rectangles),
+``search_regex``, ``has_regex`` and ``matches`` (RE2 patterns,
+case-insensitive, exact matches with groups and boxes),
+``scoped`` and ``split``. Coordinates are document coordinates in points:
+the pages are stacked downwards, x grows to the right and y grows downwards;
+``Rectangle`` takes ``(top, left, bottom, right)``.
+
+The classes live in the native core ``tressa._core`` and are exported here.
+"""
+
+from importlib import metadata as _metadata
+
+from tressa._core import (
+    DocumentDiagnostics,
+    Point,
+    Rectangle,
+    TextBlock,
+    TextBlockIndex,
+    TextChar,
+    TextMatch,
+)
+
+__all__ = [
+    "TextBlockIndex",
+    "Rectangle",
+    "Point",
+    "TextBlock",
+    "TextChar",
+    "DocumentDiagnostics",
+    "TextMatch",
+]
+
+try:
+    __version__ = _metadata.version("tressa")
+except _metadata.PackageNotFoundError:  # run from a build tree, not installed
+    __version__ = "0+unknown"
+
+del _metadata

@@ -1,0 +1,164 @@
+"""Pickling: value classes round-trip to equal values, an index to its blocks, characters,
+page rectangles and diagnostics; foreign or damaged payloads are refused."""
+
+import pickle
+import threading
+
+import pytest
+
+import pdfgen
+from conftest import needs_text
+from tressa import DocumentDiagnostics, Rectangle, TextBlock, TextBlockIndex, TextChar, TextMatch
+
+PROTOCOLS = range(pickle.HIGHEST_PROTOCOL + 1)
+
+
+def char_records(block):
+    return [(c.ch, repr(c.rect)) for c in block.chars]
+
+
+def block_records(index):
+    return [(repr(b), repr(b.rect), b.page_index, char_records(b)) for b in index.text_blocks]
+
+
+def index_records(index):
+    return (repr(index), block_records(index), [repr(r) for r in index.page_rects],
+            repr(index.doc_rect), repr(index.diagnostics), index.text)
+
+
+@pytest.mark.parametrize("protocol", PROTOCOLS)
+def test_value_classes_round_trip(protocol, index):
+    nan = float("nan")
+    values = [Rectangle(1, -0.0, 1e21, 2.5), TextBlock(Rectangle(0, 1, 2, 3), 'say "hi"\n'),
+              index.diagnostics, Rectangle(0, 0, 1, 1).corner("right", "bottom")]
+    values += index.text_blocks + [c for b in index.text_blocks for c in b.chars]
+    for value in values:
+        copy = pickle.loads(pickle.dumps(value, protocol))
+        assert type(copy) is type(value) and repr(copy) == repr(value)
+        if isinstance(value, (Rectangle, TextBlock)):
+            assert copy == value
+        if isinstance(value, TextBlock):
+            assert (copy.page_index, char_records(copy)) == (value.page_index,
+                                                              char_records(value))
+    weird = pickle.loads(pickle.dumps(Rectangle(nan, 0, 0, 0), protocol))
+    assert repr(weird) == "Rectangle(top=NaN, left=0, bottom=0, right=0)"
+
+
+def match_records(match):
+    return (repr(match), match.text, match.start, match.end, match.page_index, match.groups(),
+            match.group("amount"), [repr(r) for r in match.rects], char_records(match),
+            [repr(b) for b in match.blocks], [char_records(b) for b in match.blocks])
+
+
+@needs_text
+@pytest.mark.parametrize("protocol", PROTOCOLS)
+def test_text_matches_round_trip(protocol, index):
+    matches = index.matches(r"(total):\s+(?P<amount>[\d.]+)|(foo)\s+bar")
+    assert len(matches) == 2
+    for match in matches:
+        copy = pickle.loads(pickle.dumps(match, protocol))
+        assert type(copy) is TextMatch
+        assert match_records(copy) == match_records(match)
+        assert copy.blocks == match.blocks
+
+
+@needs_text
+@pytest.mark.parametrize("protocol", PROTOCOLS)
+def test_index_round_trips(protocol, index):
+    merged = index.search_regex(r"foo\s+bar")[0]
+    copy = pickle.loads(pickle.dumps(index, protocol))
+    assert index_records(copy) == index_records(index)
+    assert copy.search_regex(r"foo\s+bar")[0] == merged
+    assert char_records(copy.search_regex(r"foo\s+bar")[0]) == char_records(merged)
+    assert [b.text for b in copy.search(index.page_rects[1], 0.5)] == [
+        b.text for b in index.search(index.page_rects[1], 0.5)]
+    assert block_records(copy.split(":")) == block_records(index.split(":"))
+    merged_copy = pickle.loads(pickle.dumps(merged, protocol))
+    assert char_records(merged_copy) == char_records(merged) and merged_copy == merged
+
+
+def test_derived_and_empty_indexes_round_trip(index):
+    for original in (TextBlockIndex(b""), index.scoped(index.page_rects[0], merge_threshold=20)):
+        assert index_records(pickle.loads(pickle.dumps(original))) == index_records(original)
+
+
+def test_an_unpickled_index_belongs_to_the_unpickling_thread(index):
+    data = pickle.dumps(index)
+    made = {}
+    thread = threading.Thread(target=lambda: made.update(index=pickle.loads(data)))
+    thread.start()
+    thread.join()
+    with pytest.raises(RuntimeError, match="pickle it"):
+        made["index"].text_blocks
+    assert index_records(pickle.loads(data)) == index_records(index)
+
+
+def damaged_payloads(data):
+    """Truncations, flipped bits, another version and a foreign payload."""
+    yield data[:8]
+    yield data[:-1]
+    yield data[: len(data) // 2]
+    for position in (0, 9, 20, len(data) // 2, len(data) - 5):
+        flipped = bytearray(data)
+        flipped[position] ^= 0x40
+        yield bytes(flipped)
+    yield data[:8] + (2).to_bytes(4, "little") + data[12:]
+    yield b"definitely not an index"
+    yield b""
+
+
+def test_damaged_index_payloads_raise_value_error(index):
+    data = index.__reduce__()[2][0]
+    for payload in damaged_payloads(data):
+        fresh = TextBlockIndex.__new__(TextBlockIndex)
+        with pytest.raises(ValueError, match="cannot unpickle TextBlockIndex") as error:
+            fresh.__setstate__((payload,))
+        if payload[8:12] == (2).to_bytes(4, "little"):
+            assert "version 2" in str(error.value)
+    version_two = data[:8] + (2).to_bytes(4, "little") + data[12:]
+    forged = pickle.dumps(index).replace(data, version_two)
+    with pytest.raises(ValueError, match="unsupported format version 2"):
+        pickle.loads(forged)
+
+
+# The packed characters of a block without any.
+NO_CHARS = TextBlock(Rectangle(0, 0, 1, 1), "x").__reduce__()[2][3]
+
+
+@pytest.mark.parametrize(
+    "cls, state",
+    [
+        (TextBlockIndex, ("not bytes",)),
+        (TextBlockIndex, (b"", b"")),
+        (TextBlock, ("x", (0.0, 0.0, 1.0, 1.0), 0, b"junk")),
+        (TextBlock, ("x", (0.0, 0.0, 1.0), 0, b"")),
+        (TextChar, ("ab", (0.0, 0.0, 1.0, 1.0))),
+        (DocumentDiagnostics, ([-1], False, False)),
+        (DocumentDiagnostics, ((1,), False, False)),
+        (TextMatch, ("x", 0, 0, 1, [], [], [], b"junk", [])),
+        (TextMatch, ("x", 0, 0, 1, [None], [("name", 2)], [], NO_CHARS, [])),
+        (TextMatch, ("x", 0, 0, 1, [], [], [], NO_CHARS, ["not a block"])),
+        (TextMatch, ("x", 0, 1, 0, [], [], [], NO_CHARS, [])),
+        (TextMatch, ("x", 0, 0, 1, [], [], [], NO_CHARS)),
+    ],
+)
+def test_malformed_states_are_refused(cls, state):
+    with pytest.raises(ValueError, match=f"cannot unpickle {cls.__name__}"):
+        cls.__new__(cls).__setstate__(state)
+
+
+def test_setstate_refuses_an_initialised_object(index):
+    state = index.__reduce__()[2]
+    with pytest.raises(TypeError, match="already initialised"):
+        index.__setstate__(state)
+    block = TextBlock(Rectangle(0, 0, 1, 1), "x")
+    with pytest.raises(TypeError, match="already initialised"):
+        block.__setstate__(block.__reduce__()[2])
+
+
+@needs_text
+def test_a_large_generated_index_round_trips():
+    pages = [pdfgen.Page([pdfgen.Text(40, 760 - 14 * k, f"p{p} line {k} caf\xe9 \u20ac")
+                          for k in range(40)]) for p in range(5)]
+    original = TextBlockIndex(pdfgen.build_pdf(pages))
+    assert index_records(pickle.loads(pickle.dumps(original))) == index_records(original)
