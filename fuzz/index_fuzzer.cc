@@ -1,9 +1,10 @@
 // Fuzz target: the index queries over a fixed extracted document (two pages
-// of invoice-like text, one rotated): a rectangle search, a regex search, a
-// scoped index and a split. The first bytes choose the scoped options (byte
+// of invoice-like text, one rotated): a rectangle search, a regex search and
+// its exact matches, a scoped index and a split. The first bytes choose the scoped options (byte
 // 0), the rectangle as fractions of the document's extent, a little beyond
 // it (bytes 1-4), the overlap (5) and the merge threshold (6); the rest is the
-// pattern. Every block index a query returns must exist.
+// pattern. Every block index a query returns must exist, and every match
+// range must lie within the document text.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -69,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto found = index.search_regex_indices(pattern);
   if (const auto* matches = std::get_if<std::vector<tressa::index::RegexMatch>>(&found)) {
     for (const auto& match : *matches) check_indices(match, index);
+  }
+  const auto exact = index.regex_text_matches(pattern, flags & 16);
+  if (const auto* matches = std::get_if<tressa::index::TextMatches>(&exact)) {
+    size_t chars = 0;  // characters of the UTF-8 text
+    for (char c : index.text()) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const auto& match : matches->matches) {
+      check_indices(match.blocks, index);
+      if (match.range.begin >= match.range.end || match.range.end > chars) std::abort();
+      for (const auto& group : match.groups) {
+        if (group && (group->begin > group->end || group->end > chars)) std::abort();
+      }
+    }
   }
   TextBlockIndex scoped = index.scoped(rect, scoped_options);
   (void)scoped.search_regex_exists(pattern);

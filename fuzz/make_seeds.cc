@@ -23,8 +23,10 @@
 
 #include "document/stream_decode.h"
 #include "extract/extract_text.h"
+#include "index/index_serialization.h"
 #include "parser/parser.h"
 #include "testing/corpus.h"
+#include "testing/extraction_fixtures.h"
 #include "testing/pdf_encrypt.h"
 #include "testing/pdf_writer.h"
 #include "testing/resource_fixture.h"
@@ -260,12 +262,32 @@ std::string object_stream_document(tressa::testing::XrefKind xref) {
   return writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}), xref);
 }
 
+// The binary form of the index of `pdf`, with and without character boxes,
+// and of one block's characters.
+void add_serialized_index(SeedWriter& seeds, const std::string& pdf) {
+  const tressa::extract::ExtractTextResult result = tressa::testing::extract_pdf(pdf);
+  const tressa::index::DocumentDiagnostics diagnostics{
+      *result.large_image_pages, result.large_image_presence, result.obfuscated_text_present};
+  const auto chars = std::make_shared<const tressa::text::BlockChars>(*result.chars);
+  for (const auto& shared : {chars, tressa::index::SharedBlockChars()}) {
+    const auto index =
+        tressa::index::TextBlockIndex::from_parts(result.blocks, shared, *result.page_rects);
+    seeds.add("index_serialization", "\x00"s + tressa::index::serialize_index(index, diagnostics));
+  }
+  if (!result.blocks.empty()) {
+    seeds.add("index_serialization", "\x00"s + tressa::index::serialize_char_boxes(
+                                                   (*result.chars)[0], result.blocks[0].page_index,
+                                                   result.blocks[0].rect));
+  }
+}
+
 void add_written_seeds(SeedWriter& seeds) {
   using tressa::testing::XrefKind;
   add_documents(seeds, tressa::testing::make_simple_document({kContentStreams[0]}));
   add_documents(seeds, tressa::testing::make_simple_document(
                            {kContentStreams[0], kContentStreams[5], kContentStreams[7]}, true));
   add_documents(seeds, fixture_document());
+  add_serialized_index(seeds, fixture_document());
   add_documents(seeds, annotated_document());
   for (XrefKind kind : {XrefKind::Table, XrefKind::Broken, XrefKind::Missing, XrefKind::Stream}) {
     add_documents(seeds, object_stream_document(kind));
@@ -311,6 +333,18 @@ void add_written_seeds(SeedWriter& seeds) {
   seeds.add("predictor", predictor_prefix(15, 1, 16, 3) + rows);
   seeds.add("predictor", predictor_prefix(2, 2, 4, 5) + rows);
   seeds.add("predictor", predictor_prefix(2, 1, 1, 100000) + rows);
+  // Every predefined CMap over Shift-JIS, EUC, UTF-16 and UTF-8 bytes, and
+  // glyph names.
+  const std::string mixed =
+      "\x82\xa0\x82\xa2 A\x81\x40\xb0\xa1\x00\x41\x4e\x00\xd8\x3d\xde\x00"
+      "\xe4\xb8\x80\xf0\x9f\x98\x80\x8e\xa1\xa1\xa1\xff\xfe"s;
+  // (The first byte picks a CMap modulo their number.)
+  for (size_t i = 0; i < 256; ++i) {
+    seeds.add("predefined_cmap", std::string(1, char(i)) + mixed);
+  }
+  for (const char* name : {"uni20AC0041", "f_f_i.alt", "u1F600", "a12", "Euro"}) {
+    seeds.add("predefined_cmap", "\x00"s + name);
+  }
   for (const std::string& pattern : kPatterns) {
     seeds.add("index", "\x00\x3f\x3f\xc0\xc0\x40\x20"s + pattern);
     seeds.add("index", "\x0f\x00\x00\xff\xff\xff\x80"s + pattern);
