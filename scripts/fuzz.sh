@@ -63,12 +63,12 @@ fi
 
 # One line per target from its log.
 stat() { grep -o "^stat::$1: *[0-9]*" "$2" | tail -1 | grep -o '[0-9]*$' || echo "-"; }
-printf '%-12s %10s %12s %8s %8s %9s  %s\n' target exec/s runs peak_MB cov slowest_s outcome
+printf '%-20s %10s %12s %8s %8s %9s  %s\n' target exec/s runs peak_MB cov slowest_s outcome
 failed=0
 for t in "${targets[@]}"; do
   log=$logs/$t.log
   if [ ! -f "$log" ]; then
-    printf '%-12s %s\n' "$t" "no log"
+    printf '%-20s %s\n' "$t" "no log"
     continue
   fi
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "-")
@@ -77,7 +77,7 @@ for t in "${targets[@]}"; do
     outcome="FAILED: $(grep -m1 -o 'ERROR: [A-Za-z]*: [a-z-]*\|runtime error: .*\|deadly signal' "$log" | head -c 60)"
     failed=1
   fi
-  printf '%-12s %10s %12s %8s %8s %9s  %s\n' "$t" "$(stat average_exec_per_sec "$log")" \
+  printf '%-20s %10s %12s %8s %8s %9s  %s\n' "$t" "$(stat average_exec_per_sec "$log")" \
     "$(stat number_of_executed_units "$log")" "$(stat peak_rss_mb "$log")" "$cov" \
     "$(stat slowest_unit_time_sec "$log" | sed 's/^0$/<1/')" "$outcome"
 done
