@@ -1,10 +1,11 @@
-// Fuzz target: the index queries over a fixed extracted document (two pages
-// of invoice-like text, one rotated): a rectangle search, a regex search and
-// its exact matches, a scoped index and a split. The first bytes choose the scoped options (byte
-// 0), the rectangle as fractions of the document's extent, a little beyond
-// it (bytes 1-4), the overlap (5) and the merge threshold (6); the rest is the
-// pattern. Every block index a query returns must exist, and every match
-// range must lie within the document text.
+// Fuzz target: the index queries over the extracted invoice_document(): a
+// rectangle search, a regex search and its exact matches, a scoped index and
+// a split. The first bytes choose the flags (byte 0: the scoped options,
+// split boundaries, case-sensitive matches), the rectangle as fractions of the
+// document's extent, a little beyond it (bytes 1-4), the overlap (5) and the
+// merge threshold (6); the rest is the pattern. Every
+// block index a query returns must exist, and every match range must lie
+// within the document text.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -15,30 +16,11 @@
 #include "fuzz_input.h"
 #include "index/text_block_index.h"
 #include "testing/extraction_fixtures.h"
-#include "testing/pdf_writer.h"
+#include "testing/invoice_document.h"
 
 namespace {
 
 using tressa::index::TextBlockIndex;
-
-tressa::extract::ExtractTextResult extract_fixture() {
-  tressa::testing::PdfWriter writer;
-  const auto line = [](int y, const char* text) {
-    return "BT /F1 11 Tf 72 " + std::to_string(y) + " Td (" + text + ") Tj ET\n";
-  };
-  tressa::testing::PageSpec first, second;
-  first.contents = {line(740, "Invoice No. 2024-0042   Date: 12/31/2020") +
-                    line(700, "Item      Qty   Price     Amount") +
-                    line(680, "Widget    3     1,234.50  3,703.50") +
-                    line(660, "Gadget    12    (99.00)   -1,188.00") +
-                    line(620, "Total due: 2,515.50 EUR  caf\xe9 na\xefve")};
-  second.contents = {line(700, "Terms: net 30 days from 01-15-21") + line(680, "Page 2 of 2")};
-  second.extra.set("Rotate", tressa::testing::obj::num(90));
-  const uint32_t catalog = tressa::testing::add_page_tree(writer, {first, second});
-  const std::string pdf = writer.finish(
-      tressa::testing::obj::dictionary({{"Root", tressa::testing::obj::ref(catalog)}}));
-  return tressa::testing::extract_pdf(pdf);
-}
 
 void check_indices(const std::vector<size_t>& indices, const TextBlockIndex& index) {
   for (size_t i : indices) {
@@ -49,7 +31,8 @@ void check_indices(const std::vector<size_t>& indices, const TextBlockIndex& ind
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const tressa::extract::ExtractTextResult fixture = extract_fixture();
+  static const tressa::extract::ExtractTextResult fixture =
+      tressa::testing::extract_pdf(tressa::testing::invoice_document());
   static const tressa::index::SharedBlockChars chars =
       std::make_shared<const tressa::text::BlockChars>(*fixture.chars);
   TextBlockIndex index = TextBlockIndex::from_parts(fixture.blocks, chars, *fixture.page_rects);
@@ -73,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const auto exact = index.regex_text_matches(pattern, flags & 16);
   if (const auto* matches = std::get_if<tressa::index::TextMatches>(&exact)) {
-    size_t chars = 0;  // characters of the UTF-8 text
-    for (char c : index.text()) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    size_t text_chars = 0;  // characters of the UTF-8 text
+    for (char c : index.text()) text_chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     for (const auto& match : matches->matches) {
       check_indices(match.blocks, index);
-      if (match.range.begin >= match.range.end || match.range.end > chars) std::abort();
+      if (match.range.begin >= match.range.end || match.range.end > text_chars) std::abort();
       for (const auto& group : match.groups) {
-        if (group && (group->begin > group->end || group->end > chars)) std::abort();
+        if (group && (group->begin > group->end || group->end > text_chars)) std::abort();
       }
     }
   }
