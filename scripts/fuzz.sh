@@ -45,9 +45,7 @@ if [ "$report_only" = 0 ]; then
   build_targets=(fuzz_make_seeds)
   for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
   cmake --build "$build" -j "$(nproc)" -t "${build_targets[@]}"
-  # The seeds are written with the sanitizers on; leaks of the writer do
-  # not matter.
-  ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_make_seeds" "$build/seeds" >/dev/null
+  "$build/fuzz/fuzz_make_seeds" "$build/seeds" >/dev/null
   mkdir -p "$logs"
   for t in "${targets[@]}"; do
     mkdir -p "$build/work/$t" "$build/artifacts/$t"
