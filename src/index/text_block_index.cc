@@ -12,7 +12,7 @@ namespace {
 
 geometry::Rectangle normalized(const geometry::Rectangle& r) {
   return geometry::Rectangle{base::min_num(r.top, r.bottom), base::min_num(r.left, r.right),
-                         base::max_num(r.top, r.bottom), base::max_num(r.left, r.right)};
+                             base::max_num(r.top, r.bottom), base::max_num(r.left, r.right)};
 }
 
 // A page rectangle counts for the document rectangle when its extents are
@@ -86,6 +86,15 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
 const RegexSearchIndex& TextBlockIndex::regex_index() {
   if (!regex_index_) regex_index_ = build_regex_index(blocks_);
   return *regex_index_;
+}
+
+const PageDirectory& TextBlockIndex::page_directory() {
+  if (!page_directory_) page_directory_ = build_page_directory(blocks_, page_rects_.size());
+  return *page_directory_;
+}
+
+PageReading TextBlockIndex::page_reading(uint64_t page) {
+  return read_page(blocks_, page_directory().page(page));
 }
 
 }  // namespace tressa::index

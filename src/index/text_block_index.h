@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "base/insertion_order_cache.h"
+#include "geometry/geometry.h"
 #include "index/page_layout.h"
+#include "index/reading_order.h"
 #include "index/rect_query.h"
 #include "index/regex_cache.h"
 #include "index/search_tree.h"
-#include "geometry/geometry.h"
 #include "text/text_block.h"
 
 namespace tressa::index {
@@ -115,6 +116,13 @@ class TextBlockIndex {
   // The page layout, built on first use.
   const RegexSearchIndex& regex_index();
 
+  // The blocks of each page (pages 0 .. page_rects().size() - 1), built on
+  // first use.
+  const PageDirectory& page_directory();
+  // The blocks of page `page` in reading order (empty for a page without
+  // blocks or past the last page).
+  PageReading page_reading(uint64_t page);
+
   // The search cache key of a query, the overlap clamped to 0…1.
   static RectQueryKey search_key(const geometry::Rectangle& rect, double overlap);
   const SearchLruCache& search_cache() const { return search_cache_; }
@@ -130,6 +138,7 @@ class TextBlockIndex {
   std::vector<geometry::Rectangle> page_rects_;
   SharedBlockChars chars_;
   std::optional<RegexSearchIndex> regex_index_;
+  std::optional<PageDirectory> page_directory_;
   geometry::Rectangle doc_rect_;
 };
 

@@ -19,7 +19,7 @@ namespace tressa::py::doc {
   "The pattern uses RE2 syntax: linear-time matching, leftmost-first alternation,\n"  \
   "no look-around and no backreferences. Matching is case-insensitive unless the\n"   \
   "pattern turns it off with (?-i). \\d, \\w and \\s are Unicode classes; \\b and\n"  \
-  "\\B still test ASCII word characters only.\n"                                     \
+  "\\B still test ASCII word characters only.\n"                                      \
   "^ and $ match only at the start and end of a page's text; use (?m) to make them\n" \
   "match at line starts and ends. A page's text lists its lines top to bottom,\n"     \
   "separated by \"\\n\", and the blocks of a line left to right, separated by one\n"  \
@@ -96,6 +96,46 @@ const char kSplit[] =
     "match (capture group 1 when it took part) and the text after it, each with the\n"
     "rectangle of its characters. Raises ValueError for an invalid pattern and for\n"
     "an index without character boxes.\n\n" TRESSA_REGEX_DIALECT;
+
+#define TRESSA_READING_ORDER                                                         \
+  "Reading order: the page's lines (clustered as for the text attribute) are cut\n"  \
+  "into columns at gutters, vertical bands that no text crosses over most of the\n"  \
+  "page and that have at least three lines of running text (three or more words\n"   \
+  "at the median) on each side. Each column is read top to bottom before the next\n" \
+  "one; a line that crosses a gutter (a heading or title over several columns, a\n"  \
+  "footer) stays where it is and ends the column runs above it. A page without\n"    \
+  "gutters reads line by line, as in text. Narrow runs such as table cells, list\n"  \
+  "numbers and form labels do not make columns.\n"
+
+const char kPageText[] =
+    "page_text($self, page_index)\n--\n\n"
+    "The text of page page_index (0-based) in reading order: lines joined by \"\\n\"\n"
+    "(the blocks of a line joined by a space) and a final \"\\n\"; the empty string\n"
+    "for a page without text. On a single-column page this is the page's part of\n"
+    "the text attribute. Raises IndexError unless 0 <= page_index < "
+    "len(page_rects).\n\n" TRESSA_READING_ORDER;
+
+const char kPageBlocks[] =
+    "page_blocks($self, page_index)\n--\n\n"
+    "The blocks of page page_index (0-based) in reading order, the order of\n"
+    "page_text, as the same TextBlock objects that the queries return. Raises\n"
+    "IndexError unless 0 <= page_index < len(page_rects).\n\n" TRESSA_READING_ORDER;
+
+const char kToPageSpace[] =
+    "to_page_space($self, rect)\n--\n\n"
+    "Converts rect from document coordinates to the coordinates of the page it lies\n"
+    "on, returning (page_index, Rectangle). Page coordinates are points from the\n"
+    "top-left corner of the displayed page (after its rotation), y downwards; the\n"
+    "page is the one whose vertical extent holds rect's vertical centre (on a\n"
+    "boundary, the lower page). Raises ValueError when no page holds it. The\n"
+    "reverse is to_document_space.\n";
+
+const char kToDocumentSpace[] =
+    "to_document_space($self, page_index, rect)\n--\n\n"
+    "Converts rect from the coordinates of page page_index (points from the\n"
+    "top-left corner of the displayed page, y downwards) to document coordinates,\n"
+    "where the pages are stacked downwards: the reverse of to_page_space. Raises\n"
+    "IndexError unless 0 <= page_index < len(page_rects).\n";
 
 const char kIndexText[] =
     "The document's text: for each page with text, its lines top to bottom joined\n"
@@ -206,5 +246,6 @@ const char kSetState[] = "__setstate__($self, state)\n--\n\nSupport for pickle.\
 #undef TRESSA_COORDINATES
 #undef TRESSA_THREAD_RULE
 #undef TRESSA_REGEX_DIALECT
+#undef TRESSA_READING_ORDER
 
 }  // namespace tressa::py::doc

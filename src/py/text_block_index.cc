@@ -10,6 +10,8 @@
 
 #include "geometry/geometry.h"
 #include "index/index_serialization.h"
+#include "index/page_space.h"
+#include "index/reading_order.h"
 #include "parser/parser.h"
 #include "py/call_binding.h"
 #include "py/docstrings.h"
@@ -149,6 +151,13 @@ constexpr const char* kScopedNames[] = {"rect",
 constexpr Parameters kScopedParams{"scoped", kScopedNames, 1, 6};
 constexpr const char* kSplitNames[] = {"pattern", "boundaries"};
 constexpr Parameters kSplitParams{"split", kSplitNames, 1, 2};
+constexpr const char* kPageIndexNames[] = {"page_index"};
+constexpr Parameters kPageTextParams{"page_text", kPageIndexNames, 1, 1};
+constexpr Parameters kPageBlocksParams{"page_blocks", kPageIndexNames, 1, 1};
+constexpr const char* kRectNames[] = {"rect"};
+constexpr Parameters kToPageSpaceParams{"to_page_space", kRectNames, 1, 1};
+constexpr const char* kToDocumentSpaceNames[] = {"page_index", "rect"};
+constexpr Parameters kToDocumentSpaceParams{"to_document_space", kToDocumentSpaceNames, 2, 2};
 constexpr const char* kStateNames[] = {"state"};
 constexpr Parameters kSetStateParams{"__setstate__", kStateNames, 1, 1};
 
@@ -237,6 +246,61 @@ nb::object split(PyObject* self, PyObject* const* args, size_t nargs, PyObject* 
     throw nb::value_error("split requires per-block character bounding boxes");
   }
   return derived_index(index, std::move(std::get<index::TextBlockIndex>(result)));
+}
+
+// A page index; raises IndexError unless 0 <= page < page count.
+uint64_t checked_page(int64_t page, TextBlockIndex& index) {
+  const size_t count = index.core().page_rects().size();
+  if (page < 0 || static_cast<uint64_t>(page) >= count) {
+    PyErr_Format(PyExc_IndexError, "page_index %lld out of range for a document of %zu pages",
+                 static_cast<long long>(page), count);
+    throw nb::python_error();
+  }
+  return static_cast<uint64_t>(page);
+}
+
+nb::object page_text(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kPageTextParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const uint64_t page = checked_page(a.to_int(0), index);
+  index::TextBlockIndex& core = index.core();
+  const std::string text = index::reading_text(core.page_reading(page), core.blocks());
+  return utf8_to_str(text);
+}
+
+nb::object page_blocks(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kPageBlocksParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const uint64_t page = checked_page(a.to_int(0), index);
+  const index::PageReading reading = index.core().page_reading(page);
+  nb::list result = nb::steal<nb::list>(PyList_New(0));
+  if (!result.is_valid()) throw nb::python_error();
+  for (const std::vector<size_t>& line : reading.lines) {
+    for (size_t i : line) {
+      if (nb::object block = index.block_object(i); block.is_valid()) result.append(block);
+    }
+  }
+  return result;
+}
+
+nb::object to_page_space(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kToPageSpaceParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(0, "Rectangle");
+  const std::vector<geometry::Rectangle>& pages = index.core().page_rects();
+  const std::optional<size_t> page = index::page_containing(pages, rect);
+  if (!page) throw nb::value_error("the rectangle's vertical centre lies on no page");
+  return nb::make_tuple(*page, index::to_page_space(pages[*page], rect));
+}
+
+nb::object to_document_space(PyObject* self, PyObject* const* args, size_t nargs,
+                             PyObject* kwnames) {
+  const Arguments a(kToDocumentSpaceParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const int64_t page_index = a.to_int(0);
+  const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(1, "Rectangle");
+  const uint64_t page = checked_page(page_index, index);
+  return nb::cast(index::to_document_space(index.core().page_rects()[page], rect));
 }
 
 // state: (serialized content,); see index/index_serialization.h.
@@ -417,6 +481,10 @@ void bind_text_block_index(nb::module_& m) {
       method<&has_regex>("has_regex", doc::kHasRegex),
       method<&scoped>("scoped", doc::kScoped),
       method<&split>("split", doc::kSplit),
+      method<&page_text>("page_text", doc::kPageText),
+      method<&page_blocks>("page_blocks", doc::kPageBlocks),
+      method<&to_page_space>("to_page_space", doc::kToPageSpace),
+      method<&to_document_space>("to_document_space", doc::kToDocumentSpace),
       method_without_arguments<&reduce_index>("__reduce__", doc::kReduce),
       method<&setstate_index>("__setstate__", doc::kSetState),
   };

@@ -18,6 +18,10 @@ SIGNATURES = [
     (TextBlockIndex.scoped, "($self, rect, overlap=0.0, merge_threshold=0.0, normalize=False, "
                             "no_numeric_pair_merge=False, no_date_pair_merge=False)"),
     (TextBlockIndex.split, "($self, pattern, boundaries=None)"),
+    (TextBlockIndex.page_text, "($self, page_index)"),
+    (TextBlockIndex.page_blocks, "($self, page_index)"),
+    (TextBlockIndex.to_page_space, "($self, rect)"),
+    (TextBlockIndex.to_document_space, "($self, page_index, rect)"),
     (Rectangle, "(top, left, bottom, right)"),
     (Rectangle.distance, "($self, other)"),
     (Rectangle.with_coords, "($self, *, top=None, left=None, bottom=None, right=None)"),
@@ -98,6 +102,10 @@ R = Rectangle(0, 0, 10, 10)
         (lambda: TextBlockIndex(b"").split("x", (0, 0, 1, 1)),
          ["'boundaries'", "Rectangle or None"]),
         (lambda: TextBlockIndex.from_path(), ["from_path()", "'path'"]),
+        (lambda: TextBlockIndex(b"").page_text("0"), ["'page_index'", "must be int"]),
+        (lambda: TextBlockIndex(b"").page_blocks(True), ["'page_index'", "must be int"]),
+        (lambda: TextBlockIndex(b"").to_document_space(0, (0, 0, 1, 1)),
+         ["'rect'", "must be Rectangle"]),
         (lambda: R.validate(1), ["validate()", "no arguments"]),
     ],
 )

@@ -65,6 +65,23 @@ class TextBlockIndex:
         """A new index over the blocks in `rect`, lines optionally normalised and merged."""
     def split(self, pattern: str, boundaries: Rectangle | None = None) -> TextBlockIndex:
         """A new index in which blocks are cut around the first match of `pattern`."""
+    def page_text(self, page_index: int) -> str:
+        """The text of page `page_index` (0-based) in reading order, column by column.
+
+        Lines are joined by "\\n" and followed by a final "\\n"; a page
+        without text gives "". Raises IndexError for a page that does not exist.
+        """
+    def page_blocks(self, page_index: int) -> list[TextBlock]:
+        """The blocks of page `page_index` (0-based) in the reading order of `page_text`."""
+    def to_page_space(self, rect: Rectangle) -> tuple[int, Rectangle]:
+        """`(page_index, rect in page coordinates)` for a rectangle in document coordinates.
+
+        Page coordinates are points from the top-left corner of the displayed
+        page, y downwards. Raises ValueError when no page holds the rectangle's
+        vertical centre.
+        """
+    def to_document_space(self, page_index: int, rect: Rectangle) -> Rectangle:
+        """`rect` from the coordinates of page `page_index` to document coordinates."""
     @property
     def text(self) -> str:
         """The document's text, page by page in reading order."""
