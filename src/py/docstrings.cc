@@ -48,6 +48,18 @@ const char kFromPath[] =
     "password and concurrency are as for the constructor. Raises OSError\n"
     "\"failed to read {path}: ...\" when the file cannot be read.\n";
 
+const char kOpen[] =
+    "open($cls, source, *, password=None, concurrency=\"on\", ocr_layer=False)\n--\n\n"
+    "Opens a document: source is bytes (read in place), another bytes-like object\n"
+    "(copied once), a str path or an os.PathLike. password and concurrency are as\n"
+    "for the constructor, given by keyword.\n\n"
+    "ocr_layer=True also keeps text drawn in render mode 3 (neither filled nor\n"
+    "stroked): the invisible text layer that OCR tools put over scanned pages, so\n"
+    "that a searchable scan gives its words. That text is judged like visible\n"
+    "text otherwise: clipped-away, near-white, fully transparent and render mode 7\n"
+    "(clip only) text stays out. By default such text is left out, as by the\n"
+    "constructor.\n";
+
 const char kSearch[] =
     "search($self, rect, overlap)\n--\n\n"
     "The blocks of which rect covers at least the fraction overlap of their own\n"

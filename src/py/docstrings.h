@@ -9,6 +9,7 @@ namespace tressa::py::doc {
 
 extern const char kTextBlockIndex[];
 extern const char kFromPath[];
+extern const char kOpen[];
 extern const char kSearch[];
 extern const char kSearchRegex[];
 extern const char kHasRegex[];

@@ -46,25 +46,26 @@ nb::object new_index_object(TextBlockIndex&& payload) {
 }
 
 OpenResult parse_and_index(parser::Parser parser, const std::optional<std::string>& password,
-                           extract::ParallelMode mode) {
+                           extract::ParallelMode mode, bool ocr_layer) {
   std::optional<std::string_view> password_view;
   if (password) password_view = *password;
   parser::ParseResult parsed = std::move(parser).parse_with_password(password_view);
   if (auto* error = std::get_if<parser::ParseError>(&parsed)) return *error;
-  return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode);
+  return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode, ocr_layer);
 }
 
 // Opens the document that `source` names or holds. Runs without the
 // interpreter lock: reads only the C++ values it is given, and the buffer of
 // a bytes object that the caller keeps alive (bytes are immutable).
 std::variant<OpenedDocument, parser::ParseError, std::error_code> open_source(
-    DocumentSource& source, const std::optional<std::string>& password,
-    extract::ParallelMode mode) {
+    DocumentSource& source, const std::optional<std::string>& password, extract::ParallelMode mode,
+    bool ocr_layer) {
   return std::visit(
       Overloaded{
           [&](const BorrowedBytes& borrowed)
               -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
-            auto result = parse_and_index(parser::Parser(borrowed.bytes), password, mode);
+            auto result =
+                parse_and_index(parser::Parser(borrowed.bytes), password, mode, ocr_layer);
             if (auto* error = std::get_if<parser::ParseError>(&result)) return *error;
             return std::move(std::get<OpenedDocument>(result));
           },
@@ -78,14 +79,15 @@ std::variant<OpenedDocument, parser::ParseError, std::error_code> open_source(
               return parser::Parser(bytes).parse_with_password(password_view);
             }();
             if (auto* error = std::get_if<parser::ParseError>(&parsed)) return *error;
-            return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode);
+            return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode,
+                                            ocr_layer);
           },
           [&](const FilePath& path)
               -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
             auto lexer = tokenizer::Lexer::from_file(path.fs_path);
             if (auto* error = std::get_if<std::error_code>(&lexer)) return *error;
             auto result = TextBlockIndex::from_lexer(std::move(std::get<tokenizer::Lexer>(lexer)),
-                                                     password, mode);
+                                                     password, mode, ocr_layer);
             if (auto* error = std::get_if<parser::ParseError>(&result)) return *error;
             return std::move(std::get<OpenedDocument>(result));
           },
@@ -95,10 +97,10 @@ std::variant<OpenedDocument, parser::ParseError, std::error_code> open_source(
 
 // Opens with the interpreter lock released, then raises what failed.
 OpenedDocument open_or_raise(DocumentSource source, const std::optional<std::string>& password,
-                             extract::ParallelMode mode) {
+                             extract::ParallelMode mode, bool ocr_layer = false) {
   std::variant<OpenedDocument, parser::ParseError, std::error_code> result = [&] {
     nb::gil_scoped_release unlocked;
-    return open_source(source, password, mode);
+    return open_source(source, password, mode, ocr_layer);
   }();
   if (auto* error = std::get_if<parser::ParseError>(&result)) parse_error_to_py(*error);
   if (auto* error = std::get_if<std::error_code>(&result)) {
@@ -137,6 +139,8 @@ constexpr const char* kIndexNames[] = {"obj", "password", "concurrency"};
 constexpr Parameters kIndexParams{"TextBlockIndex", kIndexNames, 1, 3};
 constexpr const char* kFromPathNames[] = {"path", "password", "concurrency"};
 constexpr Parameters kFromPathParams{"from_path", kFromPathNames, 1, 3};
+constexpr const char* kOpenNames[] = {"source", "password", "concurrency", "ocr_layer"};
+constexpr Parameters kOpenParams{"open", kOpenNames, 1, 1};
 constexpr const char* kSearchNames[] = {"rect", "overlap"};
 constexpr Parameters kSearchParams{"search", kSearchNames, 2, 2};
 constexpr const char* kPatternNames[] = {"pattern"};
@@ -189,6 +193,16 @@ nb::object from_path(PyObject*, PyObject* const* args, size_t nargs, PyObject* k
   FilePath path = path_argument(a[0]);
   auto [password, mode] = opening_options(a);
   return new_index_object(TextBlockIndex(open_or_raise(std::move(path), password, mode)));
+}
+
+nb::object open_index(PyObject*, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kOpenParams, args, nargs, kwnames);
+  if (a[2] != nullptr) a.to_str(2);
+  auto [password, mode] = opening_options(a);
+  const bool ocr_layer = a.to_bool(3, false);
+  DocumentSource source = resolve_document_source(a[0]);
+  return new_index_object(
+      TextBlockIndex(open_or_raise(std::move(source), password, mode, ocr_layer)));
 }
 
 nb::object search(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
@@ -371,16 +385,18 @@ TextBlockIndex::TextBlockIndex(index::TextBlockIndex core, DocumentDiagnostics d
 
 OpenResult TextBlockIndex::from_lexer(tokenizer::Lexer lexer,
                                       const std::optional<std::string>& password,
-                                      extract::ParallelMode mode) {
-  return parse_and_index(parser::Parser(std::move(lexer)), password, mode);
+                                      extract::ParallelMode mode, bool ocr_layer) {
+  return parse_and_index(parser::Parser(std::move(lexer)), password, mode, ocr_layer);
 }
 
-OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMode mode) {
+OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMode mode,
+                                        bool ocr_layer) {
   extract::ExtractTextOptions options;
   options.collect_chars = true;
   options.page_rects = true;
   options.diagnostics = true;
   options.parallel_mode = mode;
+  options.ocr_layer = ocr_layer;
   extract::ExtractTextResult result = extract::extract_text(doc, options);
   doc = parser::PdfDoc{};  // only the extraction results live on
 
@@ -476,6 +492,7 @@ void bind_text_block_index(nb::module_& m) {
                                  nb::type_slots(slots));
   static PyMethodDef methods[] = {
       method<&from_path>("from_path", doc::kFromPath, METH_CLASS),
+      method<&open_index>("open", doc::kOpen, METH_CLASS),
       method<&search>("search", doc::kSearch),
       method<&search_regex>("search_regex", doc::kSearchRegex),
       method<&has_regex>("has_regex", doc::kHasRegex),

@@ -12,6 +12,8 @@ from tressa import DocumentDiagnostics, Point, Rectangle, TextBlock, TextBlockIn
 SIGNATURES = [
     (TextBlockIndex, '(obj, password=None, concurrency="on")'),
     (TextBlockIndex.from_path, '($cls, path, password=None, concurrency="on")'),
+    (TextBlockIndex.open,
+     '($cls, source, *, password=None, concurrency="on", ocr_layer=False)'),
     (TextBlockIndex.search, "($self, rect, overlap)"),
     (TextBlockIndex.search_regex, "($self, pattern)"),
     (TextBlockIndex.has_regex, "($self, pattern)"),
@@ -103,6 +105,8 @@ R = Rectangle(0, 0, 10, 10)
          ["'boundaries'", "Rectangle or None"]),
         (lambda: TextBlockIndex.from_path(), ["from_path()", "'path'"]),
         (lambda: TextBlockIndex(b"").page_text("0"), ["'page_index'", "must be int"]),
+        (lambda: TextBlockIndex.open(b"", ocr_layer=1), ["'ocr_layer'", "must be bool"]),
+        (lambda: TextBlockIndex.open(b"", None), ["open()", "at most 1 positional"]),
         (lambda: TextBlockIndex(b"").page_blocks(True), ["'page_index'", "must be int"]),
         (lambda: TextBlockIndex(b"").to_document_space(0, (0, 0, 1, 1)),
          ["'rect'", "must be Rectangle"]),

@@ -43,6 +43,21 @@ class TextBlockIndex:
         concurrency: str = "on",
     ) -> TextBlockIndex:
         """Opens the document at `path` (a `str` or an `os.PathLike`)."""
+    @classmethod
+    def open(
+        cls,
+        source: bytes | bytearray | memoryview | Sequence[int] | str | os.PathLike[str],
+        *,
+        password: str | bytes | bytearray | memoryview | Sequence[int] | None = None,
+        concurrency: str = "on",
+        ocr_layer: bool = False,
+    ) -> TextBlockIndex:
+        """Opens a document from bytes, a path or an `os.PathLike`.
+
+        `ocr_layer=True` also keeps text in render mode 3, the invisible text
+        layer of OCR'd scans; clipped, near-white, transparent and render mode
+        7 text still stays out.
+        """
     def search(self, rect: Rectangle, overlap: float) -> list[TextBlock]:
         """Blocks of which `rect` covers at least the fraction `overlap` (0..1) of their area."""
     def search_regex(self, pattern: str) -> list[TextBlock]:
