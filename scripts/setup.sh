@@ -12,7 +12,7 @@ APT_PACKAGES=(
   poppler-data aglfn
   clang-format ccache valgrind
 )
-PIP_PACKAGES=(nanobind scikit-build-core pytest mypy)
+PIP_PACKAGES=(nanobind scikit-build-core pytest mypy tqdm pyarrow pandas)
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/utf8.h"
+
 namespace tressa::fonts {
 namespace {
 
@@ -27,13 +29,6 @@ bool is_alphanumeric(UChar32 c) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-void append_utf8(UChar32 c, std::string& out) {
-  uint8_t buffer[U8_MAX_LENGTH];
-  int32_t length = 0;
-  U8_APPEND_UNSAFE(buffer, length, c);
-  out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
-}
-
 // The full lower-case mapping of `c` alone. The root locale keeps the result
 // independent of the process's default locale; a single character gives the
 // context rules (final sigma) nothing to act on.
@@ -45,13 +40,13 @@ void append_full_lower(UChar32 c, std::string& out) {
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length = u_strToLower(lower, 16, source, source_length, "root", &status);
   if (U_FAILURE(status) || length > 16) {
-    append_utf8(u_tolower(c), out);
+    base::append_utf8(out, static_cast<char32_t>(u_tolower(c)));
     return;
   }
   for (int32_t i = 0; i < length;) {
     UChar32 mapped;
     U16_NEXT(lower, i, length, mapped);
-    append_utf8(mapped, out);
+    base::append_utf8(out, static_cast<char32_t>(mapped));
   }
 }
 

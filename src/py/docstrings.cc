@@ -149,6 +149,24 @@ const char kToDocumentSpace[] =
     "where the pages are stacked downwards: the reverse of to_page_space. Raises\n"
     "IndexError unless 0 <= page_index < len(page_rects).\n";
 
+const char kToArrow[] =
+    "to_arrow($self, chars=False)\n--\n\n"
+    "The blocks as a pyarrow.Table, one row per block in the order of text_blocks,\n"
+    "with the columns page (int64, 0-based page index), top, left, bottom, right\n"
+    "(float64, document coordinates in points) and text (string). With\n"
+    "chars=True, one row per character instead, block by block, with the column\n"
+    "block (int64, the position of the character's block in text_blocks) first\n"
+    "and the character in text. The columns are filled in native buffers and\n"
+    "handed to pyarrow without a Python object per row.\n\n"
+    "Needs pyarrow (pip install 'tressa[arrow]'); raises ImportError without it.\n"
+    "Raises ValueError for chars=True on an index without character boxes.\n";
+
+const char kToPandas[] =
+    "to_pandas($self, chars=False)\n--\n\n"
+    "to_arrow(chars).to_pandas(): a pandas.DataFrame with the same columns. Needs\n"
+    "pyarrow and pandas (pip install 'tressa[pandas]'); raises ImportError without\n"
+    "them.\n";
+
 const char kIndexText[] =
     "The document's text: for each page with text, its lines top to bottom joined\n"
     "by \"\\n\" (blocks of a line left to right, joined by a space), each page\n"

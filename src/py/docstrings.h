@@ -19,6 +19,8 @@ extern const char kPageText[];
 extern const char kPageBlocks[];
 extern const char kToPageSpace[];
 extern const char kToDocumentSpace[];
+extern const char kToArrow[];
+extern const char kToPandas[];
 extern const char kIndexText[];
 extern const char kIndexTextBlocks[];
 extern const char kIndexDocRect[];

@@ -9,10 +9,12 @@
 #include <nanobind/stl/vector.h>
 
 #include "geometry/geometry.h"
+#include "index/column_table.h"
 #include "index/index_serialization.h"
 #include "index/page_space.h"
 #include "index/reading_order.h"
 #include "parser/parser.h"
+#include "py/arrow_export.h"
 #include "py/call_binding.h"
 #include "py/docstrings.h"
 #include "py/pickle_support.h"
@@ -162,6 +164,9 @@ constexpr const char* kRectNames[] = {"rect"};
 constexpr Parameters kToPageSpaceParams{"to_page_space", kRectNames, 1, 1};
 constexpr const char* kToDocumentSpaceNames[] = {"page_index", "rect"};
 constexpr Parameters kToDocumentSpaceParams{"to_document_space", kToDocumentSpaceNames, 2, 2};
+constexpr const char* kCharsNames[] = {"chars"};
+constexpr Parameters kToArrowParams{"to_arrow", kCharsNames, 0, 1};
+constexpr Parameters kToPandasParams{"to_pandas", kCharsNames, 0, 1};
 constexpr const char* kStateNames[] = {"state"};
 constexpr Parameters kSetStateParams{"__setstate__", kStateNames, 1, 1};
 
@@ -315,6 +320,36 @@ nb::object to_document_space(PyObject* self, PyObject* const* args, size_t nargs
   const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(1, "Rectangle");
   const uint64_t page = checked_page(page_index, index);
   return nb::cast(index::to_document_space(index.core().page_rects()[page], rect));
+}
+
+// The blocks (or characters) of the index as a pyarrow.Table; raises
+// ImportError naming `caller` when pyarrow is missing.
+nb::object arrow_table(TextBlockIndex& index, bool chars, const char* caller) {
+  nb::module_ helpers = nb::module_::import_("tressa._arrow");
+  helpers.attr("require_pyarrow")(caller);
+  index::TextBlockIndex& core = index.core();
+  if (chars && core.block_chars() == nullptr) {
+    throw nb::value_error("chars=True requires per-block character bounding boxes");
+  }
+  index::ColumnTable table = run_query(is_large(index), [&] {
+    return chars ? index::char_columns(*core.block_chars()) : index::block_columns(core.blocks());
+  });
+  nb::tuple capsules = arrow_capsules(std::move(table));
+  return helpers.attr("table_from_capsules")(capsules[0], capsules[1]);
+}
+
+nb::object to_arrow(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kToArrowParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  return arrow_table(index, a.to_bool(0, false), "to_arrow");
+}
+
+nb::object to_pandas(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kToPandasParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const bool chars = a.to_bool(0, false);
+  nb::module_::import_("tressa._arrow").attr("require_pandas")("to_pandas");
+  return arrow_table(index, chars, "to_pandas").attr("to_pandas")();
 }
 
 // state: (serialized content,); see index/index_serialization.h.
@@ -502,6 +537,8 @@ void bind_text_block_index(nb::module_& m) {
       method<&page_blocks>("page_blocks", doc::kPageBlocks),
       method<&to_page_space>("to_page_space", doc::kToPageSpace),
       method<&to_document_space>("to_document_space", doc::kToDocumentSpace),
+      method<&to_arrow>("to_arrow", doc::kToArrow),
+      method<&to_pandas>("to_pandas", doc::kToPandas),
       method_without_arguments<&reduce_index>("__reduce__", doc::kReduce),
       method<&setstate_index>("__setstate__", doc::kSetState),
   };

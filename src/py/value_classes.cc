@@ -4,8 +4,8 @@
 
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
-#include <unicode/utf8.h>
 
+#include "base/utf8.h"
 #include "py/call_binding.h"
 #include "py/docstrings.h"
 #include "py/geometry_classes.h"
@@ -33,14 +33,6 @@ nb::object new_instance(Args&&... args) {
 // should one appear it reads as U+FFFD rather than failing.
 char32_t scalar_or_replacement(char32_t c) {
   return (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ? 0xFFFD : c;
-}
-
-// The UTF-8 encoding of one scalar value.
-void append_utf8(std::string& out, char32_t c) {
-  char utf8[4];
-  int32_t length = 0;
-  U8_APPEND_UNSAFE(utf8, length, c);
-  out.append(utf8, static_cast<size_t>(length));
 }
 
 nb::object char_to_str(char32_t c) {
@@ -249,7 +241,7 @@ void bind_text_char(nb::module_& m) {
   add_methods(cls, methods);
   cls.def("__repr__", [](const TextChar& self) {
     std::string utf8;
-    append_utf8(utf8, scalar_or_replacement(self.ch));
+    base::append_utf8(utf8, self.ch);
     std::string out = "TextChar(ch=";
     append_quoted(out, utf8);
     out += ", rect=";

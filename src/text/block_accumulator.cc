@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/utf8.h"
+
 namespace tressa::text {
 namespace {
 
@@ -20,34 +22,6 @@ bool is_lowercase(char32_t c) {
 bool is_uppercase(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z';
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
-}
-
-// Appends the UTF-8 form of `c`; a value that is not a Unicode scalar value
-// (a surrogate or beyond U+10FFFF) is written as U+FFFD so that the text
-// always stays valid UTF-8.
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-    return;
-  }
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  char buf[4];
-  size_t n;
-  if (c < 0x800) {
-    buf[0] = static_cast<char>(0xC0 | (c >> 6));
-    n = 2;
-  } else if (c < 0x10000) {
-    buf[0] = static_cast<char>(0xE0 | (c >> 12));
-    buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    n = 3;
-  } else {
-    buf[0] = static_cast<char>(0xF0 | (c >> 18));
-    buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    n = 4;
-  }
-  buf[n - 1] = static_cast<char>(0x80 | (c & 0x3F));
-  out.append(buf, n);
 }
 
 // True for runs such as "___" or "-_-" that only draw a line.
@@ -112,7 +86,7 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
     acc.flush_current_text_block();
   }
   if (!acc.current_text_.empty() && acc.current_box_ && acc.current_page_ == ch.page_index) {
-    append_utf8(acc.current_text_, ch.ch);
+    base::append_utf8(acc.current_text_, ch.ch);
     geometry::Rect& cur = *acc.current_box_;
     cur.min_x = std::fmin(cur.min_x, box.min_x);
     cur.min_y = std::fmin(cur.min_y, box.min_y);
@@ -121,7 +95,7 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
   } else {
     if (!acc.current_text_.empty()) acc.flush_current_text_block();
     acc.current_text_.clear();
-    append_utf8(acc.current_text_, ch.ch);
+    base::append_utf8(acc.current_text_, ch.ch);
     acc.current_page_ = ch.page_index;
     acc.current_box_ = box;
   }

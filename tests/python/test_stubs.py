@@ -49,6 +49,12 @@ corner: Point = index.page_rects[0].corner("left", "top")
 diagnostics: DocumentDiagnostics = index.diagnostics
 version: str = tressa.__version__
 found: bool = index.has_regex(r"\\bword\\b")
+opened: TextBlockIndex = TextBlockIndex.open(pathlib.Path("a.pdf"), ocr_layer=True)
+page_text: str = index.page_text(0)
+page_blocks: list[TextBlock] = index.page_blocks(0)
+page, local = index.to_page_space(index.doc_rect)
+back: Rectangle = index.to_document_space(page + 1, local)
+rows: int = index.to_arrow(chars=True).num_rows + len(index.to_pandas())
 '''
 
 MISUSE = '''
@@ -56,6 +62,8 @@ from tressa import Rectangle, TextBlockIndex
 
 TextBlockIndex(b"").search((0, 0, 1, 1), 0.5)
 Rectangle(0, 0, 1, 1).with_margin(1.0)
+TextBlockIndex.open(b"", None)
+TextBlockIndex(b"").page_text("0")
 '''
 
 
@@ -82,4 +90,4 @@ def test_stubs_type_check_strictly(tmp_path):
     out, status = run_mypy(tmp_path, USAGE)
     assert status == 0, out
     out, status = run_mypy(tmp_path, MISUSE)
-    assert status == 1 and out.count("error:") == 2, out
+    assert status == 1 and out.count("error:") == 4, out

@@ -7,7 +7,7 @@ rectangle's top is its smaller y.
 
 import os
 from collections.abc import Sequence
-from typing import final
+from typing import Any, final
 
 __all__ = ["TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"]
 
@@ -97,6 +97,15 @@ class TextBlockIndex:
         """
     def to_document_space(self, page_index: int, rect: Rectangle) -> Rectangle:
         """`rect` from the coordinates of page `page_index` to document coordinates."""
+    def to_arrow(self, chars: bool = False) -> Any:
+        """The blocks (or, with `chars=True`, the characters) as a `pyarrow.Table`.
+
+        Columns: page (int64), top, left, bottom, right (float64) and text
+        (string); with `chars=True` first block (int64), the character's block
+        position in `text_blocks`. Needs pyarrow (`pip install 'tressa[arrow]'`).
+        """
+    def to_pandas(self, chars: bool = False) -> Any:
+        """`to_arrow(chars).to_pandas()`: a `pandas.DataFrame` (needs pyarrow and pandas)."""
     @property
     def text(self) -> str:
         """The document's text, page by page in reading order."""
