@@ -67,17 +67,20 @@ TextBlockIndex(b"").page_text("0")
 '''
 
 
-def run_mypy(tmp_path, source):
+def run_mypy(tmp_path, source, *targets):
+    """mypy --strict over `source` (or, when it is None, over `targets`)."""
     api = pytest.importorskip("mypy.api")
-    path = tmp_path / "use.py"
-    path.write_text(source)
+    if source is not None:
+        path = tmp_path / "use.py"
+        path.write_text(source)
+        targets = (str(path),)
     package_root = str(Path(tressa.__file__).resolve().parents[1])
     env_path = os.environ.get("MYPYPATH")
     # An installed package is found by mypy itself; a build tree is named.
     if package_root not in site.getsitepackages():
         os.environ["MYPYPATH"] = package_root
     try:
-        out, err, status = api.run(["--strict", "--no-incremental", str(path)])
+        out, err, status = api.run(["--strict", "--no-incremental", *targets])
     finally:
         if env_path is None:
             os.environ.pop("MYPYPATH", None)
@@ -91,3 +94,9 @@ def test_stubs_type_check_strictly(tmp_path):
     assert status == 0, out
     out, status = run_mypy(tmp_path, MISUSE)
     assert status == 1 and out.count("error:") == 4, out
+
+
+def test_package_modules_type_check_strictly(tmp_path):
+    config = Path(__file__).resolve().parents[2] / "pyproject.toml"
+    out, status = run_mypy(tmp_path, None, "--config-file", str(config), "-p", "tressa")
+    assert status == 0, out
