@@ -1,7 +1,5 @@
 #include "base/utf8.h"
 
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -78,14 +76,6 @@ std::string utf8_lossy(std::string_view bytes) {
     }
   }
   return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  uint8_t buffer[U8_MAX_LENGTH];
-  int32_t length = 0;
-  U8_APPEND_UNSAFE(buffer, length, c);
-  out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
 }
 
 }  // namespace tressa::base

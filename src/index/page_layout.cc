@@ -28,8 +28,8 @@ std::optional<size_t> best_line(const std::vector<LineState>& lines,
   std::optional<Candidate> best;
   for (size_t li : active) {
     const LineState& line = lines[li];
-    const double overlap = base::max_num(
-        base::min_num(line.band_ymax, r.ymax) - base::max_num(line.band_ymin, r.ymin), 0.0);
+    const double overlap =
+        base::max_num(base::min_num(line.band_ymax, r.ymax) - base::max_num(line.band_ymin, r.ymin), 0.0);
     if (!(overlap > 0)) continue;
     const double ratio = overlap / r.height;
     if (!(ratio >= 0.8)) continue;

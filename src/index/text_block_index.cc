@@ -12,7 +12,7 @@ namespace {
 
 geometry::Rectangle normalized(const geometry::Rectangle& r) {
   return geometry::Rectangle{base::min_num(r.top, r.bottom), base::min_num(r.left, r.right),
-                             base::max_num(r.top, r.bottom), base::max_num(r.left, r.right)};
+                         base::max_num(r.top, r.bottom), base::max_num(r.left, r.right)};
 }
 
 // A page rectangle counts for the document rectangle when its extents are

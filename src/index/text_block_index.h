@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "base/insertion_order_cache.h"
-#include "geometry/geometry.h"
 #include "index/page_layout.h"
 #include "index/reading_order.h"
 #include "index/rect_query.h"
 #include "index/regex_cache.h"
 #include "index/search_tree.h"
+#include "geometry/geometry.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

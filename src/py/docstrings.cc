@@ -19,7 +19,7 @@ namespace tressa::py::doc {
   "The pattern uses RE2 syntax: linear-time matching, leftmost-first alternation,\n"  \
   "no look-around and no backreferences. Matching is case-insensitive unless the\n"   \
   "pattern turns it off with (?-i). \\d, \\w and \\s are Unicode classes; \\b and\n"  \
-  "\\B still test ASCII word characters only.\n"                                      \
+  "\\B still test ASCII word characters only.\n"                                     \
   "^ and $ match only at the start and end of a page's text; use (?m) to make them\n" \
   "match at line starts and ends. A page's text lists its lines top to bottom,\n"     \
   "separated by \"\\n\", and the blocks of a line left to right, separated by one\n"  \
