@@ -26,7 +26,6 @@ import re
 import sys
 from collections.abc import Callable, Iterator, Sequence
 from dataclasses import dataclass
-from pathlib import Path
 from typing import Any, TextIO
 
 from tressa import Rectangle, TextBlock, TextBlockIndex
@@ -71,11 +70,13 @@ def _file_size(path: str) -> int:
 
 
 def expand_paths(names: Sequence[str]) -> list[str]:
-    """Files as given, and the *.pdf files under each directory (sorted)."""
+    """Files as given, and the *.pdf files under each directory (sorted; symbolic
+    links to directories are not followed)."""
     paths: list[str] = []
     for name in names:
         if os.path.isdir(name):
-            found = [str(p) for p in Path(name).rglob("*") if p.suffix.lower() == ".pdf" and p.is_file()]
+            found = [os.path.join(root, f) for root, _, files in os.walk(name)
+                     for f in files if f.lower().endswith(".pdf")]
             paths.extend(sorted(found))
         else:
             paths.append(name)
