@@ -3,8 +3,10 @@
     python3 benchmarks/cli_bench.py [--rounds N] [--workers 1 2 ...] [DIR]
 
 Runs the command line (python -m tressa words DIR -o /dev/null) as a child
-process for each worker count and prints the best wall time of N rounds,
-files per second and the speed-up over one worker. The files that fail (the
+process for each worker count and prints the best wall time of N rounds
+(with the CPU time of that run, workers included), files per second and the
+speed-up over one worker. A CPU time well below workers x wall time means the
+machine did not give the run its cores. The files that fail (the
 corpus has encrypted files without their password) count as processed. The
 goal is 1.7x with 2 workers on two otherwise idle cores; the load average
 printed with the figures shows how idle the machine was.
@@ -12,6 +14,7 @@ printed with the figures shows how idle the machine was.
 
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import time
@@ -22,11 +25,16 @@ CORPUS = Path(os.environ.get("TRESSA_CORPUS_DIR",
 
 
 def run(directory, workers):
+    """Wall seconds and CPU seconds (user + system, the workers included) of one run."""
     command = [sys.executable, "-m", "tressa", "words", str(directory), "--workers", str(workers),
                "-o", os.devnull]
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
 
 
 def main():
@@ -38,12 +46,13 @@ def main():
     files = [p for p in Path(args.directory).rglob("*") if p.suffix.lower() == ".pdf"]
     print(f"{args.directory}: {len(files)} files; load average before: "
           f"{' '.join(f'{x:.2f}' for x in os.getloadavg())}")
-    print(f"{'workers':>8}{'seconds':>10}{'files/s':>10}{'speed-up':>10}")
+    print(f"{'workers':>8}{'seconds':>10}{'cpu s':>8}{'files/s':>10}{'speed-up':>10}")
     baseline = None
     for workers in args.workers:
-        best = min(run(args.directory, workers) for _ in range(args.rounds))
-        baseline = baseline or best
-        print(f"{workers:>8}{best:>10.2f}{len(files) / best:>10.1f}{baseline / best:>10.2f}")
+        wall, cpu = min(run(args.directory, workers) for _ in range(args.rounds))
+        baseline = baseline or wall
+        print(f"{workers:>8}{wall:>10.2f}{cpu:>8.2f}{len(files) / wall:>10.1f}"
+              f"{baseline / wall:>10.2f}")
     print(f"load average after: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
 
 
