@@ -94,6 +94,7 @@ def test_grep(capsys, files):
     status, out, _ = run(capsys, "grep", "--json", "subtotal 10", files["b"])
     [match] = [json.loads(line) for line in out.splitlines()]
     assert match["page"] == 1 and match["text"] == "Subtotal 10" and match["left"] == pytest.approx(72)
+    assert run(capsys, "grep", "t", files["b"])[1] == f"{files['b']}:1: Subtotal\n"  # listed once
     assert run(capsys, "grep", "nowhere", files["a"])[0] == 1
     assert run(capsys, "grep", "total", files["a"], files["missing"])[0] == 2
     status, _, err = run(capsys, "grep", "(", files["a"])

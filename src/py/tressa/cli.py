@@ -192,7 +192,12 @@ class GrepWork:
     def __call__(self, path: str,
                  options: OpenOptions) -> list[tuple[int, float, float, float, float, str]]:
         index = options.open(path)
-        return list(page_rows(index, index.search_regex(self.pattern)))
+        blocks: list[TextBlock] = []
+        for block in index.search_regex(self.pattern):
+            # Several matches in one block list it once.
+            if not blocks or blocks[-1] != block or blocks[-1].page_index != block.page_index:
+                blocks.append(block)
+        return list(page_rows(index, blocks))
 
 
 def read_text(path: str, options: OpenOptions) -> list[str]:
