@@ -533,7 +533,8 @@ void Interpreter::show(const std::string& bytes) {
                             tagged_invisible,
                             page_.accumulator,
                             code_text_,
-                            page_.guards.chars_left};
+                            page_.guards.chars_left,
+                            page_.keep_ocr_layer};
   emit_text_operation(ctx, text_, bytes);
 }
 

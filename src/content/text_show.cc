@@ -26,9 +26,11 @@ double floored_area(double min_x, double min_y, double max_x, double max_y) {
 // glyph's characters.
 class GlyphPlacer {
  public:
+  // `state` is advanced; `judged` (the same state, or a copy that the
+  // visibility rules see differently) decides what can be seen.
   GlyphPlacer(const TextShowContext& ctx, const fonts::FontMetrics& font, TextState& state,
-              bool near_white)
-      : ctx_(ctx), font_(font), state_(state), near_white_(near_white) {
+              const TextState& judged, bool near_white)
+      : ctx_(ctx), font_(font), state_(state), judged_(judged), near_white_(near_white) {
     const geometry::Matrix& tm = state.text_matrix;
     const geometry::Matrix& ctm = ctx.ctm;
     font_size_ = state.font_size;
@@ -101,7 +103,7 @@ class GlyphPlacer {
       }
       box = cut;
     }
-    if (near_white_ && !text_is_visible_at_bbox(state_, box, ctx_.fills, ctx_.fill_index)) return;
+    if (near_white_ && !text_is_visible_at_bbox(judged_, box, ctx_.fills, ctx_.fill_index)) return;
     if (ctx_.chars_left == 0) return;
     --ctx_.chars_left;
     text::show_text_for_block_accumulator(
@@ -112,6 +114,7 @@ class GlyphPlacer {
   const TextShowContext& ctx_;
   const fonts::FontMetrics& font_;
   TextState& state_;
+  const TextState& judged_;
   bool near_white_;
   double font_size_ = 0;
   double scaling_ = 1;
@@ -149,14 +152,21 @@ void emit_text_operation(const TextShowContext& ctx, TextState& state, std::stri
   if (!state.font_name || bytes.empty()) return;
   const fonts::FontMetrics* font = current_font(ctx, state);
   if (font == nullptr) return;
-  if (!ctx.tagged_invisible) {
-    if ((state.render_mode & 3) == 3) return;
-    if (!is_filled(state) && !is_stroked(state)) return;
+  // A kept OCR text layer is judged as filled text.
+  std::optional<TextState> as_filled;
+  if (ctx.keep_ocr_layer && state.render_mode == 3) {
+    as_filled = state;
+    as_filled->render_mode = 0;
   }
-  const bool near_white = !ctx.tagged_invisible && is_filled(state) && state.fill_color &&
+  const TextState& judged = as_filled ? *as_filled : state;
+  if (!ctx.tagged_invisible) {
+    if ((judged.render_mode & 3) == 3) return;
+    if (!is_filled(judged) && !is_stroked(judged)) return;
+  }
+  const bool near_white = !ctx.tagged_invisible && is_filled(judged) && judged.fill_color &&
                           !ctx.fills.empty() &&
-                          is_near_white(relative_luminance(*state.fill_color));
-  GlyphPlacer placer(ctx, *font, state, near_white);
+                          is_near_white(relative_luminance(*judged.fill_color));
+  GlyphPlacer placer(ctx, *font, state, judged, near_white);
   std::u32string& code_chars = ctx.code_text_buffer;
   while (!bytes.empty()) {
     const fonts::CharCode code = fonts::read_char_code(*font, bytes);

@@ -52,12 +52,16 @@ struct TextShowContext {
   std::u32string& code_text_buffer;
   // Characters the page may still emit; none are emitted at 0.
   uint64_t& chars_left;
+  // Text in render mode 3 (an OCR text layer) is kept and judged like
+  // filled text: its clip, colour and alpha still apply.
+  bool keep_ocr_layer = false;
 };
 
 // Shows one string: resolves the font when the state holds none yet, splits
 // the bytes into codes and places each glyph. Without a font, for an empty
 // string, or when the render mode and alphas make the text invisible, nothing
-// is emitted and the text matrix stays where it was.
+// is emitted and the text matrix stays where it was. With keep_ocr_layer,
+// render mode 3 counts as mode 0 (fill) for every visibility rule.
 void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes);
 
 }  // namespace tressa::content

@@ -120,7 +120,7 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
     if (!page) continue;
     process_page_for_blocks(doc, i, *page, accumulator,
                             options.diagnostics ? &raw.large_images : nullptr, fonts, streams,
-                            limits);
+                            limits, options.ocr_layer);
   }
   text::FinishedBlocks finished = accumulator.finish_with_chars();
   raw.blocks = std::move(finished.blocks);
@@ -202,7 +202,7 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, text::BlockAccumulator& accumulator,
                              text::LargeImageDiagnosticsAccumulator* large_images,
                              fonts::FontCache& fonts, document::DecodedStreamCache& streams,
-                             const PageWorkLimits& limits) {
+                             const PageWorkLimits& limits, bool ocr_layer) {
   std::optional<geometry::Rect> page_clip;
   if (const Object* crop = page.find("CropBox"))
     page_clip = document::parse_rect(doc.resolve(*crop));
@@ -212,8 +212,8 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
   if (const Object* entry = page.find("Resources")) resources = &doc.resolve(*entry);
 
   content::ContentGuards guards(limits.budget);
-  const content::PageContentContext context{doc,   page_index, page_rect,   large_images,
-                                            fonts, streams,    accumulator, guards};
+  const content::PageContentContext context{doc,     page_index,  page_rect, large_images, fonts,
+                                            streams, accumulator, guards,    ocr_layer};
   const std::string content =
       page_content(doc, page, streams, limits.shared_contents, guards.content_bytes_left);
   guards.content_bytes_left -= content.size();
@@ -271,7 +271,7 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     if (options.diagnostics) large_images.emplace();
     WorkerCaches& caches = worker_caches.local();
     process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            caches.fonts, caches.streams, *limits);
+                            caches.fonts, caches.streams, *limits, options.ocr_layer);
     text::FinishedBlocks finished = accumulator.finish_with_chars();
     if (!geometries.empty()) {
       convert_to_document_coordinates(

@@ -35,6 +35,10 @@ struct ExtractTextOptions {
   bool page_rects = false;                    // produce one rectangle per page
   bool diagnostics = false;                   // record image draws and compute the diagnostics
   std::optional<ParallelMode> parallel_mode;  // absent: the environment decides
+  // Keep text in render mode 3 (neither filled nor stroked), the invisible
+  // text layer that OCR tools put over a scanned page; it is then judged by
+  // the clip, colour and alpha rules of filled text. Render mode 7 stays out.
+  bool ocr_layer = false;
 };
 
 struct ExtractTextResult {
@@ -71,11 +75,13 @@ struct PageWorkLimits {
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);
 
 // Interprets one page: its content streams, then its annotation appearances.
+// `ocr_layer` keeps render mode 3 text (see ExtractTextOptions).
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, text::BlockAccumulator& accumulator,
                              text::LargeImageDiagnosticsAccumulator* large_images,
                              fonts::FontCache& fonts, document::DecodedStreamCache& streams,
-                             const PageWorkLimits& limits = PageWorkLimits{});
+                             const PageWorkLimits& limits = PageWorkLimits{},
+                             bool ocr_layer = false);
 
 // One page of a parallel run: in page space, or in document coordinates
 // (empty boxes dropped) when the run was given the page geometries.

@@ -97,20 +97,9 @@ void write_page_text(const std::vector<LineCluster>& lines, std::span<const text
 
 RegexPageIndex build_page(uint64_t page_index, std::span<const size_t> page_blocks,
                           std::span<const text::TextBlock> blocks) {
-  std::vector<LineRecord> records;
-  records.reserve(page_blocks.size());
   size_t text_bytes = 0;
-  for (size_t b : page_blocks) {
-    records.push_back(make_line_record(b, blocks[b].rect));
-    text_bytes += blocks[b].text.size() + 1;
-  }
-  std::sort(records.begin(), records.end(), record_less);
-  std::vector<LineCluster> lines = cluster_block_indices_into_lines(records);
-  for (LineCluster& line : lines) sort_line_members(line.members, blocks);
-  std::stable_sort(lines.begin(), lines.end(), [](const LineCluster& a, const LineCluster& b) {
-    if (auto c = base::total_cmp(a.corner_ymin, b.corner_ymin); c != 0) return c < 0;
-    return base::total_less(a.corner_xmin, b.corner_xmin);
-  });
+  for (size_t b : page_blocks) text_bytes += blocks[b].text.size() + 1;
+  const std::vector<LineCluster> lines = page_lines(blocks, page_blocks);
   RegexPageIndex page;
   page.page_index = page_index;
   page.text.reserve(text_bytes);
@@ -173,6 +162,21 @@ std::vector<LineCluster> cluster_block_indices_into_lines(std::span<const LineRe
   clusters.reserve(lines.size());
   for (LineState& line : lines) clusters.push_back(std::move(line.cluster));
   return clusters;
+}
+
+std::vector<LineCluster> page_lines(std::span<const text::TextBlock> blocks,
+                                    std::span<const size_t> page_blocks) {
+  std::vector<LineRecord> records;
+  records.reserve(page_blocks.size());
+  for (size_t b : page_blocks) records.push_back(make_line_record(b, blocks[b].rect));
+  std::sort(records.begin(), records.end(), record_less);
+  std::vector<LineCluster> lines = cluster_block_indices_into_lines(records);
+  for (LineCluster& line : lines) sort_line_members(line.members, blocks);
+  std::stable_sort(lines.begin(), lines.end(), [](const LineCluster& a, const LineCluster& b) {
+    if (auto c = base::total_cmp(a.corner_ymin, b.corner_ymin); c != 0) return c < 0;
+    return base::total_less(a.corner_xmin, b.corner_xmin);
+  });
+  return lines;
 }
 
 RegexSearchIndex build_regex_index(std::span<const text::TextBlock> blocks) {

@@ -77,6 +77,12 @@ struct LineCluster {
 // creation order.
 std::vector<LineCluster> cluster_block_indices_into_lines(std::span<const LineRecord> records);
 
+// The lines of one page's blocks (`page_blocks`, indices into `blocks`) in
+// the order of the page text: top to bottom, each line's members left to
+// right.
+std::vector<LineCluster> page_lines(std::span<const text::TextBlock> blocks,
+                                    std::span<const size_t> page_blocks);
+
 // Builds the layout of every page of `blocks`.
 RegexSearchIndex build_regex_index(std::span<const text::TextBlock> blocks);
 

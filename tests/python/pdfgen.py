@@ -39,6 +39,8 @@ class Text:
     text: str
     font: str = "Helvetica"
     size: float = 12.0
+    # 0 fills the glyphs; 3 draws nothing (an OCR text layer), 7 only clips.
+    render_mode: int = 0
 
 
 @dataclasses.dataclass
@@ -84,10 +86,11 @@ def content_stream(page: Page, font_names: dict[str, str],
     parts = []
     for item in page.texts:
         parts.append(
-            b"BT /%s %s Tf %s %s Td %s Tj ET\n"
+            b"BT /%s %s Tf %s%s %s Td %s Tj ET\n"
             % (
                 font_names[item.font].encode(),
                 _number(item.size),
+                b"%d Tr " % item.render_mode if item.render_mode else b"",
                 _number(item.x),
                 _number(item.y),
                 _literal(item.text, extra),

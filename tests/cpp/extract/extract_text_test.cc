@@ -232,6 +232,22 @@ TEST(ExtractTextTest, OptionsSelectTheOutputs) {
   EXPECT_FALSE(r.large_image_presence);
 }
 
+TEST(ExtractTextTest, OcrLayerOptionKeepsRenderMode3OnEveryPath) {
+  // Two pages of invisible text over a visible word, as OCR tools write them.
+  const std::string layer = "BT /F1 10 Tf 72 700 Td (seen) Tj 3 Tr 0 -20 Td (ocr) Tj 7 Tr (clip) Tj ET";
+  const std::string pdf = document({page_with(layer), page_with(layer)});
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
+  for (ParallelMode mode : {ParallelMode::Off, ParallelMode::On}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ExtractTextOptions options;
+    options.parallel_mode = mode;
+    EXPECT_EQ(joined_text(extract_text(doc, options).blocks), "seen seen");
+    options.ocr_layer = true;
+    EXPECT_EQ(joined_text(extract_text(doc, options).blocks), "seen ocr seen ocr");
+  }
+}
+
 TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
   PdfWriter writer;
   const uint32_t image = writer.add_stream("\xff", obj::dictionary({{"Subtype", obj::name("Image")},
