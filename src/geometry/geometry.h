@@ -121,6 +121,11 @@ Rectangle with_left(const Rectangle& r, double value);
 Rectangle with_bottom(const Rectangle& r, double value);
 Rectangle with_right(const Rectangle& r, double value);
 
+// `r` turned about the origin `quarter_turns` times by the map
+// (x, y) -> (-y, x): a quarter turn anticlockwise when y points upwards,
+// clockwise when y points downwards. Any integer counts modulo 4.
+Rect quarter_turned(const Rect& r, int quarter_turns);
+
 inline constexpr std::string_view kLeftRightError = "left_right must be 'left' or 'right'";
 inline constexpr std::string_view kTopBottomError = "top_bottom must be 'top' or 'bottom'";
 
