@@ -40,6 +40,9 @@ class GlyphPlacer {
     const double yx = font_size_ * tm.c;
     const double yy = font_size_ * tm.d;
     x_axis_ = geometry::Point{ctm.a * xx + ctm.c * xy, ctm.b * xx + ctm.d * xy};
+    // Glyphs advance along the text x axis; a negative scaling or size turns
+    // the advance round with the axis.
+    direction_ = text::direction_of_advance(x_axis_.x, x_axis_.y);
     const geometry::Point y_axis{ctm.a * yx + ctm.c * yy, ctm.b * yx + ctm.d * yy};
     rise_x_ = state.rise * tm.c;
     rise_y_ = state.rise * tm.d;
@@ -108,7 +111,7 @@ class GlyphPlacer {
     --ctx_.chars_left;
     text::show_text_for_block_accumulator(
         font_size_, text::CharBBox{ctx_.page_index, box.min_y, box.min_x, box.max_y, box.max_x, ch},
-        ctx_.accumulator);
+        ctx_.accumulator, direction_);
   }
 
   const TextShowContext& ctx_;
@@ -123,6 +126,7 @@ class GlyphPlacer {
   double rise_y_ = 0;
   geometry::Point y_min_;  // page-space offsets of the glyph's bottom-most and
   geometry::Point y_max_;  // top-most extent (per axis) from its origin
+  text::TextDirection direction_ = text::TextDirection::kLeftToRight;  // of the advance
 };
 
 // The font the state refers to, resolving it by name when the state holds

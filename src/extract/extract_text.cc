@@ -232,6 +232,10 @@ void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text:
         document::canonicalize_rect(block.rect, block.page_index, pages);
     if (!has_area(rect)) continue;
     block.rect = rect;
+    if (block.page_index < pages.size()) {
+      block.direction =
+          text::turned_clockwise(block.direction, pages[block.page_index].rotation / 90);
+    }
     if (chars && i < chars->size()) {
       std::vector<text::CharBBox>& list = (*chars)[i];
       size_t kept_chars = 0;

@@ -105,7 +105,8 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
 
 // Converts blocks (and, when given, their parallel character lists) from
 // page space into document coordinates, dropping every box that ends up
-// without area; a dropped block takes its characters with it.
+// without area; a dropped block takes its characters with it. A block's
+// direction is turned with its page's rotation.
 void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text::BlockChars* chars,
                                      std::span<const document::PageGeometry> pages);
 

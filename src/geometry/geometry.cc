@@ -29,6 +29,19 @@ Rectangle extents(const Rectangle& r) {
                    max_num(r.left, r.right)};
 }
 
+Rect quarter_turned(const Rect& r, int quarter_turns) {
+  switch (((quarter_turns % 4) + 4) % 4) {
+    case 1:
+      return Rect{-r.max_y, r.min_x, -r.min_y, r.max_x};
+    case 2:
+      return Rect{-r.max_x, -r.max_y, -r.min_x, -r.min_y};
+    case 3:
+      return Rect{r.min_y, -r.max_x, r.max_y, -r.min_x};
+    default:
+      return r;
+  }
+}
+
 double width(const Rectangle& r) { return max_num(r.left, r.right) - min_num(r.left, r.right); }
 
 double height(const Rectangle& r) { return max_num(r.top, r.bottom) - min_num(r.top, r.bottom); }

@@ -125,6 +125,11 @@ Rectangle with_right(const Rectangle& r, double value);
 // larger bottom and right (min_num / max_num, so a NaN edge loses).
 Rectangle span_of(const Rectangle& a, const Rectangle& b);
 
+// `r` turned about the origin `quarter_turns` times by the map
+// (x, y) -> (-y, x): a quarter turn anticlockwise when y points upwards,
+// clockwise when y points downwards. Any integer counts modulo 4.
+Rect quarter_turned(const Rect& r, int quarter_turns);
+
 inline constexpr std::string_view kLeftRightError = "left_right must be 'left' or 'right'";
 inline constexpr std::string_view kTopBottomError = "top_bottom must be 'top' or 'bottom'";
 

@@ -1,6 +1,8 @@
 // The per-page text layout used by regular-expression search and text():
 // each page's blocks clustered into lines, the lines written out in reading
-// order, and the byte span of every block in the page text.
+// order, and the byte span of every block in the page text. Lines follow the
+// displayed page: blocks whose text runs vertically or upside down form
+// their own lines (columns), read along their direction.
 #ifndef TRESSA_INDEX_PAGE_LAYOUT_H_
 #define TRESSA_INDEX_PAGE_LAYOUT_H_
 

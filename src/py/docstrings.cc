@@ -24,7 +24,7 @@ namespace tressa::py::doc {
   "^ and $ match only at the start and end of a page's text; use (?m) to make them\n" \
   "match at line starts and ends. A page's text lists its lines top to bottom,\n"     \
   "separated by \"\\n\", and the blocks of a line left to right, separated by one\n"  \
-  "space; see the text attribute.\n"
+  "space, as the page is displayed; see the text attribute.\n"
 
 const char kTextBlockIndex[] =
     "TextBlockIndex(obj, password=None, concurrency=\"on\")\n--\n\n"
@@ -185,7 +185,11 @@ const char kToPandas[] =
 const char kIndexText[] =
     "The document's text: for each page with text, its lines top to bottom joined\n"
     "by \"\\n\" (blocks of a line left to right, joined by a space), each page\n"
-    "followed by \"\\n\". This is the text the regex methods search.";
+    "followed by \"\\n\". This is the text the regex methods search. Lines follow\n"
+    "the page as displayed (its /Rotate applied): text that runs down, up or upside\n"
+    "down on the displayed page comes after the horizontal lines, as lines of its\n"
+    "own read along it (columns running down from right to left, columns running up\n"
+    "from left to right).";
 const char kIndexTextBlocks[] =
     "Every block of the document in extraction order (page by page), as the same\n"
     "TextBlock objects that the queries return.";
