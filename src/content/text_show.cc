@@ -154,8 +154,7 @@ void emit_text_operation(const TextShowContext& ctx, TextState& state, std::stri
     if (!is_filled(state) && !is_stroked(state)) return;
   }
   const bool near_white = !ctx.tagged_invisible && is_filled(state) && state.fill_color &&
-                          !ctx.fills.empty() &&
-                          is_near_white(relative_luminance(*state.fill_color));
+                          ctx.path_filled && is_near_white(relative_luminance(*state.fill_color));
   GlyphPlacer placer(ctx, *font, state, near_white);
   std::u32string& code_chars = ctx.code_text_buffer;
   while (!bytes.empty()) {
