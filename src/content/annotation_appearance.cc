@@ -66,9 +66,9 @@ std::optional<AnnotationJob> job_for_annotation(const parser::PdfDoc& doc,
   const model::Dictionary& dict = found->stream->dict;
   if (const Object* resources = dict.find("Resources")) job.resources = &doc.resolve(*resources);
   std::optional<geometry::Rect> rect;
-  if (const Object* value = annotation.find("Rect")) rect = document::parse_rect(*value);
+  if (const Object* value = annotation.find("Rect")) rect = document::resolve_rect(doc, *value);
   std::optional<geometry::Rect> box;
-  if (const Object* value = dict.find("BBox")) box = document::parse_rect(*value);
+  if (const Object* value = dict.find("BBox")) box = document::resolve_rect(doc, *value);
   job.ctm = appearance_ctm(matrix_from_object(doc, dict.find("Matrix")), rect, box);
   return job;
 }
@@ -88,7 +88,9 @@ geometry::Matrix appearance_ctm(const geometry::Matrix& m,
   double sx = 1, sy = 1, tx = 0, ty = 0;
   if (annotation_rect && appearance_box) {
     const geometry::Rect& r = *annotation_rect;
-    const geometry::Rect& b = *appearance_box;
+    // The box as the appearance matrix places it is what the rectangle
+    // receives.
+    const geometry::Rect b = geometry::transform_rect(m, *appearance_box);
     const double box_width = b.max_x - b.min_x;
     const double box_height = b.max_y - b.min_y;
     sx = box_width == 0 ? 1 : (r.max_x - r.min_x) / box_width;

@@ -52,7 +52,10 @@ struct AnnotationJob {
 };
 
 // The appearance matrix followed by the fitting of the appearance box into
-// the annotation rectangle (no fitting when either is missing).
+// the annotation rectangle (no fitting when either is missing): the box is
+// mapped by the matrix, and the bounding box of the result is scaled and
+// moved onto the rectangle, so that the matrix's translation has no effect
+// and a rotation turns the content within the rectangle.
 geometry::Matrix appearance_ctm(const geometry::Matrix& appearance_matrix,
                                 const std::optional<geometry::Rect>& annotation_rect,
                                 const std::optional<geometry::Rect>& appearance_box);

@@ -521,12 +521,10 @@ void Interpreter::close_path() {
 void Interpreter::rectangle() {
   if (!has_exactly(4)) return;
   const double x = num(0), y = num(1), w = num(2), h = num(3);
-  const geometry::Point origin = ctm_.apply(x, y);
-  geometry::Rect box = point_box(origin);
-  include_box(box, point_box(ctm_.apply(x + w, y)));
-  include_box(box, point_box(ctm_.apply(x + w, y + h)));
-  include_box(box, point_box(ctm_.apply(x, y + h)));
-  start_subpath(origin, box, true);
+  const geometry::Rect box = geometry::transform_rect(
+      ctm_, geometry::Rect{base::min_num(x, x + w), base::min_num(y, y + h),
+                           base::max_num(x, x + w), base::max_num(y, y + h)});
+  start_subpath(ctm_.apply(x, y), box, true);
 }
 
 // The box of the whole path: the union of its subpaths that have segments,
@@ -590,10 +588,7 @@ void Interpreter::clip_to_path() {
 void Interpreter::record_image(bool is_mask) {
   const double alpha = text_.fill_alpha.value_or(1.0);
   if (!(alpha > 0)) return;
-  geometry::Rect box = point_box(ctm_.apply(0, 0));
-  include_box(box, point_box(ctm_.apply(1, 0)));
-  include_box(box, point_box(ctm_.apply(1, 1)));
-  include_box(box, point_box(ctm_.apply(0, 1)));
+  const geometry::Rect box = geometry::transform_rect(ctm_, geometry::Rect{0, 0, 1, 1});
   std::optional<double> luminance;
   if (is_mask && text_.fill_color) luminance = luminance_over_white(*text_.fill_color, alpha);
   record_fill(box, luminance, true);

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "extract/extract_text.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
-#include "extract/extract_text.h"
 
 namespace tressa::content {
 using namespace tressa::base;
@@ -41,7 +41,12 @@ TEST(AppearanceCtmTest, FitsTheBoxIntoTheAnnotationRectangle) {
       {Matrix{}, Rect{10, 10, 210, 30}, Matrix{1, 0, 0, 1, 90, 690}},
       {Matrix{1, 0, 0, 1, 5, 6}, std::nullopt, Matrix{1, 0, 0, 1, 5, 6}},  // no fitting
       {Matrix{}, Rect{50, 0, 50, 20}, Matrix{1, 0, 0, 1, 50, 700}},        // zero width: sx 1
-      {Matrix{0, 1, -1, 0, 0, 0}, Rect{0, 0, 100, 10}, Matrix{0, 2, -2, 0, 100, 700}},
+      // The box as the matrix places it is fitted: a translation cancels...
+      {Matrix{1, 0, 0, 1, 5, 6}, Rect{0, 0, 200, 20}, Matrix{1, 0, 0, 1, 100, 700}},
+      // ...and a quarter turn fits the box's height to the field's width:
+      // the box [-10 0 0 100] scales by 20 and 0.2.
+      {Matrix{0, 1, -1, 0, 0, 0}, Rect{0, 0, 100, 10}, Matrix{0, 0.2, -20, 0, 300, 700}},
+      {Matrix{2, 0, 0, 2, 0, 0}, Rect{0, 0, 100, 10}, Matrix{2, 0, 0, 2, 100, 700}},
   };
   for (const Case& c : cases) {
     const Matrix m = appearance_ctm(c.matrix, field, c.box);
@@ -95,6 +100,35 @@ TEST_F(AnnotationTest, AppearanceTextFollowsThePageTextAndIsPlacedOnTheField) {
   EXPECT_DOUBLE_EQ(blocks[1].rect.top, 703);  // box y 5 - 2 above the field's bottom
 }
 
+TEST_F(AnnotationTest, RotatedAppearanceWithIndirectRectAndBox) {
+  // A field on a page turned by 90 degrees: the appearance turns its text
+  // with its Matrix, and Rect and BBox are indirect objects (one of the
+  // Rect's numbers too).
+  doc_.objects[{20, 0}] =
+      obj::array({obj::real(470), obj::real(420), obj::real(485), obj::ref(22)});
+  doc_.objects[{21, 0}] = rect_array(0, -3, 120, 12);
+  doc_.objects[{22, 0}] = obj::real(540);
+  add_appearance(
+      10, "Turned",
+      obj::dictionary({{"BBox", obj::ref(21)},
+                       {"Matrix", obj::array({obj::num(0), obj::num(-1), obj::num(1), obj::num(0),
+                                              obj::num(0), obj::num(612)})}}));
+  Object field = widget(obj::ref(10));
+  field.get_if<model::Dictionary>()->set("Rect", obj::ref(20));
+  std::vector<TextBlock> blocks = run_page("", {field});
+  ASSERT_FALSE(blocks.empty());
+  // The transformed box [-3 492 12 612] lands on the field, unscaled: the
+  // glyphs (box y 3 to 13) run down the field from its top.
+  for (const TextBlock& block : blocks) {
+    SCOPED_TRACE(block.text);
+    EXPECT_DOUBLE_EQ(block.rect.left, 476);
+    EXPECT_DOUBLE_EQ(block.rect.right, 486);
+    EXPECT_GE(block.rect.top, 420);
+    EXPECT_LE(block.rect.bottom, 540);
+  }
+  EXPECT_DOUBLE_EQ(blocks[0].rect.bottom, 540);
+}
+
 TEST_F(AnnotationTest, AppearanceStateIsChosenByTheAnnotationState) {
   add_appearance(10, "Yes");
   add_appearance(11, "Off");
@@ -133,13 +167,11 @@ TEST_F(AnnotationTest, AppearanceThatDrawsItselfRunsOnce) {
 
 TEST_F(AnnotationTest, AppearanceUsesThePageResourcesAndCropBox) {
   add_appearance(10, "Inside");
-  add_appearance(
-      11, "Outside",
-      obj::dictionary({{"BBox", rect_array(0, 0, 200, 20)},
-                       {"Matrix", obj::array({obj::num(1), obj::num(0), obj::num(0), obj::num(1),
-                                              obj::num(0), obj::num(-600)})}}));
-  EXPECT_EQ(testing::joined_text(run_page("", {widget(obj::ref(10)), widget(obj::ref(11))},
-                                          rect_array(0, 600, 612, 792))),
+  add_appearance(11, "Outside");
+  Object outside = widget(obj::ref(11));
+  outside.get_if<model::Dictionary>()->set("Rect", rect_array(100, 100, 300, 120));
+  EXPECT_EQ(testing::joined_text(
+                run_page("", {widget(obj::ref(10)), outside}, rect_array(0, 600, 612, 792))),
             "Inside");
 }
 
