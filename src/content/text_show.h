@@ -55,6 +55,12 @@ struct TextShowContext {
   uint64_t& chars_left;
 };
 
+// The part of a glyph's box that a clip lets through: nothing when the box
+// lies wholly outside the clip (touching edges count as inside) or, unless
+// `keep_any_part`, when less than a quarter of its area is inside.
+std::optional<geometry::Rect> clip_glyph_box(const geometry::Rect& box, const geometry::Rect& clip,
+                                             bool keep_any_part);
+
 // Shows one string: resolves the font when the state holds none yet, splits
 // the bytes into codes and places each glyph. Without a font, for an empty
 // string, or when the render mode and alphas make the text invisible, nothing
