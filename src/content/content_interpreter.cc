@@ -138,7 +138,7 @@ class Interpreter {
   void fill_path();
   void clip_to_path();
   std::optional<geometry::Rect> path_box() const;
-  void record_fill(const geometry::Rect& area, std::optional<double> luminance, bool image);
+  void record_fill(const geometry::Rect& area, std::optional<double> luminance, bool path);
   void record_image(bool is_mask);
 
   // Colour.
@@ -364,10 +364,15 @@ void Interpreter::dispatch(KeywordKind kind) {
     case KeywordKind::Do:
       draw_xobject();
       break;
+    case KeywordKind::sh:
+      // A shading paints the whole clip in colours we do not follow; without
+      // a clip its extent is unknown and nothing is recorded.
+      if (clip_ && text_.fill_alpha.value_or(1.0) > 0) record_fill(*clip_, std::nullopt, false);
+      break;
     default:
-      // Recognised operators without an effect here (line style, curves,
-      // stroking colour, shading, Type 3 metrics, compatibility) and words
-      // that are not operators.
+      // Recognised operators without an effect here (line style, stroking
+      // colour, Type 3 metrics, compatibility) and words that are not
+      // operators.
       break;
   }
 }
@@ -548,11 +553,11 @@ std::optional<geometry::Rect> Interpreter::path_box() const {
 // Appends one painted area, cut to the clip, when it keeps an area and the
 // list has room.
 void Interpreter::record_fill(const geometry::Rect& area, std::optional<double> luminance,
-                              bool image) {
+                              bool path) {
   if (fills_.size() >= kMaxPaintedFills) return;
   const geometry::Rect box = clip_ ? intersect(area, *clip_) : area;
   if (!has_area(box)) return;
-  fills_.push_back(PaintedFill{luminance, box, image});
+  fills_.push_back(PaintedFill{luminance, box, path});
 }
 
 // Every subpath is an area of its own: the cells of a table filled by one
@@ -568,10 +573,10 @@ void Interpreter::fill_path() {
     const size_t room = kMaxPaintedFills - std::min(fills_.size(), kMaxPaintedFills);
     const size_t share = std::max<size_t>(room / kFillShareOfPath, 1);
     const size_t apart = std::min(subpaths_.size(), share) - 1;
-    for (size_t i = 0; i < apart; ++i) record_fill(subpaths_[i].box, luminance, false);
+    for (size_t i = 0; i < apart; ++i) record_fill(subpaths_[i].box, luminance, true);
     geometry::Rect rest = subpaths_[apart].box;
     for (size_t i = apart + 1; i < subpaths_.size(); ++i) include_box(rest, subpaths_[i].box);
-    record_fill(rest, luminance, false);
+    record_fill(rest, luminance, true);
   }
   clear_path();
 }
@@ -591,7 +596,7 @@ void Interpreter::record_image(bool is_mask) {
   const geometry::Rect box = geometry::transform_rect(ctm_, geometry::Rect{0, 0, 1, 1});
   std::optional<double> luminance;
   if (is_mask && text_.fill_color) luminance = luminance_over_white(*text_.fill_color, alpha);
-  record_fill(box, luminance, true);
+  record_fill(box, luminance, false);
 }
 
 void Interpreter::set_fill_color_space() {
@@ -666,7 +671,7 @@ void Interpreter::show(const std::string& bytes) {
       (text_.render_mode & 3) == 3 && artifact_count_ == 0 && named_count_ > 0;
   const PaintedFillIndex* index = ensure_painted_fill_index(fills_, fill_index_);
   for (; !path_filled_ && fills_checked_ < fills_.size(); ++fills_checked_) {
-    path_filled_ = !fills_[fills_checked_].image;
+    path_filled_ = fills_[fills_checked_].path;
   }
   const TextShowContext ctx{page_.doc,
                             page_.page_index,

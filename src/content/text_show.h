@@ -45,7 +45,7 @@ struct TextShowContext {
   const geometry::Matrix& ctm;
   const std::optional<geometry::Rect>& clip;
   std::span<const PaintedFill> fills;  // the fills painted so far
-  bool path_filled = false;            // some of `fills` is not an image
+  bool path_filled = false;            // some of `fills` is a filled path
   const PaintedFillIndex* fill_index;  // over a prefix of `fills`, or nullptr
   bool tagged_invisible = false;       // render mode 3/7 inside tagged content
   text::BlockAccumulator& accumulator;

@@ -167,7 +167,7 @@ TEST_F(InterpreterTest, ClipsCoverTheirCurves) {
   }
 }
 
-TEST_F(InterpreterTest, ImagesAreBackgroundsOfUnknownColour) {
+TEST_F(InterpreterTest, ImagesAndShadingsAreBackgroundsOfUnknownColour) {
   struct Case {
     const char* image;
     bool kept;  // white text at the origin
@@ -182,6 +182,8 @@ TEST_F(InterpreterTest, ImagesAreBackgroundsOfUnknownColour) {
       {"q 20 0 0 20 -5 -5 cm /Im Do Q", true},
       {"q 1 g 20 0 0 20 -5 -5 cm /Mask Do Q", false},
       {"q 100 100 1 1 re W n 20 0 0 20 -5 -5 cm /Im Do Q", false},  // clipped away
+      {"q -5 -5 20 20 re W n /Sh sh Q", true},                      // a shading fills the clip
+      {"q 100 100 20 20 re W n /Sh sh Q", false},
   };
   doc_.objects[{50, 0}] = obj::stream("\x00", obj::dictionary({{"Subtype", obj::name("Image")}}));
   doc_.objects[{51, 0}] = obj::stream(
