@@ -10,18 +10,6 @@
 namespace tressa::content {
 namespace {
 
-constexpr double kMinVisibleClippedFraction = 0.25;
-constexpr double kMinClippableArea = 1e-9;
-
-bool lies_wholly_outside(const geometry::Rect& box, const geometry::Rect& clip) {
-  return box.max_x < clip.min_x || box.min_x > clip.max_x || box.max_y < clip.min_y ||
-         box.min_y > clip.max_y;
-}
-
-double floored_area(double min_x, double min_y, double max_x, double max_y) {
-  return std::max(0.0, max_x - min_x) * std::max(0.0, max_y - min_y);
-}
-
 // The per-string constants of glyph placement and the emission of one
 // glyph's characters.
 class GlyphPlacer {
@@ -91,20 +79,10 @@ class GlyphPlacer {
 
   void emit(geometry::Rect box, char32_t ch) {
     if (ctx_.clip) {
-      const geometry::Rect& clip = *ctx_.clip;
-      if (lies_wholly_outside(box, clip)) return;
-      const geometry::Rect cut{
-          base::max_num(box.min_x, clip.min_x), base::max_num(box.min_y, clip.min_y),
-          base::min_num(box.max_x, clip.max_x), base::min_num(box.max_y, clip.max_y)};
-      if (!ctx_.tagged_invisible && cut != box) {
-        const double full = floored_area(box.min_x, box.min_y, box.max_x, box.max_y);
-        if (full > kMinClippableArea &&
-            floored_area(cut.min_x, cut.min_y, cut.max_x, cut.max_y) / full <
-                kMinVisibleClippedFraction) {
-          return;
-        }
-      }
-      box = cut;
+      const std::optional<geometry::Rect> cut =
+          clip_glyph_box(box, *ctx_.clip, ctx_.tagged_invisible);
+      if (!cut) return;
+      box = *cut;
     }
     if (near_white_ && !text_is_visible_at_bbox(judged_, box, ctx_.fills, ctx_.fill_index)) return;
     if (ctx_.chars_left == 0) return;
@@ -150,7 +128,36 @@ bool is_stroked(const TextState& state) {
          !(state.stroke_alpha && *state.stroke_alpha <= 0);
 }
 
+constexpr double kMinVisibleClippedFraction = 0.25;
+constexpr double kMinClippableArea = 1e-9;
+
+bool lies_wholly_outside(const geometry::Rect& box, const geometry::Rect& clip) {
+  return box.max_x < clip.min_x || box.min_x > clip.max_x || box.max_y < clip.min_y ||
+         box.min_y > clip.max_y;
+}
+
+double floored_area(double min_x, double min_y, double max_x, double max_y) {
+  return std::max(0.0, max_x - min_x) * std::max(0.0, max_y - min_y);
+}
+
 }  // namespace
+
+std::optional<geometry::Rect> clip_glyph_box(const geometry::Rect& box, const geometry::Rect& clip,
+                                             bool keep_any_part) {
+  if (lies_wholly_outside(box, clip)) return std::nullopt;
+  const geometry::Rect cut{
+      base::max_num(box.min_x, clip.min_x), base::max_num(box.min_y, clip.min_y),
+      base::min_num(box.max_x, clip.max_x), base::min_num(box.max_y, clip.max_y)};
+  if (!keep_any_part && cut != box) {
+    const double full = floored_area(box.min_x, box.min_y, box.max_x, box.max_y);
+    if (full > kMinClippableArea &&
+        floored_area(cut.min_x, cut.min_y, cut.max_x, cut.max_y) / full <
+            kMinVisibleClippedFraction) {
+      return std::nullopt;
+    }
+  }
+  return cut;
+}
 
 void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes) {
   if (!state.font_name || bytes.empty()) return;
@@ -168,7 +175,7 @@ void emit_text_operation(const TextShowContext& ctx, TextState& state, std::stri
     if (!is_filled(judged) && !is_stroked(judged)) return;
   }
   const bool near_white = !ctx.tagged_invisible && is_filled(judged) && judged.fill_color &&
-                          !ctx.fills.empty() &&
+                          ctx.path_filled &&
                           is_near_white(relative_luminance(*judged.fill_color));
   GlyphPlacer placer(ctx, *font, state, judged, near_white);
   std::u32string& code_chars = ctx.code_text_buffer;

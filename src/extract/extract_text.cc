@@ -182,9 +182,17 @@ std::vector<Object> collect_pages(const parser::PdfDoc& doc) {
   return pages;
 }
 
+const model::Dictionary* find_acro_form(const parser::PdfDoc& doc) {
+  const Object* catalog = find_catalog(doc);
+  const model::Dictionary* dict = catalog ? catalog->as_dict() : nullptr;
+  const Object* form = dict ? dict->find("AcroForm") : nullptr;
+  return form ? doc.resolve(*form).as_dict() : nullptr;
+}
+
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
   PageWorkLimits limits;
   limits.budget = content::page_budget(pages.size());
+  limits.acro_form = find_acro_form(doc);
   std::unordered_map<model::ObjectId, uint32_t, model::ObjectIdHash> uses;
   for (const Object& page : pages) {
     const model::Dictionary* dict = page.as_dict();
@@ -220,7 +228,7 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
   geometry::Matrix ctm = geometry::Matrix::identity();
   std::optional<geometry::Rect> clip = page_clip;
   content::process_page_content_with_blocks(context, resources, content, ctm, clip);
-  content::process_annotation_appearances(context, page, resources, page_clip);
+  content::process_annotation_appearances(context, page, resources, page_clip, limits.acro_form);
 }
 
 void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text::BlockChars* chars,

@@ -63,13 +63,17 @@ const model::Object* find_catalog(const parser::PdfDoc& doc);
 std::vector<model::Object> collect_pages(const parser::PdfDoc& doc);
 
 // What every page's work reads besides the document: the page's share of
-// the work bounds, and the content streams that several pages use (decoded
+// the work bounds, the content streams that several pages use (decoded
 // once through the stream cache; a stream of one page only is decoded for
-// that page alone and not kept).
+// that page alone and not kept), and the document's interactive form.
 struct PageWorkLimits {
   content::PageBudget budget;
   std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
+  const model::Dictionary* acro_form = nullptr;
 };
+
+// The catalog's AcroForm dictionary (looked up once), or nullptr.
+const model::Dictionary* find_acro_form(const parser::PdfDoc& doc);
 
 // The limits for the pages of a walk_page_tree list.
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);

@@ -182,4 +182,17 @@ std::variant<Point, GeometryError> corner(const Rectangle& r, std::string_view l
   return Point{x, y};
 }
 
+Rect transform_rect(const Matrix& m, const Rect& r) {
+  const Point corners[4] = {m.apply(r.min_x, r.min_y), m.apply(r.max_x, r.min_y),
+                            m.apply(r.max_x, r.max_y), m.apply(r.min_x, r.max_y)};
+  Rect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Point& p : corners) {
+    box.min_x = min_num(box.min_x, p.x);
+    box.min_y = min_num(box.min_y, p.y);
+    box.max_x = max_num(box.max_x, p.x);
+    box.max_y = max_num(box.max_y, p.y);
+  }
+  return box;
+}
+
 }  // namespace tressa::geometry

@@ -63,6 +63,10 @@ struct Matrix {
   Point apply(double x, double y) const { return Point{a * x + c * y + e, b * x + d * y + f}; }
 };
 
+// The box of the four corners of `r` mapped by `m`; a NaN coordinate loses
+// against a number.
+Rect transform_rect(const Matrix& m, const Rect& r);
+
 // A failure the Python layer raises as ValueError with exactly this message.
 struct GeometryError {
   std::string message;

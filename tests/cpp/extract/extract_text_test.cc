@@ -346,6 +346,44 @@ TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
   EXPECT_TRUE(r.large_image_presence);
 }
 
+TEST(ExtractTextTest, FormFieldValuesUseTheCatalogsInteractiveForm) {
+  // A form that asks for new appearances: the stale appearance text of the
+  // field gives way to its value on every page, serial or parallel; a field
+  // of the second page inherits its value and DA from its parent.
+  PdfWriter writer;
+  const model::Dictionary resources = testing::default_resources(writer);
+  const uint32_t stale = writer.add_stream(
+      "BT /F1 10 Tf 2 5 Td (Stale) Tj ET",
+      obj::dictionary(
+          {{"BBox", obj::array({obj::num(0), obj::num(0), obj::num(200), obj::num(20)})}}));
+  const uint32_t parent = writer.add(obj::dict({{"FT", obj::name("Tx")},
+                                                {"V", obj::str("Inherited value")},
+                                                {"DA", obj::str("/F1 0 Tf 0 g")}}));
+  auto widget = [&](model::Dictionary entries) {
+    entries.set("Subtype", obj::name("Widget"));
+    entries.set("Rect", obj::array({obj::num(100), obj::num(700), obj::num(300), obj::num(720)}));
+    return obj::ref(writer.add(model::Object(std::move(entries))));
+  };
+  PageSpec first = page_with("BT /F1 10 Tf 72 750 Td (Page) Tj ET");
+  first.extra.set(
+      "Annots",
+      obj::array({widget(obj::dictionary({{"FT", obj::name("Tx")},
+                                          {"V", obj::str("Typed")},
+                                          {"DA", obj::str("/F1 12 Tf 0 g")},
+                                          {"AP", obj::dict({{"N", obj::ref(stale)}})}}))}));
+  PageSpec second = page_with("");
+  second.extra.set("Annots", obj::array({widget(obj::dictionary({{"Parent", obj::ref(parent)}}))}));
+  const uint32_t catalog = testing::add_page_tree(writer, {first, second});
+  writer.set(catalog, obj::dict({{"Type", obj::name("Catalog")},
+                                 {"Pages", obj::ref(catalog + 1)},  // reserved after it
+                                 {"AcroForm", obj::dict({{"NeedAppearances", model::Object(true)},
+                                                         {"DR", model::Object(resources)}})}}));
+  const std::string pdf = writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+  const ExtractTextResult serial = extract_pdf(pdf, ParallelMode::Off);
+  EXPECT_EQ(joined_text(serial.blocks), "Page Typed Inherited value");
+  expect_same_result(serial, extract_pdf(pdf, ParallelMode::On));
+}
+
 }  // namespace
 }  // namespace tressa::extract
 
