@@ -19,7 +19,7 @@ APT_PACKAGES=(
   python3-pdfminer
   clang-format ccache
 )
-PIP_PACKAGES=(nanobind scikit-build-core pytest mypy)
+PIP_PACKAGES=(nanobind scikit-build-core pytest mypy tqdm pyarrow pandas)
 if [ "${1:-}" = "--fuzz" ]; then
   APT_PACKAGES+=(clang-14 libclang-rt-14-dev)
 fi

@@ -118,6 +118,7 @@ std::optional<std::vector<ScopedBlock>> split_block_at(const text::TextBlock& bl
   if (pieces.empty() || (pieces.size() == 1 && same_block(pieces.front(), block))) {
     return std::nullopt;
   }
+  for (ScopedBlock& piece : pieces) piece.direction = block.direction;
   return pieces;
 }
 
@@ -153,7 +154,8 @@ std::variant<TextBlockIndex, RegexError, MissingCharBoxes> TextBlockIndex::split
     }
     const std::span<const text::CharBBox> boxes = boxes_of(i);
     out.push_back(ScopedBlock{blocks_[i].text, blocks_[i].page_index, blocks_[i].rect,
-                              std::vector<text::CharBBox>(boxes.begin(), boxes.end())});
+                              std::vector<text::CharBBox>(boxes.begin(), boxes.end()),
+                              blocks_[i].direction});
   }
   return index_from_scoped_blocks(std::move(out), /*with_chars=*/true, page_rects_);
 }

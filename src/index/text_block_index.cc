@@ -111,4 +111,13 @@ const std::vector<size_t>& TextBlockIndex::page_char_offsets() {
   return *page_char_offsets_;
 }
 
+const PageDirectory& TextBlockIndex::page_directory() {
+  if (!page_directory_) page_directory_ = build_page_directory(blocks_, page_rects_.size());
+  return *page_directory_;
+}
+
+PageReading TextBlockIndex::page_reading(uint64_t page) {
+  return read_page(blocks_, page_directory().page(page));
+}
+
 }  // namespace tressa::index

@@ -19,6 +19,7 @@
 #include "geometry/geometry.h"
 #include "index/marked_text.h"
 #include "index/page_layout.h"
+#include "index/reading_order.h"
 #include "index/rect_query.h"
 #include "index/regex_cache.h"
 #include "index/search_tree.h"
@@ -130,6 +131,13 @@ class TextBlockIndex {
   // computed on first use.
   const std::vector<size_t>& page_char_offsets();
 
+  // The blocks of each page (pages 0 .. page_rects().size() - 1), built on
+  // first use.
+  const PageDirectory& page_directory();
+  // The blocks of page `page` in reading order (empty for a page without
+  // blocks or past the last page).
+  PageReading page_reading(uint64_t page);
+
   // The search cache key of a query, the overlap clamped to 0…1.
   static RectQueryKey search_key(const geometry::Rectangle& rect, double overlap);
   const SearchCache& search_cache() const { return search_cache_; }
@@ -147,6 +155,7 @@ class TextBlockIndex {
   std::optional<RegexSearchIndex> regex_index_;
   std::optional<std::vector<MarkedText>> marked_pages_;
   std::optional<std::vector<size_t>> page_char_offsets_;
+  std::optional<PageDirectory> page_directory_;
   geometry::Rectangle doc_rect_;
 };
 

@@ -9,12 +9,19 @@ namespace tressa::py::doc {
 
 extern const char kTextBlockIndex[];
 extern const char kFromPath[];
+extern const char kOpen[];
 extern const char kSearch[];
 extern const char kSearchRegex[];
 extern const char kHasRegex[];
 extern const char kMatches[];
 extern const char kScoped[];
 extern const char kSplit[];
+extern const char kPageText[];
+extern const char kPageBlocks[];
+extern const char kToPageSpace[];
+extern const char kToDocumentSpace[];
+extern const char kToArrow[];
+extern const char kToPandas[];
 extern const char kIndexText[];
 extern const char kIndexTextBlocks[];
 extern const char kIndexDocRect[];

@@ -32,13 +32,17 @@ STANDARD_FONTS = (
 
 @dataclasses.dataclass
 class Text:
-    """One line of text whose baseline starts at (x, y), PDF user space."""
+    """One line of text whose baseline starts at (x, y), PDF user space, turned
+    anticlockwise by `angle` degrees (0, 90, 180 or 270) about that point."""
 
     x: float
     y: float
     text: str
     font: str = "Helvetica"
     size: float = 12.0
+    # 0 fills the glyphs; 3 draws nothing (an OCR text layer), 7 only clips.
+    render_mode: int = 0
+    angle: int = 0
 
 
 @dataclasses.dataclass
@@ -78,18 +82,24 @@ def _number(value: float) -> bytes:
     return (f"{value:.4f}".rstrip("0").rstrip(".") or "0").encode()
 
 
+_TURNS = {0: b"", 90: b"0 1 -1 0", 180: b"-1 0 0 -1", 270: b"0 -1 1 0"}
+
+
 def content_stream(page: Page, font_names: dict[str, str],
                    extra: dict[str, int] | None = None) -> bytes:
     """The content stream that shows every Text of `page`."""
     parts = []
     for item in page.texts:
+        place = b"%s %s Td" % (_number(item.x), _number(item.y))
+        if item.angle:
+            place = b"%s %s %s Tm" % (_TURNS[item.angle % 360], _number(item.x), _number(item.y))
         parts.append(
-            b"BT /%s %s Tf %s %s Td %s Tj ET\n"
+            b"BT /%s %s Tf %s%s %s Tj ET\n"
             % (
                 font_names[item.font].encode(),
                 _number(item.size),
-                _number(item.x),
-                _number(item.y),
+                b"%d Tr " % item.render_mode if item.render_mode else b"",
+                place,
                 _literal(item.text, extra),
             )
         )

@@ -68,6 +68,26 @@ def test_query_argument_conversions():
 
 
 @needs_text
+@pytest.mark.parametrize("rotate", [90, 180, 270])
+def test_text_on_a_rotated_page_reads_as_displayed(rotate):
+    # Text turned against the page's /Rotate reads horizontally on screen.
+    lines = [pdfgen.Text(300, 400, "Payee BAIN JOHN", angle=rotate),
+             pdfgen.Text(300, 400, "OBLIGATION/SERVICE 42", angle=rotate)]
+    # The second line lies one line further down the displayed page.
+    dx, dy = {90: (14, 0), 180: (0, 14), 270: (-14, 0)}[rotate]
+    lines[1].x += dx
+    lines[1].y += dy
+    index = TextBlockIndex(pdfgen.build_pdf([pdfgen.Page(lines, rotate=rotate)]))
+    assert texts(index.text_blocks) == ["Payee", "BAIN", "JOHN", "OBLIGATION/SERVICE", "42"]
+    assert index.text == "Payee BAIN JOHN\nOBLIGATION/SERVICE 42\n"
+    assert texts(index.search_regex(r"bain\s+john")) == ["BAIN JOHN"]
+    for block in index.text_blocks:
+        assert block.rect.right - block.rect.left > block.rect.bottom - block.rect.top
+        lefts = [c.rect.left for c in block.chars]
+        assert lefts == sorted(lefts)
+
+
+@needs_text
 def test_text_and_blocks(index):
     blocks = index.text_blocks
     assert {"Invoice", "42", "Total:", "12.50", "foo", "bar", "Second", "page", "again"} <= set(

@@ -57,6 +57,12 @@ where: tuple[int, int, int] = (exact[0].start, exact[0].end, exact[0].page_index
 boxes: list[Rectangle] = exact[0].rects
 touched: list[TextBlock] = exact[0].blocks
 matched: list[TextChar] = exact[0].chars
+opened: TextBlockIndex = TextBlockIndex.open(pathlib.Path("a.pdf"), ocr_layer=True)
+page_text: str = index.page_text(0)
+page_blocks: list[TextBlock] = index.page_blocks(0)
+page, local = index.to_page_space(index.doc_rect)
+back: Rectangle = index.to_document_space(page + 1, local)
+rows: int = index.to_arrow(chars=True).num_rows + len(index.to_pandas())
 '''
 
 MISUSE = '''
@@ -65,20 +71,25 @@ from tressa import Rectangle, TextBlockIndex
 TextBlockIndex(b"").search((0, 0, 1, 1), 0.5)
 Rectangle(0, 0, 1, 1).with_margin(1.0)
 TextBlockIndex(b"").matches("x")[0].group(1.5)
+TextBlockIndex.open(b"", None)
+TextBlockIndex(b"").page_text("0")
 '''
 
 
-def run_mypy(tmp_path, source):
+def run_mypy(tmp_path, source, *targets):
+    """mypy --strict over `source` (or, when it is None, over `targets`)."""
     api = pytest.importorskip("mypy.api")
-    path = tmp_path / "use.py"
-    path.write_text(source)
+    if source is not None:
+        path = tmp_path / "use.py"
+        path.write_text(source)
+        targets = (str(path),)
     package_root = str(Path(tressa.__file__).resolve().parents[1])
     env_path = os.environ.get("MYPYPATH")
     # An installed package is found by mypy itself; a build tree is named.
     if package_root not in site.getsitepackages():
         os.environ["MYPYPATH"] = package_root
     try:
-        out, err, status = api.run(["--strict", "--no-incremental", str(path)])
+        out, err, status = api.run(["--strict", "--no-incremental", *targets])
     finally:
         if env_path is None:
             os.environ.pop("MYPYPATH", None)
@@ -91,4 +102,10 @@ def test_stubs_type_check_strictly(tmp_path):
     out, status = run_mypy(tmp_path, USAGE)
     assert status == 0, out
     out, status = run_mypy(tmp_path, MISUSE)
-    assert status == 1 and out.count("error:") == 3, out
+    assert status == 1 and out.count("error:") == 5, out
+
+
+def test_package_modules_type_check_strictly(tmp_path):
+    config = Path(__file__).resolve().parents[2] / "pyproject.toml"
+    out, status = run_mypy(tmp_path, None, "--config-file", str(config), "-p", "tressa")
+    assert status == 0, out

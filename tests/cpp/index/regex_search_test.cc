@@ -126,6 +126,53 @@ TEST(PageLayout, EqualCornersKeepCreationOrder) {
   EXPECT_EQ(layout(blocks), "a A\nb B\n");
 }
 
+TextBlock turned_block(std::string text, double top, double left, double bottom, double right,
+                       text::TextDirection direction) {
+  TextBlock b = make_block(std::move(text), top, left, bottom, right);
+  b.direction = direction;
+  return b;
+}
+
+// Blocks that run down, up or upside down on the displayed page form lines
+// along their direction: columns read top to bottom follow each other from
+// right to left, columns read bottom to top from left to right, and
+// upside-down lines from the bottom up. Left-to-right lines come first.
+TEST(PageLayout, LinesFollowTheDirectionOfTheirBlocks) {
+  using text::TextDirection;
+  constexpr TextDirection kDown = TextDirection::kTopToBottom;
+  constexpr TextDirection kUp = TextDirection::kBottomToTop;
+  constexpr TextDirection kFlipped = TextDirection::kRightToLeft;
+  const struct {
+    std::vector<TextBlock> blocks;
+    std::string text;
+  } cases[] = {
+      {{turned_block("c", 0, 80, 10, 90, kDown), turned_block("b", 20, 100, 30, 110, kDown),
+        turned_block("a", 0, 100, 10, 110, kDown), turned_block("d", 15, 81, 25, 91, kDown)},
+       "a b\nc d\n"},
+      // A column far shorter than the column band it lies in is its own line.
+      {{turned_block("a", 0, 100, 10, 130, kDown), turned_block("b", 20, 110, 30, 120, kDown)},
+       "a\nb\n"},
+      {{turned_block("b", 30, 0, 40, 10, kUp), turned_block("c", 50, 20, 60, 30, kUp),
+        turned_block("a", 50, 0, 60, 10, kUp)},
+       "a b\nc\n"},
+      {{turned_block("c", 30, 50, 40, 60, kFlipped), turned_block("b", 50, 30, 60, 40, kFlipped),
+        turned_block("a", 50, 50, 60, 60, kFlipped)},
+       "a b\nc\n"},
+      // Directions never share a line, even on the same band.
+      {{turned_block("v", 0, 0, 30, 10, kDown), make_block("x", 100, 0, 110, 10),
+        make_block("y", 0, 20, 30, 30), turned_block("u", 0, 40, 30, 50, kUp)},
+       "y\nx\nv\nu\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(layout(c.blocks), c.text);
+
+  // A match runs down a column, across its blocks.
+  TextBlockIndex index = index_without_boxes({turned_block("BAIN", 40, 100, 70, 110, kDown),
+                                              turned_block("JOHN", 0, 100, 35, 110, kDown)});
+  EXPECT_EQ(index.text(), "JOHN BAIN\n");
+  ASSERT_EQ(matches(index, "john bain").size(), 1u);
+  EXPECT_EQ(matches(index, "john bain")[0], (RegexMatch{1, 0}));
+}
+
 TEST(PageLayout, LowerMedianTracker) {
   index::LowerMedianTracker t;
   t.insert(5);
