@@ -506,10 +506,15 @@ void Interpreter::show_array() {
   const model::Array& items = *operands_[0].as_array();
   for (const Object& item : items) {
     if (is_number_operand(item)) {
+      // A vertical font moves down the column instead, unscaled.
       TextState& state = text_;
-      const double tx =
-          -(operand_number(item) / 1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
-      state.text_matrix = state.text_matrix.multiply(translation(tx, 0));
+      const double shift = -(operand_number(item) / 1000.0) * state.font_size;
+      const bool vertical = state.font && *state.font < page_.fonts.fonts.size() &&
+                            page_.fonts.fonts[*state.font].vertical;
+      const geometry::Matrix move =
+          vertical ? translation(0, shift)
+                   : translation(shift * (state.horizontal_scaling / 100.0), 0);
+      state.text_matrix = state.text_matrix.multiply(move);
     } else if (const std::string* bytes = item.as_string()) {
       show(*bytes);
     }

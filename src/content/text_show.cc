@@ -38,7 +38,8 @@ class GlyphPlacer {
     const double yx = font_size_ * tm.c;
     const double yy = font_size_ * tm.d;
     x_axis_ = geometry::Point{ctm.a * xx + ctm.c * xy, ctm.b * xx + ctm.d * xy};
-    const geometry::Point y_axis{ctm.a * yx + ctm.c * yy, ctm.b * yx + ctm.d * yy};
+    y_axis_ = geometry::Point{ctm.a * yx + ctm.c * yy, ctm.b * yx + ctm.d * yy};
+    const geometry::Point& y_axis = y_axis_;
     rise_x_ = state.rise * tm.c;
     rise_y_ = state.rise * tm.d;
     // The glyph's vertical extent along the y axis is the same for every
@@ -52,6 +53,10 @@ class GlyphPlacer {
   // Places one glyph of width code `wcode` whose text is `text`, emits its
   // characters and advances the text matrix.
   void show(uint32_t wcode, const std::u32string& text) {
+    if (font_.vertical) {
+      show_vertical(wcode, text);
+      return;
+    }
     const double w = fonts::glyph_width(font_, wcode) * font_.glyph_scale;
     const bool has_space = std::find(text.begin(), text.end(), U' ') != text.end();
     const double tx =
@@ -72,6 +77,45 @@ class GlyphPlacer {
   }
 
  private:
+  // Vertical writing: the text position is the glyph's vertical origin; the
+  // glyph spans its width across, offset by the origin's position vector,
+  // and its vertical displacement downwards, which is also the advance.
+  // Word and character spacing move along the same (text-space y) axis.
+  void show_vertical(uint32_t cid, const std::u32string& text) {
+    const double s = font_.glyph_scale;
+    const double w0 = fonts::glyph_width(font_, cid);
+    const fonts::VerticalMetrics vm = fonts::vertical_metrics(font_, cid, w0);
+    const bool has_space = std::find(text.begin(), text.end(), U' ') != text.end();
+    const double ty = font_size_ * vm.advance * s + state_.char_spacing +
+                      (has_space ? state_.word_spacing : 0);
+    const double u0 = -vm.origin_x * s;
+    const double u1 = (w0 - vm.origin_x) * s;
+    const double v_extent = vm.advance * s;
+    geometry::Matrix& tm = state_.text_matrix;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+      // Part i of n of the glyph's vertical extent, in order along it.
+      const double v0 = v_extent * static_cast<double>(i) / static_cast<double>(n);
+      const double v1 = v_extent * static_cast<double>(i + 1) / static_cast<double>(n);
+      emit(vertical_box(tm.e, tm.f, u0, u1, v0, v1), text[i]);
+    }
+    tm.e += ty * tm.c;
+    tm.f += ty * tm.d;
+  }
+
+  // The page-space box over the corners O' + u X' + v Y' of a glyph of a
+  // vertical font (u across in horizontally scaled units, v along the
+  // column, both in text-space units before the font size).
+  geometry::Rect vertical_box(double e, double f, double u0, double u1, double v0,
+                              double v1) const {
+    const geometry::Point o = ctx_.ctm.apply(e + rise_x_, f + rise_y_);
+    const auto [ux0, ux1] = std::minmax(u0 * x_axis_.x, u1 * x_axis_.x);
+    const auto [uy0, uy1] = std::minmax(u0 * x_axis_.y, u1 * x_axis_.y);
+    const auto [vx0, vx1] = std::minmax(v0 * y_axis_.x, v1 * y_axis_.x);
+    const auto [vy0, vy1] = std::minmax(v0 * y_axis_.y, v1 * y_axis_.y);
+    return geometry::Rect{o.x + ux0 + vx0, o.y + uy0 + vy0, o.x + ux1 + vx1, o.y + uy1 + vy1};
+  }
+
   // The page-space box of a glyph whose text-space origin is the text
   // matrix translation (e, f) and whose width is `u` text-space units.
   // The corners are O' + u X' + v Y' for u in {0, width} and v in {descent,
@@ -116,6 +160,7 @@ class GlyphPlacer {
   double font_size_ = 0;
   double scaling_ = 1;
   geometry::Point x_axis_;  // one text-space unit along the glyph's x axis, page space
+  geometry::Point y_axis_;  // the same along its y axis
   double rise_x_ = 0;       // rise along the text matrix's y axis
   double rise_y_ = 0;
   geometry::Point y_min_;  // page-space offsets of the glyph's bottom-most and
@@ -160,11 +205,11 @@ void emit_text_operation(const TextShowContext& ctx, TextState& state, std::stri
   std::u32string& code_chars = ctx.code_text_buffer;
   while (!bytes.empty()) {
     const fonts::CharCode code = fonts::read_char_code(*font, bytes);
-    fonts::code_text(*font, code.code, code_chars);
+    fonts::code_text(*font, code, code_chars);
     // A code's text may come from a damaged ToUnicode map; a value that is
     // not a Unicode scalar value is shown as U+FFFD.
     for (char32_t& c : code_chars) c = base::scalar_or_replacement(c);
-    placer.show(fonts::width_code(*font, code.code), code_chars);
+    placer.show(fonts::width_code(*font, code), code_chars);
     bytes.remove_prefix(std::max<size_t>(code.length, 1));
   }
 }

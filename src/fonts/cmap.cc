@@ -209,10 +209,14 @@ void read_entry(Section section, std::string_view first, CMapTokenizer& tokens, 
 // their end keyword or at the end of the bytes; tokens outside sections are
 // ignored. Returns the codespace ranges, defaulted when none was declared.
 template <typename Sink>
-std::vector<CodespaceRange> read_cmap(std::string_view bytes, Sink& sink) {
+std::vector<CodespaceRange> read_cmap(std::string_view bytes, Sink& sink,
+                                      bool* vertical = nullptr) {
   CMapTokenizer tokens{bytes};
   std::vector<CodespaceRange> codespace;
+  bool after_wmode = false;
   while (std::optional<std::string> token = tokens.next()) {
+    if (vertical && after_wmode) *vertical = *token == "1";
+    after_wmode = *token == "/WMode";
     const SectionKeywords* keywords = find_section(*token, Sink::kReadsCidSections);
     if (!keywords) continue;
     while (std::optional<std::string> first = tokens.next()) {
@@ -236,7 +240,7 @@ CMap parse_to_unicode_cmap(std::string_view bytes) {
 EncodingMap parse_encoding_cmap(std::string_view bytes) {
   EncodingMap encoding;
   EncodingSink sink{encoding.map, {}};
-  encoding.codespace = read_cmap(bytes, sink);
+  encoding.codespace = read_cmap(bytes, sink, &encoding.vertical);
   return encoding;
 }
 

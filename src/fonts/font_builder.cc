@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "document/page_tree.h"
+#include "fonts/cid_font.h"
 #include "fonts/cmap.h"
+#include "fonts/font_program.h"
 #include "fonts/simple_encoding.h"
+#include "fonts/simple_font_text.h"
 #include "fonts/standard_fonts.h"
 #include "fonts/system_fonts.h"
 #include "fonts/truetype_metrics.h"
@@ -117,24 +120,35 @@ bool is_identity_cmap_name(const std::string& name) {
          name == "Identity#2DV";
 }
 
-std::optional<EncodingMap> read_composite_encoding(const parser::PdfDoc& doc,
-                                                   const Dictionary& font,
-                                                   document::DecodedStreamCache& cache) {
+// The encoding CMap of a composite font: an embedded stream, Identity, or
+// a predefined CMap by name. Sets `encoding` or `predefined_cmap` and the
+// writing mode.
+void read_composite_encoding(const parser::PdfDoc& doc, const Dictionary& font,
+                             document::DecodedStreamCache& cache, FontMetrics& metrics) {
   const Object* entry = font.find("Encoding");
-  if (!entry) return std::nullopt;
+  if (!entry) return;
   const Object& value = doc.resolve(*entry);
   if (value.as_stream()) {
     const document::DecodedBytes bytes = cache.decode_stream(doc, *entry);
-    if (!bytes) return std::nullopt;
-    return parse_encoding_cmap(*bytes);
+    if (!bytes) return;
+    metrics.encoding = parse_encoding_cmap(*bytes);
+    metrics.vertical = metrics.encoding->vertical;
+    return;
   }
   const std::string* name = value.as_name();
-  if (name && is_identity_cmap_name(*name)) {
+  if (!name) return;
+  if (is_identity_cmap_name(*name)) {
     EncodingMap identity;
     identity.codespace.push_back(CodespaceRange{2, 0x0000, 0xFFFF});
-    return identity;
+    identity.vertical = name->back() == 'V';
+    metrics.vertical = identity.vertical;
+    metrics.encoding = std::move(identity);
+    return;
   }
-  return std::nullopt;
+  if (std::optional<PredefinedCMap> cmap = find_predefined_cmap(*name)) {
+    metrics.vertical = cmap->vertical;
+    metrics.predefined_cmap = cmap;
+  }
 }
 
 // Walks a "W" array: "c [w1 w2 ...]" gives one range per width starting at
@@ -194,15 +208,6 @@ void read_descendant_widths(const parser::PdfDoc& doc, const Dictionary& descend
   }
 }
 
-void apply_simple_encoding(const parser::PdfDoc& doc, const Dictionary& font,
-                           FontMetrics& metrics) {
-  const Object* entry = font.find("Encoding");
-  if (!entry) return;
-  if (std::optional<SingleByteEncoding> encoding = parse_single_byte_encoding(doc, *entry)) {
-    metrics.mac_roman = encoding->mac_roman;
-    metrics.code_to_unicode = std::move(encoding->code_to_unicode);
-  }
-}
 
 // Vertical metrics of `from` (in its own glyph units) expressed in the glyph
 // units of `metrics`; false when either scale is too small to divide by.
@@ -244,11 +249,20 @@ struct FontFacts {
   std::optional<std::string> base_font;
   std::optional<Base14Spec> base14;
   FontScale scale;
+  bool has_descriptor = false;
   double descriptor_ascent = kDefaultAscent;
   double descriptor_descent = kDefaultDescent;
+  // The descriptor's "MissingWidth" when it is a number above 0.
+  std::optional<double> missing_width;
   // The dictionary that carries the font program's descriptor: the
   // descendant of a composite font, else the font itself.
   const Dictionary* program_dict = nullptr;
+  // Metrics of a simple font's embedded program (any kind), widths by the
+  // glyph each code shows; nothing when it was not opened.
+  std::optional<TtfMetrics> program_metrics;
+  bool program_truetype = false;
+  // The text of each code of a simple font (empty for composite fonts).
+  std::vector<std::u32string> simple_text;
 };
 
 // Width source and glyph scale, the height check of standard fonts, the
@@ -258,14 +272,28 @@ void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts
   const double scale0 = metrics.cid_widths.empty() ? facts.scale.a : kDefaultScale;
   const Dictionary& program = *facts.program_dict;
 
+  // A TrueType program stands for what the TrueType reader would read; the
+  // widths of other programs serve only when the font gives none, in the
+  // font's own units, and leave its vertical metrics alone.
   std::optional<TtfMetrics> ttf;
   bool ttf_read = false;
+  if (facts.program_metrics && facts.program_truetype) {
+    ttf = facts.program_metrics;
+    ttf_read = true;
+  }
   if (!metrics.widths.empty()) {
     metrics.glyph_scale = scale0;
   } else if (!metrics.cid_widths.empty()) {
     metrics.glyph_scale = kDefaultScale;
+  } else if (facts.program_metrics && !facts.program_truetype &&
+             std::fabs(scale0) > 1e-9) {
+    metrics.glyph_scale = scale0;
+    metrics.first_char = 0;
+    for (double w : facts.program_metrics->widths) {
+      metrics.widths.push_back(w * facts.program_metrics->glyph_scale / scale0);
+    }
   } else {
-    ttf = extract_ttf_metrics(doc, program, cache);
+    if (!ttf_read) ttf = extract_ttf_metrics(doc, program, cache);
     ttf_read = true;
     std::optional<TtfMetrics> found = ttf;
     // Installed fonts are consulted only for names the built-in tables do
@@ -324,6 +352,165 @@ void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts
   }
 }
 
+// The width of a simple font's code when the font's own widths give none,
+// in the font's glyph units: the program's glyph, else the tables of a
+// standard font with the same metrics; 0 when neither knows one.
+double code_width_from_other_sources(const FontFacts& facts,
+                                     const std::optional<Base14Spec>& compatible, uint32_t code,
+                                     double glyph_scale) {
+  if (facts.program_metrics && code < facts.program_metrics->widths.size()) {
+    const double w = facts.program_metrics->widths[code];
+    if (w > 0) return w * facts.program_metrics->glyph_scale / glyph_scale;
+  }
+  if (compatible) {
+    const std::u32string_view text =
+        code < facts.simple_text.size() ? std::u32string_view(facts.simple_text[code]) : U"";
+    if (std::optional<double> w = standard_glyph_width(*compatible, code, text)) {
+      return *w * kDefaultScale / glyph_scale;
+    }
+  }
+  return 0;
+}
+
+// Widths of a simple font's codes that its width source leaves out. Widths
+// from the "Widths" array stand as given; the codes outside it take
+// "MissingWidth", else a width from the program or a metric-compatible
+// standard font. Widths taken from elsewhere (a program, the built-in
+// tables) are completed where they are 0 and the code has text.
+void complete_simple_widths(const FontFacts& facts, bool widths_from_dictionary,
+                            FontMetrics& metrics) {
+  if (!(std::fabs(metrics.glyph_scale) > 1e-9)) return;
+  const std::optional<Base14Spec> compatible =
+      facts.base_font ? metric_compatible_spec(*facts.base_font) : std::nullopt;
+  if (!facts.program_metrics && !compatible && !facts.missing_width) return;
+  auto has_text = [&](uint32_t code) {
+    return code >= facts.simple_text.size() || !facts.simple_text[code].empty();
+  };
+  if (widths_from_dictionary) {
+    std::vector<double> fallback(kSimpleCodeCount, 0.0);
+    bool any = false;
+    for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
+      const int64_t c = code;
+      if (c >= metrics.first_char &&
+          static_cast<uint64_t>(c - metrics.first_char) < metrics.widths.size()) {
+        continue;
+      }
+      double w = facts.missing_width.value_or(0);
+      if (w <= 0) w = code_width_from_other_sources(facts, compatible, code, metrics.glyph_scale);
+      fallback[code] = w;
+      any = any || w != 0;
+    }
+    if (any) metrics.fallback_widths = std::move(fallback);
+    return;
+  }
+  if (metrics.first_char != 0 || metrics.widths.size() > kSimpleCodeCount) return;
+  metrics.widths.resize(kSimpleCodeCount, 0.0);
+  for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
+    if (metrics.widths[code] != 0 || !has_text(code)) continue;
+    double w = code_width_from_other_sources(facts, compatible, code, metrics.glyph_scale);
+    if (w <= 0) w = facts.missing_width.value_or(0);
+    metrics.widths[code] = w;
+  }
+}
+
+// The symbolic flag (bit 3) of a descriptor's "Flags".
+bool is_symbolic(const Dictionary* descriptor) {
+  if (!descriptor) return false;
+  const Object* flags = descriptor->find("Flags");
+  const std::optional<int64_t> value = flags ? flags->as_integer() : std::nullopt;
+  return value && (*value & 4) != 0;
+}
+
+// Metrics of an opened simple-font program: the advance of the glyph each
+// code shows, the ascender and descender, and the scale of its units.
+std::optional<TtfMetrics> program_metrics(const FontProgram& program,
+                                          const SimpleFontGlyphs& glyphs) {
+  FT_Face face = program.face.get();
+  if (face->units_per_EM == 0) return std::nullopt;
+  TtfMetrics metrics;
+  metrics.widths.assign(kSimpleCodeCount, 0.0);
+  for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
+    if (glyphs.glyphs[code] != 0) {
+      metrics.widths[code] = glyph_advance(face, glyphs.glyphs[code]).value_or(0);
+    }
+  }
+  metrics.ascent = face->ascender;
+  metrics.descent = face->descender;
+  metrics.glyph_scale = 1.0 / face->units_per_EM;
+  return metrics;
+}
+
+// Text and program metrics of a simple font. The program is read only when
+// something needs it: no widths, no ToUnicode map, or no named base
+// encoding (its own encoding may be the base).
+void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
+                      const Dictionary* descriptor, document::DecodedStreamCache& cache,
+                      FontFacts& facts, FontMetrics& metrics) {
+  std::optional<SimpleEncoding> encoding;
+  if (const Object* entry = font.find("Encoding")) encoding = parse_simple_encoding(doc, *entry);
+  SimpleFontTextSource source;
+  source.encoding = encoding ? &*encoding : nullptr;
+  source.symbolic = is_symbolic(descriptor);
+  if (facts.base14 && facts.base14->family == Base14Family::Symbol) {
+    source.standard_builtin = BaseEncoding::kSymbol;
+  } else if (facts.base14 && facts.base14->family == Base14Family::ZapfDingbats) {
+    source.standard_builtin = BaseEncoding::kZapfDingbats;
+  }
+  std::optional<FontProgram> program;
+  const bool named_base = encoding && encoding->base;
+  if (descriptor && (metrics.widths.empty() || !metrics.to_unicode || !named_base ||
+                     facts.descriptor_ascent == facts.descriptor_descent)) {
+    program = open_font_program(doc, *descriptor, cache);
+  }
+  source.program = program ? &*program : nullptr;
+  SimpleFontGlyphs glyphs = simple_font_glyphs(source);
+  if (program) {
+    facts.program_metrics = program_metrics(*program, glyphs);
+    facts.program_truetype = program->truetype;
+  }
+  facts.simple_text = glyphs.text;
+  metrics.simple_text = std::move(glyphs.text);
+}
+
+// CID text sources and vertical metrics of a composite font's descendant.
+void read_descendant_text(const parser::PdfDoc& doc, const Dictionary& descendant,
+                          document::DecodedStreamCache& cache, FontMetrics& metrics) {
+  if (metrics.predefined_cmap && metrics.predefined_cmap->collection) {
+    metrics.collection = metrics.predefined_cmap->collection;
+  } else {
+    metrics.collection = cid_system_collection(doc, descendant);
+  }
+  const bool has_to_unicode = metrics.to_unicode && !metrics.to_unicode->map.empty();
+  const bool cids_of_collection = metrics.predefined_cmap && metrics.collection;
+  if (!has_to_unicode && !cids_of_collection) {
+    const Dictionary* descriptor = resolved_dict(doc, descendant, "FontDescriptor");
+    if (descriptor) {
+      if (std::optional<FontProgram> program = open_font_program(doc, *descriptor, cache)) {
+        // A TrueType program's own cmap names its glyphs better than a
+        // collection the font may only claim; other programs' CIDs follow
+        // the collection when there is one.
+        if (program->truetype || !metrics.collection) {
+          metrics.cid_text = cid_characters(doc, descendant, *program, cache);
+        }
+      }
+    }
+  }
+  if (metrics.vertical) read_vertical_metrics(doc, descendant, metrics);
+}
+
+// A descriptor whose ascent equals its descent gives glyphs no height: the
+// program's ascender and descender replace them, else a nominal 0.8 and
+// -0.2 em.
+void give_glyphs_height(const FontFacts& facts, FontMetrics& metrics) {
+  if (metrics.ascent != metrics.descent || !(std::fabs(metrics.glyph_scale) > 1e-9)) return;
+  if (facts.program_metrics && facts.program_metrics->ascent != facts.program_metrics->descent &&
+      rescale_vertical(facts.program_metrics->ascent, facts.program_metrics->descent,
+                       facts.program_metrics->glyph_scale, metrics)) {
+    return;
+  }
+  rescale_vertical(kDefaultAscent, kDefaultDescent, kDefaultScale, metrics);
+}
+
 }  // namespace
 
 FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font,
@@ -334,19 +521,22 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
   FontFacts facts;
   facts.program_dict = &font;
   if (const Object* base = font.find("BaseFont")) {
-    if (const std::string* name = base->as_name()) facts.base_font = *name;
+    if (const std::string* name = doc.resolve(*base).as_name()) facts.base_font = *name;
   }
   if (const Object* first = font.find("FirstChar")) {
     metrics.first_char = first->as_integer().value_or(0);
   }
   metrics.widths = read_widths(doc, font);
+  const bool widths_from_dictionary = !metrics.widths.empty();
   facts.scale = read_font_matrix(doc, font);
 
   const Dictionary* descriptor = resolved_dict(doc, font, "FontDescriptor");
-  const bool has_descriptor = descriptor && !descriptor->empty();
-  if (has_descriptor) {
+  facts.has_descriptor = descriptor && !descriptor->empty();
+  if (facts.has_descriptor) {
     facts.descriptor_ascent = direct_number(*descriptor, "Ascent", kDefaultAscent);
     facts.descriptor_descent = direct_number(*descriptor, "Descent", kDefaultDescent);
+    const double missing = direct_number(*descriptor, "MissingWidth", 0);
+    if (missing > 0) facts.missing_width = missing;
   }
   metrics.ascent = facts.descriptor_ascent;
   metrics.descent = facts.descriptor_descent;
@@ -356,23 +546,33 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
       metrics.to_unicode = parse_to_unicode_cmap(*bytes);
     }
   }
+  if (facts.base_font) facts.base14 = canonical_base14_spec(*facts.base_font);
 
   const Object* subtype_entry = font.find("Subtype");
   const std::string* subtype = subtype_entry ? subtype_entry->as_name() : nullptr;
   if (subtype && *subtype == "Type0") {
     const Dictionary* descendant = find_descendant(doc, font);
     if (descendant) facts.program_dict = descendant;
-    metrics.encoding = read_composite_encoding(doc, font, cache);
-    if (descendant && !descendant->empty()) read_descendant_widths(doc, *descendant, metrics);
-  } else {
-    if (subtype && *subtype == "Type3" && !has_descriptor) {
-      apply_type3_bbox(doc, font, facts.scale, metrics);
+    read_composite_encoding(doc, font, cache, metrics);
+    // Without a usable encoding CMap, codes are cut by the ToUnicode map's
+    // codespace.
+    if (!is_composite(metrics) && metrics.to_unicode) {
+      metrics.encoding = EncodingMap{metrics.to_unicode->codespace, {}, false};
     }
-    apply_simple_encoding(doc, font, metrics);
+    if (descendant && !descendant->empty()) {
+      read_descendant_widths(doc, *descendant, metrics);
+      read_descendant_text(doc, *descendant, cache, metrics);
+    }
+  } else {
+    const bool type3 = subtype && *subtype == "Type3";
+    if (type3 && !facts.has_descriptor) apply_type3_bbox(doc, font, facts.scale, metrics);
+    read_simple_font(doc, font, facts.has_descriptor && !type3 ? descriptor : nullptr, cache,
+                     facts, metrics);
   }
 
-  if (facts.base_font) facts.base14 = canonical_base14_spec(*facts.base_font);
   settle_widths_and_metrics(doc, facts, cache, metrics);
+  if (!is_composite(metrics)) complete_simple_widths(facts, widths_from_dictionary, metrics);
+  if (facts.has_descriptor) give_glyphs_height(facts, metrics);
   metrics.sorted_cid_widths = sorted_width_ranges(metrics.cid_widths);
   if (!metrics.sorted_cid_widths && metrics.cid_widths.size() > kMaxScannedCidWidths) {
     metrics.cid_width_segments = first_match_width_segments(metrics.cid_widths);
