@@ -63,7 +63,9 @@ class GlyphPlacer {
         scaling_ * (font_size_ * w + state_.char_spacing + (has_space ? state_.word_spacing : 0));
     geometry::Matrix& tm = state_.text_matrix;
     const size_t n = text.size();
-    if (n == 1) {
+    if (ctx_.actual_text) {
+      collect(box_at(tm.e, tm.f, w), x_axis_);
+    } else if (n == 1) {
       emit(box_at(tm.e, tm.f, w), text[0]);
     } else if (n > 1) {
       const double part_width = w / static_cast<double>(n);
@@ -92,7 +94,10 @@ class GlyphPlacer {
     const double u1 = (w0 - vm.origin_x) * s;
     const double v_extent = vm.advance * s;
     geometry::Matrix& tm = state_.text_matrix;
-    const size_t n = text.size();
+    const size_t n = ctx_.actual_text ? 0 : text.size();
+    if (ctx_.actual_text) {
+      collect(vertical_box(tm.e, tm.f, u0, u1, v_extent, 0), {-y_axis_.x, -y_axis_.y});
+    }
     for (size_t i = 0; i < n; ++i) {
       // Part i of n of the glyph's vertical extent, in order along it.
       const double v0 = v_extent * static_cast<double>(i) / static_cast<double>(n);
@@ -109,11 +114,15 @@ class GlyphPlacer {
   geometry::Rect vertical_box(double e, double f, double u0, double u1, double v0,
                               double v1) const {
     const geometry::Point o = ctx_.ctm.apply(e + rise_x_, f + rise_y_);
-    const auto [ux0, ux1] = std::minmax(u0 * x_axis_.x, u1 * x_axis_.x);
-    const auto [uy0, uy1] = std::minmax(u0 * x_axis_.y, u1 * x_axis_.y);
-    const auto [vx0, vx1] = std::minmax(v0 * y_axis_.x, v1 * y_axis_.x);
-    const auto [vy0, vy1] = std::minmax(v0 * y_axis_.y, v1 * y_axis_.y);
-    return geometry::Rect{o.x + ux0 + vx0, o.y + uy0 + vy0, o.x + ux1 + vx1, o.y + uy1 + vy1};
+    // Each axis's extreme combines the extremes of both terms.
+    const double ux0 = u0 * x_axis_.x, ux1 = u1 * x_axis_.x;
+    const double uy0 = u0 * x_axis_.y, uy1 = u1 * x_axis_.y;
+    const double vx0 = v0 * y_axis_.x, vx1 = v1 * y_axis_.x;
+    const double vy0 = v0 * y_axis_.y, vy1 = v1 * y_axis_.y;
+    return geometry::Rect{o.x + std::min(ux0, ux1) + std::min(vx0, vx1),
+                          o.y + std::min(uy0, uy1) + std::min(vy0, vy1),
+                          o.x + std::max(ux0, ux1) + std::max(vx0, vx1),
+                          o.y + std::max(uy0, uy1) + std::max(vy0, vy1)};
   }
 
   // The page-space box of a glyph whose text-space origin is the text
@@ -128,10 +137,13 @@ class GlyphPlacer {
                           o.x + y_max_.x + (ux > 0 ? ux : 0), o.y + y_max_.y + (uy > 0 ? uy : 0)};
   }
 
-  void emit(geometry::Rect box, char32_t ch) {
+  // The part of a glyph's box that is seen: nothing when the clip hides it
+  // (wholly, or but for less than a quarter of it outside tagged content)
+  // or when it is near-white text off any contrasting fill.
+  std::optional<geometry::Rect> visible_box(geometry::Rect box) const {
     if (ctx_.clip) {
       const geometry::Rect& clip = *ctx_.clip;
-      if (lies_wholly_outside(box, clip)) return;
+      if (lies_wholly_outside(box, clip)) return std::nullopt;
       const geometry::Rect cut{
           base::max_num(box.min_x, clip.min_x), base::max_num(box.min_y, clip.min_y),
           base::min_num(box.max_x, clip.max_x), base::min_num(box.max_y, clip.max_y)};
@@ -140,12 +152,29 @@ class GlyphPlacer {
         if (full > kMinClippableArea &&
             floored_area(cut.min_x, cut.min_y, cut.max_x, cut.max_y) / full <
                 kMinVisibleClippedFraction) {
-          return;
+          return std::nullopt;
         }
       }
       box = cut;
     }
-    if (near_white_ && !text_is_visible_at_bbox(state_, box, ctx_.fills, ctx_.fill_index)) return;
+    if (near_white_ && !text_is_visible_at_bbox(state_, box, ctx_.fills, ctx_.fill_index)) {
+      return std::nullopt;
+    }
+    return box;
+  }
+
+  // A glyph inside a replacement-text sequence: its visible box is kept for
+  // the sequence's text.
+  void collect(const geometry::Rect& box, geometry::Point direction) {
+    if (std::optional<geometry::Rect> seen = visible_box(box)) {
+      ctx_.actual_text->add(SpannedGlyph{*seen, direction, font_size_});
+    }
+  }
+
+  void emit(const geometry::Rect& glyph_box, char32_t ch) {
+    const std::optional<geometry::Rect> seen = visible_box(glyph_box);
+    if (!seen) return;
+    const geometry::Rect& box = *seen;
     if (ctx_.chars_left == 0) return;
     --ctx_.chars_left;
     text::show_text_for_block_accumulator(

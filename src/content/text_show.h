@@ -29,6 +29,7 @@
 #include "fonts/font_metrics.h"
 #include "geometry/geometry.h"
 #include "document/stream_decode.h"
+#include "content/actual_text.h"
 #include "content/text_state.h"
 #include "content/visibility.h"
 
@@ -52,6 +53,9 @@ struct TextShowContext {
   std::u32string& code_text_buffer;
   // Characters the page may still emit; none are emitted at 0.
   uint64_t& chars_left;
+  // The open replacement-text sequence, if any: glyphs are collected into it
+  // instead of emitting their characters.
+  ActualTextSpan* actual_text = nullptr;
 };
 
 // Shows one string: resolves the font when the state holds none yet, splits

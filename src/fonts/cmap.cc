@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/utf16.h"
 #include "base/utf8.h"
 #include "fonts/cmap_tokenizer.h"
 
@@ -91,13 +92,13 @@ struct ToUnicodeSink {
     bf_range_item(code_from_bytes(source), destination);
   }
   void bf_range_item(uint32_t code, std::string_view destination) {
-    std::optional<std::u32string> text = utf16be_to_string(destination);
+    std::optional<std::u32string> text = base::utf16be_to_string(destination);
     if (text && budget.take_one()) map[code] = std::move(*text);
   }
   // Only the first character of the destination counts; it increases by one
   // per code, and codes whose character is not a scalar value store nothing.
   void bf_range(uint32_t low, uint32_t high, std::string_view destination) {
-    std::optional<std::u32string> text = utf16be_to_string(destination);
+    std::optional<std::u32string> text = base::utf16be_to_string(destination);
     if (!text) return;
     char32_t c = text->front();
     const uint32_t count = budget.take_range(low, high);

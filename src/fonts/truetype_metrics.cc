@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "base/utf16.h"
 #include "base/utf8.h"
 #include "fonts/cmap_tokenizer.h"
 #include "fonts/font_name.h"
@@ -64,7 +65,7 @@ bool face_name_matches(FT_Face face, std::string_view normalized_name) {
     FT_SfntName name;
     if (FT_Get_Sfnt_Name(face, i, &name) != 0 || !is_matched_name_record(name)) continue;
     const std::string_view bytes(reinterpret_cast<const char*>(name.string), name.string_len);
-    std::optional<std::u32string> text = utf16be_to_string(bytes);
+    std::optional<std::u32string> text = base::utf16be_to_string(bytes);
     if (text && normalize_font_name(base::to_utf8(*text)) == normalized_name) return true;
   }
   return false;

@@ -71,17 +71,6 @@ TEST(ParseHexToken, PairsOfDigitsGiveBytes) {
   }
 }
 
-TEST(Utf16beToString, DecodesPairsAndRejectsUnpairedSurrogates) {
-  EXPECT_EQ(utf16be_to_string("\x00\x41\x00\x42"s), U"AB");
-  EXPECT_EQ(utf16be_to_string("\xD8\x35\xDC\x00"s), U"\U0001D400");
-  EXPECT_EQ(utf16be_to_string("\xFF\xFD"), U"\uFFFD");
-  EXPECT_EQ(utf16be_to_string(""), std::nullopt);
-  EXPECT_EQ(utf16be_to_string("\x00\x41\x00"s), std::nullopt);
-  EXPECT_EQ(utf16be_to_string("\xD8\x35"), std::nullopt);
-  EXPECT_EQ(utf16be_to_string("\xDC\x00\x00\x41"s), std::nullopt);
-  EXPECT_EQ(utf16be_to_string("\xD8\x35\x00\x41"s), std::nullopt);
-}
-
 TEST(ParseToUnicodeCMap, ReadsARealisticStream) {
   const CMap cmap = parse_to_unicode_cmap(R"(/CIDInit /ProcSet findresource begin
 12 dict begin
