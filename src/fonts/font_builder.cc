@@ -475,11 +475,7 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
 // CID text sources and vertical metrics of a composite font's descendant.
 void read_descendant_text(const parser::PdfDoc& doc, const Dictionary& descendant,
                           document::DecodedStreamCache& cache, FontMetrics& metrics) {
-  if (metrics.predefined_cmap && metrics.predefined_cmap->collection) {
-    metrics.collection = metrics.predefined_cmap->collection;
-  } else {
-    metrics.collection = cid_system_collection(doc, descendant);
-  }
+  if (!metrics.collection) metrics.collection = cid_system_collection(doc, descendant);
   const bool has_to_unicode = metrics.to_unicode && !metrics.to_unicode->map.empty();
   const bool cids_of_collection = metrics.predefined_cmap && metrics.collection;
   if (!has_to_unicode && !cids_of_collection) {
@@ -554,6 +550,8 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
     const Dictionary* descendant = find_descendant(doc, font);
     if (descendant) facts.program_dict = descendant;
     read_composite_encoding(doc, font, cache, metrics);
+    // A predefined CMap's CIDs are those of its collection.
+    if (metrics.predefined_cmap) metrics.collection = metrics.predefined_cmap->collection;
     // Without a usable encoding CMap, codes are cut by the ToUnicode map's
     // codespace.
     if (!is_composite(metrics) && metrics.to_unicode) {

@@ -143,13 +143,13 @@ void append_shown(std::u32string_view text, std::u32string& out) {
 
 void append_cid_text(const FontMetrics& font, const CharCode& code, std::u32string& out) {
   const uint32_t cid = width_code(font, code);
-  if (!font.cid_text.empty() || font.collection) {
-    if (cid < font.cid_text.size() && font.cid_text[cid] != 0) {
-      out.push_back(font.cid_text[cid]);
-    } else if (font.collection) {
-      std::optional<char32_t> c = cid_to_unicode(*font.collection, cid);
-      if (c && !is_hidden_code_char(*c)) out.push_back(*c);
-    }
+  if (!font.cid_text.empty()) {
+    if (cid < font.cid_text.size() && font.cid_text[cid] != 0) out.push_back(font.cid_text[cid]);
+    return;
+  }
+  if (font.collection) {
+    std::optional<char32_t> c = cid_to_unicode(*font.collection, cid);
+    if (c && !is_hidden_code_char(*c)) out.push_back(*c);
     return;
   }
   if (std::optional<char32_t> c = win_ansi_char(code.code)) out.push_back(*c);

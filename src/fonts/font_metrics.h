@@ -172,8 +172,8 @@ inline bool is_hidden_code_char(char32_t c) { return c < 0x20 || c == 0xFFFD; }
 //  1. the ToUnicode string when the font's ToUnicode map is non-empty and
 //     holds the code's value;
 //  2. for a composite font, the character of the code's CID: from
-//     `cid_text`, else from `collection`; a composite font with neither
-//     decodes codes up to 255 with WinAnsi;
+//     `cid_text` when the font has one, else from `collection`; a
+//     composite font with neither decodes codes up to 255 with WinAnsi;
 //  3. for a simple font, its `simple_text` entry (WinAnsi when it has none).
 // Characters is_hidden_code_char names are left out (possibly leaving
 // nothing). Reuse `out` across calls so that no call allocates once it has

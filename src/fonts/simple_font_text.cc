@@ -109,10 +109,14 @@ void apply_truetype_glyphs(const SimpleFontTextSource& source, SimpleFontGlyphs&
   std::optional<std::vector<char32_t>> glyph_chars;
   for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
     std::u32string& text = out.text[code];
-    if (!source.symbolic && unicode && text.size() == 1) {
-      if (FT_UInt glyph = unicode_glyph(face, text[0])) {
-        out.glyphs[code] = glyph;
-        continue;
+    if (!source.symbolic && unicode) {
+      // A code without text shows nothing a reader would miss.
+      if (text.empty()) continue;
+      if (text.size() == 1) {
+        if (FT_UInt glyph = unicode_glyph(face, text[0])) {
+          out.glyphs[code] = glyph;
+          continue;
+        }
       }
     }
     FT_UInt glyph = out.glyphs[code];  // named by "Differences"
