@@ -198,6 +198,13 @@ endbfrange
 // Published CMap files as installed with the CJK data of the PDF tools.
 constexpr char kJapanCMapDir[] = "/usr/share/fonts/cmap/adobe-japan1/";
 
+TEST(ParseEncodingCMap, WritingMode) {
+  EXPECT_FALSE(parse_encoding_cmap("/CMapName /X def").vertical);
+  EXPECT_TRUE(parse_encoding_cmap("/CMapName /X-V def /WMode 1 def").vertical);
+  EXPECT_FALSE(parse_encoding_cmap("/WMode 0 def").vertical);
+  EXPECT_FALSE(parse_encoding_cmap("/WMode").vertical);
+}
+
 TEST(CMapFiles, ReadsAPublishedEncodingCMap) {
   const auto bytes = testing::read_file(std::string(kJapanCMapDir) + "90ms-RKSJ-H");
   if (!bytes) GTEST_SKIP() << "CJK CMap files not installed";
