@@ -12,7 +12,6 @@
 #include "fonts/simple_encoding.h"
 #include "fonts/simple_font_text.h"
 #include "fonts/standard_fonts.h"
-#include "fonts/system_fonts.h"
 #include "fonts/truetype_metrics.h"
 
 namespace tressa::fonts {
@@ -219,7 +218,7 @@ bool rescale_vertical(double ascent, double descent, double from_scale, FontMetr
   return true;
 }
 
-void apply_ttf_metrics(TtfMetrics ttf, FontMetrics& metrics) {
+void apply_ttf_metrics(const TtfMetrics& ttf, FontMetrics& metrics) {
   metrics.widths.assign(ttf.widths.begin(), ttf.widths.end());
   metrics.first_char = 0;
   metrics.ascent = ttf.ascent;
@@ -295,14 +294,8 @@ void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts
   } else {
     if (!ttf_read) ttf = extract_ttf_metrics(doc, program, cache);
     ttf_read = true;
-    std::optional<TtfMetrics> found = ttf;
-    // Installed fonts are consulted only for names the built-in tables do
-    // not know, so standard fonts never depend on the machine's fonts.
-    if (!found && facts.base_font && !facts.base14) {
-      found = load_system_ttf_metrics(*facts.base_font);
-    }
-    if (found) {
-      apply_ttf_metrics(std::move(*found), metrics);
+    if (ttf) {
+      apply_ttf_metrics(*ttf, metrics);
     } else {
       metrics.glyph_scale = scale0;
     }

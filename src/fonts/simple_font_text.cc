@@ -7,7 +7,6 @@
 
 #include <optional>
 
-#include "fonts/symbolic_encodings.h"
 
 namespace tressa::fonts {
 namespace {

@@ -1,17 +1,7 @@
 #include "fonts/truetype_metrics.h"
 
-#include FT_ADVANCES_H
-#include FT_SFNT_NAMES_H
-#include FT_TRUETYPE_IDS_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <array>
-#include <string>
 
-#include "base/utf16.h"
-#include "base/utf8.h"
-#include "fonts/cmap_tokenizer.h"
-#include "fonts/font_name.h"
 #include "fonts/simple_encoding.h"
 
 namespace tressa::fonts {
@@ -36,13 +26,6 @@ std::array<FT_UInt, kCodeCount> win_ansi_glyphs(FT_Face face) {
   return glyphs;
 }
 
-bool is_matched_name_record(const FT_SfntName& name) {
-  if (name.name_id != TT_NAME_ID_FULL_NAME && name.name_id != TT_NAME_ID_PS_NAME) return false;
-  if (name.platform_id == TT_PLATFORM_APPLE_UNICODE) return true;
-  return name.platform_id == TT_PLATFORM_MICROSOFT &&
-         (name.encoding_id == TT_MS_ID_SYMBOL_CS || name.encoding_id == TT_MS_ID_UNICODE_CS);
-}
-
 }  // namespace
 
 std::optional<TtfMetrics> build_ttf_metrics_from_face(FT_Face face) {
@@ -57,18 +40,6 @@ std::optional<TtfMetrics> build_ttf_metrics_from_face(FT_Face face) {
   metrics.descent = face->descender;
   metrics.glyph_scale = 1.0 / face->units_per_EM;
   return metrics;
-}
-
-bool face_name_matches(FT_Face face, std::string_view normalized_name) {
-  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-  for (FT_UInt i = 0; i < count; ++i) {
-    FT_SfntName name;
-    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || !is_matched_name_record(name)) continue;
-    const std::string_view bytes(reinterpret_cast<const char*>(name.string), name.string_len);
-    std::optional<std::u32string> text = base::utf16be_to_string(bytes);
-    if (text && normalize_font_name(base::to_utf8(*text)) == normalized_name) return true;
-  }
-  return false;
 }
 
 std::optional<TtfMetrics> extract_ttf_metrics(const parser::PdfDoc& doc,

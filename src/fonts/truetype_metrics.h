@@ -1,8 +1,8 @@
 // Metrics read from TrueType/OpenType font programs with FreeType: the
 // advance widths of a simple font's 256 codes (through WinAnsi and the
 // program's Unicode cmap subtables), ascender, descender and the scale from
-// font units to text space. Serves fonts whose dictionary gives no widths,
-// from their embedded FontFile2 program or from an installed font file.
+// font units to text space. Serves composite fonts whose dictionary gives no
+// widths, and the plausibility check of standard fonts' vertical metrics.
 #ifndef TRESSA_FONTS_TRUETYPE_METRICS_H_
 #define TRESSA_FONTS_TRUETYPE_METRICS_H_
 
@@ -32,10 +32,6 @@ struct TtfMetrics {
 // (platform 0; platform 3 encoding 1; platform 3 encoding 10 in formats 12
 // and 13) in table order, the first glyph found giving the code's advance.
 std::optional<TtfMetrics> build_ttf_metrics_from_face(FT_Face face);
-
-// True when a full name or PostScript name record of the face (Unicode or
-// Windows Unicode platform), normalised, equals `normalized_name`.
-bool face_name_matches(FT_Face face, std::string_view normalized_name);
 
 // Metrics of the embedded TrueType program ("FontFile2" of the
 // "FontDescriptor") of a font dictionary; nothing without one, or when it
