@@ -234,6 +234,7 @@ void emit_text_operation(const TextShowContext& ctx, TextState& state, std::stri
   std::u32string& code_chars = ctx.code_text_buffer;
   while (!bytes.empty()) {
     const fonts::CharCode code = fonts::read_char_code(*font, bytes);
+    if (fonts::needs_program(*font, code)) ctx.fonts.read_program(ctx.doc, ctx.streams, *state.font);
     fonts::code_text(*font, code, code_chars);
     // A code's text may come from a damaged ToUnicode map; a value that is
     // not a Unicode scalar value is shown as U+FFFD.

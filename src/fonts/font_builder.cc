@@ -433,12 +433,12 @@ std::optional<TtfMetrics> program_metrics(const FontProgram& program,
   return metrics;
 }
 
-// Text and program metrics of a simple font. The program is read only when
-// something needs it: no widths, no ToUnicode map, or no named base
-// encoding (its own encoding may be the base).
+// Text and program metrics of a simple font. The program is read when
+// something needs it: no widths, glyphs without height, or (unless
+// deferred) the text of codes.
 void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
                       const Dictionary* descriptor, document::DecodedStreamCache& cache,
-                      FontFacts& facts, FontMetrics& metrics) {
+                      ProgramReading reading, FontFacts& facts, FontMetrics& metrics) {
   std::optional<SimpleEncoding> encoding;
   if (const Object* entry = font.find("Encoding")) encoding = parse_simple_encoding(doc, *entry);
   SimpleFontTextSource source;
@@ -449,11 +449,25 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
   } else if (facts.base14 && facts.base14->family == Base14Family::ZapfDingbats) {
     source.standard_builtin = BaseEncoding::kZapfDingbats;
   }
+  // The program is the base encoding when no table is named, and decides
+  // the text of a symbolic TrueType font's codes (a non-symbolic one with a
+  // named encoding shows the glyphs of that encoding's characters).
   std::optional<FontProgram> program;
   const bool named_base = encoding && encoding->base;
-  if (descriptor && (metrics.widths.empty() || !metrics.to_unicode || !named_base ||
-                     facts.descriptor_ascent == facts.descriptor_descent)) {
-    program = open_font_program(doc, *descriptor, cache);
+  const bool has_program = descriptor && (descriptor->find("FontFile") ||
+                                          descriptor->find("FontFile2") ||
+                                          descriptor->find("FontFile3"));
+  const bool cannot_do_without =
+      metrics.widths.empty() || facts.descriptor_ascent == facts.descriptor_descent;
+  const bool truetype = has_program && descriptor->find("FontFile2") != nullptr;
+  const bool text_uses_program = has_program && (!named_base || (truetype && source.symbolic));
+  if (has_program && (cannot_do_without || text_uses_program)) {
+    // Without a ToUnicode map the first code shown needs the program.
+    if (cannot_do_without || reading == ProgramReading::kNow || !metrics.to_unicode) {
+      program = open_font_program(doc, *descriptor, cache);
+    } else {
+      metrics.program_pending = true;
+    }
   }
   source.program = program ? &*program : nullptr;
   SimpleFontGlyphs glyphs = simple_font_glyphs(source);
@@ -472,12 +486,12 @@ void read_descendant_text(const parser::PdfDoc& doc, const Dictionary& descendan
   const bool has_to_unicode = metrics.to_unicode && !metrics.to_unicode->map.empty();
   const bool cids_of_collection = metrics.predefined_cmap && metrics.collection;
   if (!has_to_unicode && !cids_of_collection) {
+    // A TrueType program's own cmap names its glyphs better than a
+    // collection the font may only claim; other programs' CIDs follow the
+    // collection when there is one.
     const Dictionary* descriptor = resolved_dict(doc, descendant, "FontDescriptor");
-    if (descriptor) {
+    if (descriptor && (descriptor->find("FontFile2") || !metrics.collection)) {
       if (std::optional<FontProgram> program = open_font_program(doc, *descriptor, cache)) {
-        // A TrueType program's own cmap names its glyphs better than a
-        // collection the font may only claim; other programs' CIDs follow
-        // the collection when there is one.
         if (program->truetype || !metrics.collection) {
           metrics.cid_text = cid_characters(doc, descendant, *program, cache);
         }
@@ -503,7 +517,7 @@ void give_glyphs_height(const FontFacts& facts, FontMetrics& metrics) {
 }  // namespace
 
 FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font,
-                               document::DecodedStreamCache& cache) {
+                               document::DecodedStreamCache& cache, ProgramReading reading) {
   FontMetrics metrics;
   if (font.empty()) return metrics;
 
@@ -558,7 +572,7 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
     const bool type3 = subtype && *subtype == "Type3";
     if (type3 && !facts.has_descriptor) apply_type3_bbox(doc, font, facts.scale, metrics);
     read_simple_font(doc, font, facts.has_descriptor && !type3 ? descriptor : nullptr, cache,
-                     facts, metrics);
+                     reading, facts, metrics);
   }
 
   settle_widths_and_metrics(doc, facts, cache, metrics);

@@ -133,6 +133,14 @@ VerticalMetrics vertical_metrics(const FontMetrics& font, uint32_t cid, double w
   return metrics;
 }
 
+bool needs_program(const FontMetrics& font, const CharCode& code) {
+  if (!font.program_pending) return false;
+  if (!font.to_unicode || !font.to_unicode->map.contains(code.code)) return true;
+  const int64_t c = code.code;
+  return c < font.first_char ||
+         static_cast<uint64_t>(c - font.first_char) >= font.widths.size();
+}
+
 namespace {
 
 void append_shown(std::u32string_view text, std::u32string& out) {

@@ -89,6 +89,9 @@ struct FontMetrics {
   std::optional<CharacterCollection> collection;
   // Writing mode 1: glyphs advance downwards.
   bool vertical = false;
+  // A simple font built without reading its embedded program, which may
+  // still give the text or width of some codes (see needs_program).
+  bool program_pending = false;
   // Vertical metrics of CIDs (from "W2"), sorted by first CID, and the
   // default (from "DW2") of the others; `origin_x` of the default is half
   // the glyph's width, whatever `vertical_default` says.
@@ -161,6 +164,11 @@ double glyph_width(const FontMetrics& font, uint32_t width_code);
 // is `width` glyph units: its "W2" range, else the default with the origin
 // at half the width.
 VerticalMetrics vertical_metrics(const FontMetrics& font, uint32_t cid, double width);
+
+// True when the text or width of `code` may depend on the unread program
+// of a font with `program_pending`: its ToUnicode map does not hold the
+// code, or `widths` does not cover it.
+bool needs_program(const FontMetrics& font, const CharCode& code);
 
 // True for the characters a code never shows: U+FFFD REPLACEMENT CHARACTER
 // (a mapping writers use for "unknown") and the C0 controls U+0000 to

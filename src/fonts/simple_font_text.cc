@@ -28,6 +28,15 @@ void append_letters_of_ligature(char32_t c, std::u32string& out) {
   }
 }
 
+// A character, or the letters of a Latin ligature.
+void append_char_or_letters(char32_t c, std::u32string& out) {
+  if (c >= kFirstLatinLigature && c <= kLastLatinLigature) {
+    append_letters_of_ligature(c, out);
+  } else {
+    out.push_back(c);
+  }
+}
+
 bool has_unicode_subtable(FT_Face face) {
   for (FT_Int i = 0; i < face->num_charmaps; ++i) {
     if (is_unicode_subtable(face->charmaps[i])) return true;
@@ -54,7 +63,8 @@ FT_UInt glyph_by_name_map(FT_Face face, char32_t c) {
   return FT_Get_Char_Index(face, c);
 }
 
-void apply_base(const SimpleFontTextSource& source, SimpleFontGlyphs& out, GlyphList list) {
+// Applies the base encoding; true when it is the program's own.
+bool apply_base(const SimpleFontTextSource& source, SimpleFontGlyphs& out, GlyphList list) {
   std::optional<BaseEncoding> table = source.encoding ? source.encoding->base : std::nullopt;
   const FontProgram* program = source.program;
   if (!table && program && !program->truetype && has_builtin_encoding(program->face.get())) {
@@ -66,14 +76,17 @@ void apply_base(const SimpleFontTextSource& source, SimpleFontGlyphs& out, Glyph
       std::u32string text = glyph_name_text(glyph_name(face, glyph), list);
       if (!text.empty()) out.text[code] = std::move(text);
     }
-    return;
+    return true;
   }
   if (!table) table = source.standard_builtin;
-  if (!table) return;
+  if (!table) return false;
   for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
-    std::optional<char32_t> c = base_encoding_char(*table, code);
-    out.text[code] = c ? std::u32string(1, *c) : std::u32string();
+    out.text[code].clear();
+    if (std::optional<char32_t> c = base_encoding_char(*table, code)) {
+      append_char_or_letters(*c, out.text[code]);
+    }
   }
+  return false;
 }
 
 void apply_differences(const SimpleFontTextSource& source, SimpleFontGlyphs& out,
@@ -128,8 +141,8 @@ void apply_truetype_glyphs(const SimpleFontTextSource& source, SimpleFontGlyphs&
   }
 }
 
-// Glyphs of a Type 1 or CFF program for the codes neither its built-in
-// encoding nor a glyph name placed.
+// Glyphs of a Type 1 or CFF program for the codes of a named table that no
+// glyph name placed.
 void find_remaining_glyphs(FT_Face face, SimpleFontGlyphs& out) {
   for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
     if (out.glyphs[code] == 0 && out.text[code].size() == 1) {
@@ -143,13 +156,7 @@ void find_remaining_glyphs(FT_Face face, SimpleFontGlyphs& out) {
 std::u32string glyph_name_text(std::string_view name, GlyphList list) {
   const GlyphNameText chars = glyph_name_to_unicode(name, list);
   std::u32string text;
-  for (char32_t c : chars.view()) {
-    if (c >= kFirstLatinLigature && c <= kLastLatinLigature) {
-      append_letters_of_ligature(c, text);
-    } else {
-      text.push_back(c);
-    }
-  }
+  for (char32_t c : chars.view()) append_char_or_letters(c, text);
   return text;
 }
 
@@ -162,12 +169,12 @@ SimpleFontGlyphs simple_font_glyphs(const SimpleFontTextSource& source) {
   const GlyphList list = source.standard_builtin == BaseEncoding::kZapfDingbats
                              ? GlyphList::kZapfDingbats
                              : GlyphList::kAdobe;
-  apply_base(source, out, list);
+  const bool program_encoding = apply_base(source, out, list);
   apply_differences(source, out, list);
   if (source.program) {
     if (source.program->truetype) {
       apply_truetype_glyphs(source, out);
-    } else {
+    } else if (!program_encoding) {
       find_remaining_glyphs(source.program->face.get(), out);
     }
   }

@@ -17,8 +17,9 @@
 //     and at 0xF000, 0xF100 and 0xF200 above it) and the (1,0) subtable,
 //     and the glyph found gives its text by its name or by the character
 //     the Unicode subtables give it.
-// Glyph names of the ligatures ff, fi, fl, ffi, ffl, long st and st give
-// their letters, so that words read as they are spelled.
+// The ligatures ff, fi, fl, ffi, ffl, long st and st, whether a glyph name
+// or a base table gives them, become their letters, so that words read as
+// they are spelled.
 #ifndef TRESSA_FONTS_SIMPLE_FONT_TEXT_H_
 #define TRESSA_FONTS_SIMPLE_FONT_TEXT_H_
 

@@ -610,6 +610,7 @@ TEST(FontMetrics, GlyphNamesMeanCharacters) {
        D({{"Encoding", encoding(Object(), Array{I(0x41), N("g18")})}}), 0x41, U"A"},
       {"differences over MacRoman", D({{"Encoding", mac}}), 65, U" "},
       {"MacRoman base", D({{"Encoding", mac}}), 0x80, U"\u00C4"},
+      {"a table's ligature: its letters", D({{"Encoding", mac}}), 0xDE, U"fi"},
       {"StandardEncoding", D({{"Encoding", N("StandardEncoding")}}), 0x27, U"\u2019"},
       {"StandardEncoding leaves codes empty", D({{"Encoding", N("StandardEncoding")}}), 0xE9,
        U"\u00D8"},
@@ -698,21 +699,25 @@ TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {
   EXPECT_EQ(glyph_width(font, 0x63), 600);
   EXPECT_EQ(glyph_width(font, 0x64), 0);
 
-  // Mac Roman subset: the (3,1) subtable lacks the encoding's character,
-  // the (1,0) subtable maps the code to the glyph really drawn.
+  // A symbolic Mac Roman subset: the (3,1) subtable lacks the encoding's
+  // character, the (1,0) subtable maps the code to the glyph really drawn.
   f.doc.objects[{6, 0}] = Object(
       Stream{TrueTypeProgram({"C", "o"}, {{1, 0, {{0x24, 1}, {0x50, 2}}}, {3, 1, {{0x6F, 2}}}}),
              Dictionary{}});
-  FontMetrics mac = f.build(D({{"Subtype", N("TrueType")},
-                               {"Encoding", N("MacRomanEncoding")},
-                               {"FirstChar", I(0x24)},
-                               {"Widths", NumberArray({722})},
-                               {"FontDescriptor", Object(D({{"Flags", I(32)}, {"FontFile2", Ref(6)}}))}}));
+  Dictionary mac_font = D({{"Subtype", N("TrueType")},
+                           {"Encoding", N("MacRomanEncoding")},
+                           {"FirstChar", I(0x24)},
+                           {"Widths", NumberArray({722})},
+                           {"FontDescriptor", Object(D({{"Flags", I(4)}, {"FontFile2", Ref(6)}}))}});
+  FontMetrics mac = f.build(mac_font);
   EXPECT_EQ(TextOf(mac, 0x24), U"C");
   EXPECT_EQ(TextOf(mac, 0x6F), U"o");  // found through (3,1): the encoding's
   EXPECT_EQ(TextOf(mac, 0x50), U"o");  // (1,0): the glyph's name
   EXPECT_EQ(glyph_width(mac, 0x24), 722);
   EXPECT_EQ(glyph_width(mac, 0x6F), 200);  // outside Widths: the program's, in 1/1000
+  // Not symbolic: the encoding's characters are what the font shows.
+  mac_font.set("FontDescriptor", Object(D({{"Flags", I(32)}, {"FontFile2", Ref(6)}})));
+  EXPECT_EQ(TextOf(f.build(mac_font), 0x24), U"$");
 }
 
 TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
