@@ -25,7 +25,8 @@ std::optional<std::u32string> decode(std::string_view bytes, bool strict) {
       text.push_back(unit);
       continue;
     }
-    if (U16_IS_SURROGATE_LEAD(unit) && i + 3 < bytes.size() && U16_IS_TRAIL(unit_at(bytes, i + 2))) {
+    if (U16_IS_SURROGATE_LEAD(unit) && i + 3 < bytes.size() &&
+        U16_IS_TRAIL(unit_at(bytes, i + 2))) {
       text.push_back(static_cast<char32_t>(U16_GET_SUPPLEMENTARY(unit, unit_at(bytes, i + 2))));
       i += 2;
       continue;

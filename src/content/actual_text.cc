@@ -37,8 +37,8 @@ std::optional<std::u32string> actual_text_of(const parser::PdfDoc& doc,
                                              const model::Dictionary* property_resources) {
   if (properties.size() == 1) {
     const std::string* name = properties[0].as_name();
-    const model::Object* entry = name && property_resources ? property_resources->find(*name)
-                                                            : nullptr;
+    const model::Object* entry =
+        name && property_resources ? property_resources->find(*name) : nullptr;
     const model::Dictionary* dict = entry ? doc.resolve(*entry).as_dict() : nullptr;
     const model::Object* text = dict ? dict->find("ActualText") : nullptr;
     const std::string* bytes = text ? doc.resolve(*text).as_string() : nullptr;
@@ -99,8 +99,8 @@ void emit_actual_text(const ActualTextSpan& span, uint64_t page_index, uint64_t&
     const bool white = base::is_white_space(c);
     const size_t index = white ? (next == 0 ? 0 : next - 1) : next;
     const geometry::Rect& box = boxes.empty() ? span.glyphs.front().box : boxes[index];
-    const double font_size = span.glyphs[std::min(index * m / std::max<size_t>(visible, 1), m - 1)]
-                                 .font_size;
+    const double font_size =
+        span.glyphs[std::min(index * m / std::max<size_t>(visible, 1), m - 1)].font_size;
     --chars_left;
     text::show_text_for_block_accumulator(
         font_size, text::CharBBox{page_index, box.min_y, box.min_x, box.max_y, box.max_x, c},

@@ -22,8 +22,8 @@ namespace tressa::content {
 
 // One visible glyph inside a replacement sequence.
 struct SpannedGlyph {
-  geometry::Rect box;          // page space, clipped as its characters would be
-  geometry::Point direction;   // page-space direction the text advances in
+  geometry::Rect box;         // page space, clipped as its characters would be
+  geometry::Point direction;  // page-space direction the text advances in
   double font_size = 0;
 };
 

@@ -88,8 +88,8 @@ class GlyphPlacer {
     const double w0 = fonts::glyph_width(font_, cid);
     const fonts::VerticalMetrics vm = fonts::vertical_metrics(font_, cid, w0);
     const bool has_space = std::find(text.begin(), text.end(), U' ') != text.end();
-    const double ty = font_size_ * vm.advance * s + state_.char_spacing +
-                      (has_space ? state_.word_spacing : 0);
+    const double ty =
+        font_size_ * vm.advance * s + state_.char_spacing + (has_space ? state_.word_spacing : 0);
     const double u0 = -vm.origin_x * s;
     const double u1 = (w0 - vm.origin_x) * s;
     const double v_extent = vm.advance * s;
@@ -234,7 +234,8 @@ void emit_text_operation(const TextShowContext& ctx, TextState& state, std::stri
   std::u32string& code_chars = ctx.code_text_buffer;
   while (!bytes.empty()) {
     const fonts::CharCode code = fonts::read_char_code(*font, bytes);
-    if (fonts::needs_program(*font, code)) ctx.fonts.read_program(ctx.doc, ctx.streams, *state.font);
+    if (fonts::needs_program(*font, code))
+      ctx.fonts.read_program(ctx.doc, ctx.streams, *state.font);
     fonts::code_text(*font, code, code_chars);
     // A code's text may come from a damaged ToUnicode map; a value that is
     // not a Unicode scalar value is shown as U+FFFD.

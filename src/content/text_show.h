@@ -22,16 +22,16 @@
 #include <string>
 #include <string_view>
 
-#include "model/object.h"
-#include "parser/pdf_doc.h"
-#include "text/block_accumulator.h"
-#include "fonts/font_cache.h"
-#include "fonts/font_metrics.h"
-#include "geometry/geometry.h"
-#include "document/stream_decode.h"
 #include "content/actual_text.h"
 #include "content/text_state.h"
 #include "content/visibility.h"
+#include "document/stream_decode.h"
+#include "fonts/font_cache.h"
+#include "fonts/font_metrics.h"
+#include "geometry/geometry.h"
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "text/block_accumulator.h"
 
 namespace tressa::content {
 
@@ -40,8 +40,8 @@ struct TextShowContext {
   const parser::PdfDoc& doc;
   uint64_t page_index = 0;
   fonts::FontCache& fonts;
-  const model::Object* resources;  // the resources the string is shown with
-  fonts::FontNameIndex& font_names;       // their font names
+  const model::Object* resources;    // the resources the string is shown with
+  fonts::FontNameIndex& font_names;  // their font names
   document::DecodedStreamCache& streams;
   const geometry::Matrix& ctm;
   const std::optional<geometry::Rect>& clip;

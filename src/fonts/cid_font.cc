@@ -128,16 +128,17 @@ void read_vertical_metrics(const parser::PdfDoc& doc, const Dictionary& cid_font
       std::optional<double> x = number_at(doc, *w2, i + 3);
       std::optional<double> y = number_at(doc, *w2, i + 4);
       if (advance && x && y) {
-        ranges.push_back({static_cast<uint32_t>(*first), static_cast<uint32_t>(*last),
-                          {*advance, *x, *y}});
+        ranges.push_back(
+            {static_cast<uint32_t>(*first), static_cast<uint32_t>(*last), {*advance, *x, *y}});
       }
       i += 5;
     } else {
       ++i;
     }
   }
-  std::stable_sort(ranges.begin(), ranges.end(),
-                   [](const VerticalRange& a, const VerticalRange& b) { return a.first < b.first; });
+  std::stable_sort(
+      ranges.begin(), ranges.end(),
+      [](const VerticalRange& a, const VerticalRange& b) { return a.first < b.first; });
 }
 
 }  // namespace tressa::fonts

@@ -32,7 +32,7 @@ struct CMap {
 struct EncodingMap {
   std::vector<CodespaceRange> codespace;
   std::unordered_map<uint32_t, uint32_t> map;  // code -> CID
-  bool vertical = false;  // the stream sets /WMode 1
+  bool vertical = false;                       // the stream sets /WMode 1
 };
 
 // A range entry declares up to 2^32 codes and each code stores one map

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace tressa::fonts {
 
 // Reads tokens from CMap stream bytes, which must outlive the tokenizer.

@@ -207,7 +207,6 @@ void read_descendant_widths(const parser::PdfDoc& doc, const Dictionary& descend
   }
 }
 
-
 // Vertical metrics of `from` (in its own glyph units) expressed in the glyph
 // units of `metrics`; false when either scale is too small to divide by.
 bool rescale_vertical(double ascent, double descent, double from_scale, FontMetrics& metrics) {
@@ -284,8 +283,7 @@ void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts
     metrics.glyph_scale = scale0;
   } else if (!metrics.cid_widths.empty()) {
     metrics.glyph_scale = kDefaultScale;
-  } else if (facts.program_metrics && !facts.program_truetype &&
-             std::fabs(scale0) > 1e-9) {
+  } else if (facts.program_metrics && !facts.program_truetype && std::fabs(scale0) > 1e-9) {
     metrics.glyph_scale = scale0;
     metrics.first_char = 0;
     for (double w : facts.program_metrics->widths) {
@@ -454,9 +452,9 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
   // named encoding shows the glyphs of that encoding's characters).
   std::optional<FontProgram> program;
   const bool named_base = encoding && encoding->base;
-  const bool has_program = descriptor && (descriptor->find("FontFile") ||
-                                          descriptor->find("FontFile2") ||
-                                          descriptor->find("FontFile3"));
+  const bool has_program =
+      descriptor && (descriptor->find("FontFile") || descriptor->find("FontFile2") ||
+                     descriptor->find("FontFile3"));
   const bool cannot_do_without =
       metrics.widths.empty() || facts.descriptor_ascent == facts.descriptor_descent;
   const bool truetype = has_program && descriptor->find("FontFile2") != nullptr;

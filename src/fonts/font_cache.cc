@@ -26,8 +26,7 @@ std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc,
   if (!font) return std::nullopt;
   auto [it, inserted] = index_by_font.try_emplace(font, fonts.size());
   if (inserted) {
-    fonts.push_back(
-        build_font_metrics(doc, *font->as_dict(), streams, ProgramReading::kDeferred));
+    fonts.push_back(build_font_metrics(doc, *font->as_dict(), streams, ProgramReading::kDeferred));
     sources.push_back(font);
   }
   names.emplace(std::string(name), it->second);

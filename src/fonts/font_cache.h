@@ -70,8 +70,7 @@ struct FontCache {
   // to it stay valid and see the complete font. Call it before a code for
   // which needs_program holds is decoded, so that every code is decoded as
   // if the program had been read from the start.
-  void read_program(const parser::PdfDoc& doc, document::DecodedStreamCache& streams,
-                    size_t index);
+  void read_program(const parser::PdfDoc& doc, document::DecodedStreamCache& streams, size_t index);
 };
 
 }  // namespace tressa::fonts

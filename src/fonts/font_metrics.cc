@@ -137,8 +137,7 @@ bool needs_program(const FontMetrics& font, const CharCode& code) {
   if (!font.program_pending) return false;
   if (!font.to_unicode || !font.to_unicode->map.contains(code.code)) return true;
   const int64_t c = code.code;
-  return c < font.first_char ||
-         static_cast<uint64_t>(c - font.first_char) >= font.widths.size();
+  return c < font.first_char || static_cast<uint64_t>(c - font.first_char) >= font.widths.size();
 }
 
 namespace {

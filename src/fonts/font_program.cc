@@ -11,9 +11,7 @@
 namespace tressa::fonts {
 namespace {
 
-bool is_private_use(char32_t c) {
-  return (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
-}
+bool is_private_use(char32_t c) { return (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000; }
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
@@ -132,8 +130,8 @@ std::optional<double> glyph_advance(FT_Face face, FT_UInt glyph) {
 
 std::vector<char32_t> glyph_characters(FT_Face face) {
   std::vector<char32_t> chars;
-  const size_t glyphs = std::min<size_t>(static_cast<size_t>(std::max<FT_Long>(face->num_glyphs, 0)),
-                                         kMaxProgramGlyphs);
+  const size_t glyphs = std::min<size_t>(
+      static_cast<size_t>(std::max<FT_Long>(face->num_glyphs, 0)), kMaxProgramGlyphs);
   size_t walked = 0;
   for (FT_Int i = 0; i < face->num_charmaps && walked < kMaxWalkedCmapEntries; ++i) {
     FT_CharMap charmap = face->charmaps[i];

@@ -7,7 +7,6 @@
 
 #include <optional>
 
-
 namespace tressa::fonts {
 namespace {
 
@@ -89,8 +88,7 @@ bool apply_base(const SimpleFontTextSource& source, SimpleFontGlyphs& out, Glyph
   return false;
 }
 
-void apply_differences(const SimpleFontTextSource& source, SimpleFontGlyphs& out,
-                       GlyphList list) {
+void apply_differences(const SimpleFontTextSource& source, SimpleFontGlyphs& out, GlyphList list) {
   if (!source.encoding) return;
   FT_Face face = source.program ? source.program->face.get() : nullptr;
   for (const auto& [code, name] : source.encoding->differences) {

@@ -42,7 +42,7 @@ struct SimpleFontTextSource {
   // The built-in table of a standard symbolic font (kSymbol or
   // kZapfDingbats) for a font without an embedded encoding of its own.
   std::optional<BaseEncoding> standard_builtin;
-  bool symbolic = false;             // the descriptor's Symbolic flag
+  bool symbolic = false;                 // the descriptor's Symbolic flag
   const FontProgram* program = nullptr;  // the embedded program, when it opened
 };
 

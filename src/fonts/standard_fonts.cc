@@ -116,8 +116,8 @@ constexpr std::array kCompatibleFamilies = {
     CompatibleFamily{"couriernew", F::Courier},  CompatibleFamily{"courier", F::Courier},
 };
 
-constexpr std::array<std::string_view, 7> kStyleWords = {"bold",    "italic", "oblique", "regular",
-                                                         "roman",   "ps",     "mt"};
+constexpr std::array<std::string_view, 7> kStyleWords = {"bold",  "italic", "oblique", "regular",
+                                                         "roman", "ps",     "mt"};
 
 // True when `rest` is made only of style words; sets the style they spell.
 bool read_style_words(std::string_view rest, Base14Style& style) {
@@ -137,7 +137,8 @@ bool read_style_words(std::string_view rest, Base14Style& style) {
 
 std::span<const CharWidth> char_widths(Base14Spec font_spec) {
   const bool bold = font_spec.style == S::Bold || font_spec.style == S::BoldItalic;
-  if (font_spec.family == F::Helvetica) return bold ? kHelveticaBoldCharWidths : kHelveticaCharWidths;
+  if (font_spec.family == F::Helvetica)
+    return bold ? kHelveticaBoldCharWidths : kHelveticaCharWidths;
   switch (font_spec.style) {
     case S::Regular:
       return kTimesRomanCharWidths;

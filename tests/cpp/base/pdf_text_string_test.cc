@@ -28,12 +28,14 @@ TEST(Utf16beToString, DecodesPairsAndRejectsUnpairedSurrogates) {
 TEST(DecodePdfTextString, ByteOrderMarksAndPdfDocEncoding) {
   const std::vector<std::pair<std::string, std::u32string>> cases = {
       {"fi", U"fi"},
-      {"\x93", U"\uFB01"},                                  // PDFDocEncoding fi
-      {"\x80\xA0\x18", U"\u2022\u20AC\u02D8"},              // bullet, euro, breve
-      {"a\x01\x7F\x9F\xAD" "b", U"ab"},                     // undefined codes
+      {"\x93", U"\uFB01"},                      // PDFDocEncoding fi
+      {"\x80\xA0\x18", U"\u2022\u20AC\u02D8"},  // bullet, euro, breve
+      {"a\x01\x7F\x9F\xAD"
+       "b",
+       U"ab"},                                                // undefined codes
       {"\xFE\xFF\x00\x41\xD8\x35\xDC\x00"s, U"A\U0001D400"},  // UTF-16BE
-      {"\xFE\xFF\xDC\x00\x00\x41\x00"s, U"\uFFFDA"},         // lossy, odd byte dropped
-      {"\xEF\xBB\xBF\xC3\xA9\xFF", U"\u00E9\uFFFD"},         // UTF-8
+      {"\xFE\xFF\xDC\x00\x00\x41\x00"s, U"\uFFFDA"},          // lossy, odd byte dropped
+      {"\xEF\xBB\xBF\xC3\xA9\xFF", U"\u00E9\uFFFD"},          // UTF-8
       {"", U""},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(decode_pdf_text_string(bytes), text) << bytes;

@@ -19,9 +19,12 @@ TEST(ShareGlyphBoxes, RunsOfGlyphsAndPartsOfOne) {
   EXPECT_EQ(share_glyph_boxes(row, 3), (std::vector<Rect>{row[0].box, row[1].box, row[2].box}));
   EXPECT_EQ(share_glyph_boxes(row, 2), (std::vector<Rect>{{0, 0, 10, 5}, {10, 0, 30, 5}}));
   EXPECT_EQ(share_glyph_boxes(row, 1), (std::vector<Rect>{{0, 0, 30, 5}}));
-  EXPECT_EQ(share_glyph_boxes(row, 6),
-            (std::vector<Rect>{{0, 0, 5, 5}, {5, 0, 10, 5}, {10, 0, 15, 5}, {15, 0, 20, 5},
-                               {20, 0, 25, 5}, {25, 0, 30, 5}}));
+  EXPECT_EQ(share_glyph_boxes(row, 6), (std::vector<Rect>{{0, 0, 5, 5},
+                                                          {5, 0, 10, 5},
+                                                          {10, 0, 15, 5},
+                                                          {15, 0, 20, 5},
+                                                          {20, 0, 25, 5},
+                                                          {25, 0, 30, 5}}));
   EXPECT_TRUE(share_glyph_boxes(row, 0).empty());
   EXPECT_TRUE(share_glyph_boxes({}, 3).empty());
 

@@ -222,7 +222,8 @@ class VerticalTextTest : public TextShowTest {
     model::Object cid_font = obj::dict(
         {{"Subtype", obj::name("CIDFontType0")},
          {"W", obj::array({obj::num(1), obj::array({obj::num(500)})})},
-         {"W2", obj::array({obj::num(2), obj::array({obj::num(-800), obj::num(250), obj::num(900)})})}});
+         {"W2",
+          obj::array({obj::num(2), obj::array({obj::num(-800), obj::num(250), obj::num(900)})})}});
     model::Dictionary fonts;
     fonts.set("V", obj::dict({{"Subtype", obj::name("Type0")},
                               {"Encoding", obj::name("Identity-V")},
@@ -270,9 +271,8 @@ class ActualTextTest : public TextShowTest {
     model::Dictionary properties;
     properties.set("MC0", obj::dict({{"ActualText", obj::str("Z")}}));
     properties.set("MC1", obj::dict({{"MCID", obj::num(1)}}));
-    doc_.objects[{20, 0}] =
-        obj::stream("BT /F1 10 Tf 1 0 0 1 20 0 Tm (CD) Tj ET",
-                    obj::dictionary({{"Subtype", obj::name("Form")}}));
+    doc_.objects[{20, 0}] = obj::stream("BT /F1 10 Tf 1 0 0 1 20 0 Tm (CD) Tj ET",
+                                        obj::dictionary({{"Subtype", obj::name("Form")}}));
     model::Dictionary xobjects;
     xobjects.set("Fm", obj::ref(20));
     resources_ = resources_with_font(obj::dictionary(
@@ -287,12 +287,14 @@ TEST_F(ActualTextTest, ReplacesTheGlyphsItSpans) {
     std::vector<Rect> boxes;  // of the stored characters, in order
   };
   const std::vector<Case> cases = {
-      {"/Span <</ActualText (xy)>> BDC (AB) Tj EMC (C) Tj", "xyC",
+      {"/Span <</ActualText (xy)>> BDC (AB) Tj EMC (C) Tj",
+       "xyC",
        {{0, -2, 5, 8}, {5, -2, 10, 8}, {10, -2, 15, 8}}},
       // More glyphs than characters: each takes a run of them.
       {"/Span <</ActualText (x)>> BDC (ABC) Tj EMC", "x", {{0, -2, 15, 8}}},
       // Fewer: a glyph is shared in equal parts.
-      {"/Span <</ActualText (xyz)>> BDC (A) Tj EMC", "xyz",
+      {"/Span <</ActualText (xyz)>> BDC (A) Tj EMC",
+       "xyz",
        {{0, -2, 5.0 / 3, 8}, {5.0 / 3, -2, 10.0 / 3, 8}, {10.0 / 3, -2, 5, 8}}},
       // Glyphs without text of their own count as much as the others.
       {"/Span <</ActualText (xy)>> BDC (\\001A) Tj EMC", "xy", {{0, -2, 5, 8}, {5, -2, 10, 8}}},
@@ -306,7 +308,8 @@ TEST_F(ActualTextTest, ReplacesTheGlyphsItSpans) {
       // An empty replacement hides the glyphs: the overprint of fake bold.
       {"(A) Tj /Span <</ActualText ()>> BDC 0 0 Td (A) Tj EMC", "A", {{0, -2, 5, 8}}},
       // Nested sequences belong to the outer one; a Form's glyphs too.
-      {"/Span <</ActualText (x)>> BDC /Span <</ActualText (y)>> BDC (A) Tj EMC (B) Tj EMC", "x",
+      {"/Span <</ActualText (x)>> BDC /Span <</ActualText (y)>> BDC (A) Tj EMC (B) Tj EMC",
+       "x",
        {{0, -2, 10, 8}}},
       {"/Span <</ActualText (x)>> BDC /Fm Do EMC", "x", {{20, -2, 30, 8}}},
       // Glyphs nobody sees give the text no place to go.

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/corpus.h"
 #include "fonts/cmap.h"
 #include "fonts/cmap_tokenizer.h"
+#include "testing/corpus.h"
 
 namespace tressa::fonts {
 namespace {

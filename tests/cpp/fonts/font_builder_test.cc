@@ -621,7 +621,8 @@ TEST(FontMetrics, GlyphNamesMeanCharacters) {
        0x61, U"\u03B1"},
       {"ZapfDingbats' own encoding", D({{"BaseFont", N("ZapfDingbats")}}), 0x34, U"\u2714"},
       {"ZapfDingbats names",
-       D({{"BaseFont", N("ZapfDingbats")}, {"Encoding", encoding(Object(), Array{I(1), N("a20")})}}),
+       D({{"BaseFont", N("ZapfDingbats")},
+          {"Encoding", encoding(Object(), Array{I(1), N("a20")})}}),
        1, U"\u2714"},
       {"a named table overrides the standard font's",
        D({{"BaseFont", N("Symbol")}, {"Encoding", N("WinAnsiEncoding")}}), 0x61, U"a"},
@@ -686,9 +687,10 @@ TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {
   f.doc.objects[{5, 0}] = Object(Stream{
       TrueTypeProgram({"alpha", "g7", "Euro"}, {{3, 0, {{0xF061, 1}, {0xF062, 2}, {0x63, 3}}}}),
       Dictionary{}});
-  const Dictionary symbolic = D({{"Subtype", N("TrueType")},
-                                 {"BaseFont", N("ABCDEF+Wingish")},
-                                 {"FontDescriptor", Object(D({{"Flags", I(4)}, {"FontFile2", Ref(5)}}))}});
+  const Dictionary symbolic =
+      D({{"Subtype", N("TrueType")},
+         {"BaseFont", N("ABCDEF+Wingish")},
+         {"FontDescriptor", Object(D({{"Flags", I(4)}, {"FontFile2", Ref(5)}}))}});
   FontMetrics font = f.build(symbolic);
   EXPECT_EQ(TextOf(font, 0x61), U"\u03B1");  // its glyph's name
   EXPECT_EQ(TextOf(font, 0x62), U"b");       // a name that means nothing: the code's
@@ -704,11 +706,12 @@ TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {
   f.doc.objects[{6, 0}] = Object(
       Stream{TrueTypeProgram({"C", "o"}, {{1, 0, {{0x24, 1}, {0x50, 2}}}, {3, 1, {{0x6F, 2}}}}),
              Dictionary{}});
-  Dictionary mac_font = D({{"Subtype", N("TrueType")},
-                           {"Encoding", N("MacRomanEncoding")},
-                           {"FirstChar", I(0x24)},
-                           {"Widths", NumberArray({722})},
-                           {"FontDescriptor", Object(D({{"Flags", I(4)}, {"FontFile2", Ref(6)}}))}});
+  Dictionary mac_font =
+      D({{"Subtype", N("TrueType")},
+         {"Encoding", N("MacRomanEncoding")},
+         {"FirstChar", I(0x24)},
+         {"Widths", NumberArray({722})},
+         {"FontDescriptor", Object(D({{"Flags", I(4)}, {"FontFile2", Ref(6)}}))}});
   FontMetrics mac = f.build(mac_font);
   EXPECT_EQ(TextOf(mac, 0x24), U"C");
   EXPECT_EQ(TextOf(mac, 0x6F), U"o");  // found through (3,1): the encoding's
@@ -722,10 +725,9 @@ TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {
 
 TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
   Fixture f;
-  const Object japan1 =
-      Object(D({{"Registry", Object(model::String{"Adobe"})},
-                {"Ordering", Object(model::String{"Japan1"})},
-                {"Supplement", I(2)}}));
+  const Object japan1 = Object(D({{"Registry", Object(model::String{"Adobe"})},
+                                  {"Ordering", Object(model::String{"Japan1"})},
+                                  {"Supplement", I(2)}}));
   // Identity-H, no program: the CIDs are the collection's.
   FontMetrics identity = f.build(Type0(N("Identity-H"), D({{"CIDSystemInfo", japan1}})));
   EXPECT_EQ(identity.collection, CharacterCollection::kJapan1);
@@ -754,10 +756,11 @@ TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
 
   // Identity-H with a TrueType program and no ToUnicode: CID -> glyph
   // through CIDToGIDMap, glyph -> character through the program's cmap.
-  f.doc.objects[{5, 0}] = Object(Stream{
-      TrueTypeProgram({"g1", "g2", "uni6F22"}, {{3, 1, {{0x65E5, 1}, {0x672C, 2}}}}), Dictionary{}});
-  f.doc.objects[{6, 0}] = Object(Stream{std::string("\x00\x00\x00\x02\x00\x01\x00\x03", 8),
-                                        Dictionary{}});
+  f.doc.objects[{5, 0}] =
+      Object(Stream{TrueTypeProgram({"g1", "g2", "uni6F22"}, {{3, 1, {{0x65E5, 1}, {0x672C, 2}}}}),
+                    Dictionary{}});
+  f.doc.objects[{6, 0}] =
+      Object(Stream{std::string("\x00\x00\x00\x02\x00\x01\x00\x03", 8), Dictionary{}});
   Dictionary descendant = D({{"Subtype", N("CIDFontType2")},
                              {"CIDSystemInfo", japan1},
                              {"CIDToGIDMap", Ref(6)},
@@ -773,20 +776,22 @@ TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
 
 TEST(FontMetrics, VerticalFontsReadW2AndDW2) {
   Fixture f;
-  FontMetrics plain = f.build(Type0(N("Identity-V"), D({{"W", Object(Array{I(1), NumberArray({600})})}})));
+  FontMetrics plain =
+      f.build(Type0(N("Identity-V"), D({{"W", Object(Array{I(1), NumberArray({600})})}})));
   ASSERT_TRUE(plain.vertical);
   EXPECT_EQ(vertical_metrics(plain, 1, 600), (VerticalMetrics{-1000, 300, 880}));
 
-  FontMetrics font = f.build(Type0(
-      N("Identity-V"),
-      D({{"DW2", NumberArray({900, -1100})},
-         {"W2", Object(Array{I(5), NumberArray({-500, 250, 800, -600, 260, 810}), I(10), I(20),
-                             R(-700), I(300), I(850), I(30), N("x")})}})));
+  FontMetrics font = f.build(
+      Type0(N("Identity-V"),
+            D({{"DW2", NumberArray({900, -1100})},
+               {"W2", Object(Array{I(5), NumberArray({-500, 250, 800, -600, 260, 810}), I(10),
+                                   I(20), R(-700), I(300), I(850), I(30), N("x")})}})));
   const std::vector<std::pair<uint32_t, VerticalMetrics>> cases = {
-      {5, {-500, 250, 800}},   {6, {-600, 260, 810}}, {10, {-700, 300, 850}},
-      {20, {-700, 300, 850}},  {21, {-1100, 500, 900}}, {4, {-1100, 500, 900}},
+      {5, {-500, 250, 800}},  {6, {-600, 260, 810}},   {10, {-700, 300, 850}},
+      {20, {-700, 300, 850}}, {21, {-1100, 500, 900}}, {4, {-1100, 500, 900}},
   };
-  for (const auto& [cid, metrics] : cases) EXPECT_EQ(vertical_metrics(font, cid, 1000), metrics) << cid;
+  for (const auto& [cid, metrics] : cases)
+    EXPECT_EQ(vertical_metrics(font, cid, 1000), metrics) << cid;
   EXPECT_FALSE(f.build(Type0(N("Identity-H"), Dictionary{})).vertical);
 }
 
@@ -804,8 +809,8 @@ TEST(FontMetrics, MissingWidthsComeFromOtherSources) {
        D({{"BaseFont", N("Times-Roman")}, {"Encoding", N("WinAnsiEncoding")}}), 0xE9, 444},
       {"the ASCII table below", D({{"BaseFont", N("Times-Roman")}}), 'A', 722},
       {"indirect BaseFont", D({{"BaseFont", Ref(8)}}), 0xE9, 444},
-      {"MacRoman code of a standard font", D({{"BaseFont", N("Helvetica")},
-                                              {"Encoding", N("MacRomanEncoding")}}), 0x8E, 556},
+      {"MacRoman code of a standard font",
+       D({{"BaseFont", N("Helvetica")}, {"Encoding", N("MacRomanEncoding")}}), 0x8E, 556},
       {"Arial as Helvetica", D({{"BaseFont", N("Arial,Bold")}}), 'A', 667},
       {"ArialMT bold as Helvetica-Bold", D({{"BaseFont", N("Arial-BoldMT")}}), 0xE9, 556},
       {"TimesNewRoman as Times", D({{"BaseFont", N("TimesNewRoman,Italic")}}), 'A', 611},
@@ -822,8 +827,8 @@ TEST(FontMetrics, MissingWidthsComeFromOtherSources) {
        667},
       {"inside Widths the dictionary stands",
        D({{"BaseFont", N("ArialMT")}, {"FirstChar", I(65)}, {"Widths", NumberArray({0})}}), 'A', 0},
-      {"no source at all", D({{"BaseFont", N("Gill")}, {"FirstChar", I(65)}, {"Widths", NumberArray({600})}}),
-       'B', 0},
+      {"no source at all",
+       D({{"BaseFont", N("Gill")}, {"FirstChar", I(65)}, {"Widths", NumberArray({600})}}), 'B', 0},
   };
   for (const Case& c : cases) EXPECT_EQ(glyph_width(f.build(c.font), c.code), c.width) << c.what;
 
@@ -846,12 +851,13 @@ TEST(FontMetrics, GlyphsWithoutHeightGetOne) {
   EXPECT_EQ(scaled.ascent, 400);
 
   // With a program, its ascender and descender.
-  f.doc.objects[{5, 0}] = Object(Stream{TrueTypeProgram({"A"}, {{3, 1, {{0x41, 1}}}}), Dictionary{}});
-  FontMetrics program = f.build(D({{"Subtype", N("TrueType")},
-                                   {"Widths", NumberArray({500})},
-                                   {"FontDescriptor", Object(D({{"Ascent", I(0)},
-                                                                {"Descent", I(0)},
-                                                                {"FontFile2", Ref(5)}}))}}));
+  f.doc.objects[{5, 0}] =
+      Object(Stream{TrueTypeProgram({"A"}, {{3, 1, {{0x41, 1}}}}), Dictionary{}});
+  FontMetrics program =
+      f.build(D({{"Subtype", N("TrueType")},
+                 {"Widths", NumberArray({500})},
+                 {"FontDescriptor",
+                  Object(D({{"Ascent", I(0)}, {"Descent", I(0)}, {"FontFile2", Ref(5)}}))}}));
   EXPECT_DOUBLE_EQ(program.ascent, 400);  // 800 of 2000 units, in 1/1000
   EXPECT_DOUBLE_EQ(program.descent, -100);
 }

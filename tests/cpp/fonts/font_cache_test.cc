@@ -88,12 +88,11 @@ TEST(FontCacheTest, ProgramsAreReadWhenACodeNeedsThem) {
   doc.objects[{4, 0}] = obj::stream("1 beginbfchar <41> <0042> endbfchar");
   doc.objects[{5, 0}] = obj::stream(*program);
   model::Array widths(0x41 - 0x27 + 1, obj::num(500));
-  doc.objects[{6, 0}] = obj::dict(
-      {{"Subtype", obj::name("Type1")},
-       {"FirstChar", obj::num(0x27)},
-       {"Widths", model::Object(std::move(widths))},
-       {"ToUnicode", obj::ref(4)},
-       {"FontDescriptor", obj::dict({{"FontFile", obj::ref(5)}})}});
+  doc.objects[{6, 0}] = obj::dict({{"Subtype", obj::name("Type1")},
+                                   {"FirstChar", obj::num(0x27)},
+                                   {"Widths", model::Object(std::move(widths))},
+                                   {"ToUnicode", obj::ref(4)},
+                                   {"FontDescriptor", obj::dict({{"FontFile", obj::ref(5)}})}});
   const model::Object resources = obj::dict({{"Font", obj::dict({{"F1", obj::ref(6)}})}});
   FontCache cache;
   DecodedStreamCache streams;
@@ -117,4 +116,3 @@ TEST(FontCacheTest, ProgramsAreReadWhenACodeNeedsThem) {
 
 }  // namespace
 }  // namespace tressa::fonts
-

@@ -68,9 +68,8 @@ TEST(SingleByteTables, TellingCodes) {
 // departures are the five code points Windows-1252 leaves undefined, which
 // ICU passes through as C1 controls.
 TEST(SingleByteTables, AgreeWithIcuConverters) {
-  for (const auto& [converter_name, base] :
-       {std::pair{"windows-1252", BaseEncoding::kWinAnsi},
-        std::pair{"macintosh", BaseEncoding::kMacRoman}}) {
+  for (const auto& [converter_name, base] : {std::pair{"windows-1252", BaseEncoding::kWinAnsi},
+                                             std::pair{"macintosh", BaseEncoding::kMacRoman}}) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(converter_name, &status);
     if (converter == nullptr || U_FAILURE(status)) GTEST_SKIP() << "no ICU converter";
@@ -144,22 +143,29 @@ TEST(ParseSimpleEncoding, Differences) {
     Differences expected;
   };
   const std::vector<Case> cases = {
-      {"names take consecutive codes", Array{integer(65), name("A"), name("B")},
+      {"names take consecutive codes",
+       Array{integer(65), name("A"), name("B")},
        {{65, "A"}, {66, "B"}}},
-      {"ends at 255", Array{integer(254), name("a"), name("b"), name("c")},
+      {"ends at 255",
+       Array{integer(254), name("a"), name("b"), name("c")},
        {{254, "a"}, {255, "b"}}},
       {"name before a code is skipped", Array{name("x"), integer(32), name("y")}, {{32, "y"}}},
       {"negative code ignored", Array{integer(-1), name("x")}, {}},
       {"code 256 ignored", Array{integer(256), name("x")}, {}},
       {"out-of-range code keeps the run",
-       Array{integer(10), name("a"), integer(300), name("b")}, {{10, "a"}, {11, "b"}}},
-      {"restart after the end", Array{integer(255), name("a"), name("b"), integer(0), name("c")},
+       Array{integer(10), name("a"), integer(300), name("b")},
+       {{10, "a"}, {11, "b"}}},
+      {"restart after the end",
+       Array{integer(255), name("a"), name("b"), integer(0), name("c")},
        {{255, "a"}, {0, "c"}}},
-      {"a later name for a code follows", Array{integer(32), name("a"), integer(32), name("b")},
+      {"a later name for a code follows",
+       Array{integer(32), name("a"), integer(32), name("b")},
        {{32, "a"}, {32, "b"}}},
       {"strings and reals change nothing",
-       Array{integer(32), Object(model::String{"x"}), Object(1.0), name("a")}, {{32, "a"}}},
-      {"elements resolved once", Array{Object(Reference{1, 0}), Object(Reference{2, 0})},
+       Array{integer(32), Object(model::String{"x"}), Object(1.0), name("a")},
+       {{32, "a"}}},
+      {"elements resolved once",
+       Array{Object(Reference{1, 0}), Object(Reference{2, 0})},
        {{70, "space"}}},
       {"array resolved once", Object(Reference{3, 0}), {{80, "nbspace"}}},
       {"not an array", name("space"), {}},

@@ -255,7 +255,8 @@ TEST(MetricCompatibleSpec, CommonNamesOfMetricTwins) {
       {"Verdana", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& [name, expected] : cases) EXPECT_EQ(metric_compatible_spec(name), expected) << name;
+  for (const auto& [name, expected] : cases)
+    EXPECT_EQ(metric_compatible_spec(name), expected) << name;
 }
 
 TEST(StandardGlyphWidth, CodesAndCharacters) {

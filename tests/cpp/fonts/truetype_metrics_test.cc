@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "document/stream_decode.h"
+#include "fonts/standard_fonts.h"
+#include "fonts/truetype_metrics.h"
 #include "model/object.h"
 #include "parser/parser.h"
 #include "parser/pdf_doc.h"
 #include "testing/corpus.h"
 #include "testing/pdf_writer.h"
-#include "fonts/standard_fonts.h"
-#include "document/stream_decode.h"
-#include "fonts/truetype_metrics.h"
 
 namespace tressa::fonts {
 using namespace tressa::document;

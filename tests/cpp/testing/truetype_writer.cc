@@ -131,14 +131,10 @@ std::string cmap_table(const TrueTypeSpec& spec) {
 
 std::string build_truetype(const TrueTypeSpec& spec) {
   std::vector<std::pair<std::string, std::string>> tables = {
-      {"cmap", cmap_table(spec)},
-      {"glyf", std::string(4, '\0')},
-      {"head", head_table(spec)},
-      {"hhea", hhea_table(spec)},
-      {"hmtx", hmtx_table(spec)},
-      {"loca", std::string(2 * (spec.advances.size() + 1), '\0')},
-      {"maxp", maxp_table(spec)},
-      {"post", post_table(spec)},
+      {"cmap", cmap_table(spec)}, {"glyf", std::string(4, '\0')},
+      {"head", head_table(spec)}, {"hhea", hhea_table(spec)},
+      {"hmtx", hmtx_table(spec)}, {"loca", std::string(2 * (spec.advances.size() + 1), '\0')},
+      {"maxp", maxp_table(spec)}, {"post", post_table(spec)},
   };
   std::string out;
   u32(out, 0x00010000);
