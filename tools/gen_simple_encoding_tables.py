@@ -22,39 +22,28 @@ Usage: python3 tools/gen_simple_encoding_tables.py [output.cc]
 import pathlib
 import sys
 
+from gen_glyph_list import AGLFN_DIR, URW_DIR, read_afm_encoding, read_list
+
 TABLES = [
     ("kWinAnsiTable", "cp1252", "Windows-1252"),
     ("kMacRomanTable", "mac_roman", "Mac OS Roman"),
     ("kStandardTable", "standard", "Adobe StandardEncoding"),
 ]
 
-GLYPH_LIST = pathlib.Path("/usr/share/aglfn/glyphlist.txt")
-STANDARD_AFM = pathlib.Path("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm")
+STANDARD_AFM = "NimbusSans-Regular.afm"
 
 
 def standard_table():
-    for path, package in ((GLYPH_LIST, "aglfn"), (STANDARD_AFM, "fonts-urw-base35")):
-        if not path.is_file():
-            sys.exit(f"missing {path} (install {package})")
-    glyphs = {}
-    for line in GLYPH_LIST.read_text(encoding="ascii").splitlines():
-        if line and not line.startswith("#"):
-            name, values = line.split(";")[:2]
-            glyphs[name] = [int(v, 16) for v in values.split()]
-    afm = STANDARD_AFM.read_text(encoding="latin-1")
-    if "EncodingScheme AdobeStandardEncoding" not in afm:
-        sys.exit(f"{STANDARD_AFM} is not in AdobeStandardEncoding")
+    agl = read_list(AGLFN_DIR / "glyphlist.txt")
+    afm = URW_DIR / STANDARD_AFM
+    encoding = read_afm_encoding(afm)
+    if "EncodingScheme AdobeStandardEncoding" not in afm.read_text(encoding="latin-1"):
+        sys.exit(f"{afm} is not in AdobeStandardEncoding")
     row = [0] * 256
-    for line in afm.splitlines():
-        if not line.startswith("C "):
-            continue
-        fields = dict(f.strip().split(" ", 1) for f in line.split(";") if f.strip())
-        code = int(fields["C"])
-        if not 0 <= code <= 255:
-            continue
-        chars = glyphs.get(fields["N"])
+    for code, name in encoding.items():
+        chars = agl.get(name)
         if not chars or len(chars) != 1:
-            sys.exit(f"standard: glyph {fields['N']} at code {code} has no single character")
+            sys.exit(f"standard: glyph {name} at code {code} has no single character")
         row[code] = chars[0]
     return row
 

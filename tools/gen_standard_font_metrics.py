@@ -23,6 +23,8 @@ Usage: python3 tools/gen_standard_font_metrics.py [output.cc]
 import pathlib
 import sys
 
+from gen_glyph_list import AGLFN_DIR, URW_DIR, read_list
+
 try:
     from pdfminer.fontmetrics import FONT_METRICS
 except ImportError:
@@ -30,8 +32,6 @@ except ImportError:
     sys.path.append("/usr/lib/python3/dist-packages")
     from pdfminer.fontmetrics import FONT_METRICS
 
-URW_DIR = pathlib.Path("/usr/share/fonts/type1/urw-base35")
-GLYPH_LIST = pathlib.Path("/usr/share/aglfn/glyphlist.txt")
 
 FIRST_CODE = 32
 LAST_CODE = 126
@@ -63,25 +63,11 @@ CODE_TABLES = [
 ]
 
 
-def need(path, package):
-    if not path.is_file():
-        sys.exit(f"missing {path} (install {package})")
-
-
-def glyph_list():
-    need(GLYPH_LIST, "aglfn")
-    names = {}
-    for line in GLYPH_LIST.read_text(encoding="ascii").splitlines():
-        if line and not line.startswith("#"):
-            name, values = line.split(";")[:2]
-            names[name] = [int(v, 16) for v in values.split()]
-    return names
-
-
 def afm_glyphs(face):
     """(code, glyph name, width) of every glyph of a URW face."""
     path = URW_DIR / f"{face}.afm"
-    need(path, "fonts-urw-base35")
+    if not path.is_file():
+        sys.exit(f"missing {path} (install fonts-urw-base35)")
     for line in path.read_text(encoding="latin-1").splitlines():
         if not line.startswith("C "):
             continue
@@ -157,7 +143,7 @@ def render():
             out.append(f"    {chunk},  // {FIRST_CODE + start}")
         out.append("};")
         out.append("")
-    names = glyph_list()
+    names = read_list(AGLFN_DIR / "glyphlist.txt")
     for array_name, font_name, urw_face in CHAR_TABLES:
         pairs = char_widths(font_name, urw_face, names)
         out.append(f"// {font_name}: (character, width), sorted by character.")
