@@ -448,8 +448,8 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
     source.standard_builtin = BaseEncoding::kZapfDingbats;
   }
   // The program is the base encoding when no table is named, and decides
-  // the text of a symbolic TrueType font's codes (a non-symbolic one with a
-  // named encoding shows the glyphs of that encoding's characters).
+  // the text of a symbolic font's codes (a non-symbolic one with a named
+  // encoding shows the glyphs of that encoding's characters).
   std::optional<FontProgram> program;
   const bool named_base = encoding && encoding->base;
   const bool has_program =
@@ -457,8 +457,7 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
                      descriptor->find("FontFile3"));
   const bool cannot_do_without =
       metrics.widths.empty() || facts.descriptor_ascent == facts.descriptor_descent;
-  const bool truetype = has_program && descriptor->find("FontFile2") != nullptr;
-  const bool text_uses_program = has_program && (!named_base || (truetype && source.symbolic));
+  const bool text_uses_program = has_program && (!named_base || source.symbolic);
   if (has_program && (cannot_do_without || text_uses_program)) {
     // Without a ToUnicode map the first code shown needs the program.
     if (cannot_do_without || reading == ProgramReading::kNow || !metrics.to_unicode) {

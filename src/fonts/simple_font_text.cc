@@ -62,30 +62,45 @@ FT_UInt glyph_by_name_map(FT_Face face, char32_t c) {
   return FT_Get_Char_Index(face, c);
 }
 
-// Applies the base encoding; true when it is the program's own.
-bool apply_base(const SimpleFontTextSource& source, SimpleFontGlyphs& out, GlyphList list) {
-  std::optional<BaseEncoding> table = source.encoding ? source.encoding->base : std::nullopt;
-  const FontProgram* program = source.program;
-  if (!table && program && !program->truetype && has_builtin_encoding(program->face.get())) {
-    FT_Face face = program->face.get();
-    for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
-      const FT_UInt glyph = builtin_encoding_glyph(face, code);
-      if (glyph == 0) continue;
-      out.glyphs[code] = glyph;
-      std::u32string text = glyph_name_text(glyph_name(face, glyph), list);
-      if (!text.empty()) out.text[code] = std::move(text);
-    }
-    return true;
-  }
-  if (!table) table = source.standard_builtin;
-  if (!table) return false;
+void apply_table(BaseEncoding table, SimpleFontGlyphs& out) {
   for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
     out.text[code].clear();
-    if (std::optional<char32_t> c = base_encoding_char(*table, code)) {
+    if (std::optional<char32_t> c = base_encoding_char(table, code)) {
       append_char_or_letters(*c, out.text[code]);
     }
   }
-  return false;
+}
+
+// The glyphs of the program's own encoding and the text of their names,
+// over what the codes said before where a name means something.
+void apply_program_encoding(FT_Face face, SimpleFontGlyphs& out, GlyphList list) {
+  for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
+    const FT_UInt glyph = builtin_encoding_glyph(face, code);
+    if (glyph == 0) continue;
+    out.glyphs[code] = glyph;
+    std::u32string text = glyph_name_text(glyph_name(face, glyph), list);
+    if (!text.empty()) out.text[code] = std::move(text);
+  }
+}
+
+// Applies the base encoding: the named table, else the program's own
+// encoding, else a standard symbolic font's. A symbolic font's program
+// encoding goes over a named table. True when the program's encoding
+// placed the glyphs.
+bool apply_base(const SimpleFontTextSource& source, SimpleFontGlyphs& out, GlyphList list) {
+  const BaseEncoding* table =
+      source.encoding && source.encoding->base ? &*source.encoding->base : nullptr;
+  const FontProgram* program = source.program;
+  const bool program_encoding = program && !program->truetype &&
+                                has_builtin_encoding(program->face.get()) &&
+                                (!table || source.symbolic);
+  if (table) {
+    apply_table(*table, out);
+  } else if (!program_encoding && source.standard_builtin) {
+    apply_table(*source.standard_builtin, out);
+  }
+  if (program_encoding) apply_program_encoding(program->face.get(), out, list);
+  return program_encoding;
 }
 
 void apply_differences(const SimpleFontTextSource& source, SimpleFontGlyphs& out, GlyphList list) {

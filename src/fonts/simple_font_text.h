@@ -8,7 +8,8 @@
 //     program's built-in encoding (Type 1 and CFF programs), else the
 //     built-in encoding of the standard Symbol or ZapfDingbats font. A named
 //     table, and the built-in tables of Symbol and ZapfDingbats, are the
-//     whole truth about the codes they leave empty: those have no text;
+//     whole truth about the codes they leave empty: those have no text. The
+//     program's encoding of a symbolic font goes over a named table;
 //  3. the glyph names of "Differences", read as the Adobe Glyph List reads
 //     them (the ZapfDingbats list first for that font);
 //  4. for TrueType programs, the glyph the code really selects: when the

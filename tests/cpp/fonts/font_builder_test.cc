@@ -660,6 +660,15 @@ TEST(FontMetrics, Type1ProgramEncodingIsTheBase) {
                                  {"Encoding", N("WinAnsiEncoding")},
                                  {"FontDescriptor", descriptor}}));
   EXPECT_EQ(TextOf(named, 0x27), U"'");
+  // A symbolic font's program encoding goes over the named table where it
+  // places a glyph.
+  FontMetrics symbolic =
+      f.build(D({{"Subtype", N("Type1")},
+                 {"Encoding", N("WinAnsiEncoding")},
+                 {"FontDescriptor", Object(D({{"FontFile", Ref(5)}, {"Flags", I(4)}}))}}));
+  EXPECT_EQ(TextOf(symbolic, 0x27), U"\u2019");
+  EXPECT_EQ(TextOf(symbolic, 0xE9), U"\u00D8");
+  EXPECT_EQ(TextOf(symbolic, 0x80), U"\u20AC");  // no glyph there: the table's
   // No widths at all: the program's, by the glyph each code shows.
   EXPECT_EQ(glyph_width(named, 0xE9), 556);  // eacute
   EXPECT_EQ(named.glyph_scale, 0.001);
