@@ -328,6 +328,16 @@ TEST_F(ActualTextTest, ReplacesTheGlyphsItSpans) {
   }
 }
 
+TEST_F(ActualTextTest, ALongSequenceKeepsABoundedNumberOfGlyphs) {
+  const std::string glyphs(kMaxSpannedGlyphs + 1000, 'A');
+  ContentRun r =
+      run("BT /F1 10 Tf /Span <</ActualText (x)>> BDC (" + glyphs + ") Tj EMC (B) Tj ET");
+  ASSERT_EQ(chars_text(r.chars), "xB");
+  // The text covers the glyphs kept; the text matrix moved past all of them.
+  expect_box(r.chars[0], 0, -2, 5.0 * kMaxSpannedGlyphs, 8);
+  expect_box(r.chars[1], 5.0 * (kMaxSpannedGlyphs + 1000), -2, 5.0 * (kMaxSpannedGlyphs + 1001), 8);
+}
+
 TEST_F(TextShowTest, NearWhiteTextNeedsAContrastingFillUnderIt) {
   struct Case {
     const char* before;  // painted before the text

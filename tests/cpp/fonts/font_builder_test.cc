@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "fonts/cid_font.h"
 #include "fonts/font_metrics.h"
 #include "fonts/standard_fonts.h"
 #include "fonts/truetype_metrics.h"
@@ -781,6 +782,21 @@ TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
   EXPECT_EQ(TextOf(program, 4), U"");        // beyond the map
   descendant.set("CIDToGIDMap", N("Identity"));
   EXPECT_EQ(TextOf(f.build(Type0(N("Identity-H"), descendant)), 1), U"\u65E5");
+}
+
+TEST(FontMetrics, HostileCidToGidMapIsCutAtTheCidRange) {
+  Fixture f;
+  f.doc.objects[{5, 0}] =
+      Object(Stream{TrueTypeProgram({"A"}, {{3, 1, {{0x41, 1}}}}), Dictionary{}});
+  std::string map;
+  for (int cid = 0; cid < 100000; ++cid) map += std::string("\x00\x01", 2);
+  f.doc.objects[{6, 0}] = Object(Stream{map, Dictionary{}});
+  FontMetrics font =
+      f.build(Type0(N("Identity-H"), D({{"Subtype", N("CIDFontType2")},
+                                        {"CIDToGIDMap", Ref(6)},
+                                        {"FontDescriptor", Object(D({{"FontFile2", Ref(5)}}))}})));
+  EXPECT_EQ(font.cid_text.size(), kMaxCids);
+  EXPECT_EQ(TextOf(font, 0xFFFF), U"A");
 }
 
 TEST(FontMetrics, VerticalFontsReadW2AndDW2) {
