@@ -259,14 +259,14 @@ struct FontFacts {
   // glyph each code shows; nothing when it was not opened.
   std::optional<TtfMetrics> program_metrics;
   bool program_truetype = false;
-  // The text of each code of a simple font (empty for composite fonts).
-  std::vector<std::u32string> simple_text;
 };
 
 // Width source and glyph scale, the height check of standard fonts, the
 // built-in metrics of non-embedded standard fonts and the last-resort widths.
-void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts,
+// True when `widths` are still the ones the font dictionary gave.
+bool settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts,
                                document::DecodedStreamCache& cache, FontMetrics& metrics) {
+  bool own_widths = !metrics.widths.empty();
   const double scale0 = metrics.cid_widths.empty() ? facts.scale.a : kDefaultScale;
   const Dictionary& program = *facts.program_dict;
 
@@ -332,6 +332,7 @@ void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts
       if (!has_positive_width(metrics.widths) && metrics.cid_widths.empty()) {
         metrics.widths = builtin->widths;
         metrics.first_char = 0;
+        own_widths = false;
       }
       if (metrics.default_width < 1) metrics.default_width = builtin->default_width;
     }
@@ -341,21 +342,22 @@ void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts
     metrics.widths = builtin->widths;
     metrics.first_char = 0;
   }
+  return own_widths;
 }
 
 // The width of a simple font's code when the font's own widths give none,
 // in the font's glyph units: the program's glyph, else the tables of a
 // standard font with the same metrics; 0 when neither knows one.
-double code_width_from_other_sources(const FontFacts& facts,
-                                     const std::optional<Base14Spec>& compatible, uint32_t code,
-                                     double glyph_scale) {
+double code_width_from_other_sources(const FontFacts& facts, const FontMetrics& metrics,
+                                     const std::optional<Base14Spec>& compatible, uint32_t code) {
+  const double glyph_scale = metrics.glyph_scale;
   if (facts.program_metrics && code < facts.program_metrics->widths.size()) {
     const double w = facts.program_metrics->widths[code];
     if (w > 0) return w * facts.program_metrics->glyph_scale / glyph_scale;
   }
   if (compatible) {
     const std::u32string_view text =
-        code < facts.simple_text.size() ? std::u32string_view(facts.simple_text[code]) : U"";
+        code < metrics.simple_text.size() ? std::u32string_view(metrics.simple_text[code]) : U"";
     if (std::optional<double> w = standard_glyph_width(*compatible, code, text)) {
       return *w * kDefaultScale / glyph_scale;
     }
@@ -368,16 +370,15 @@ double code_width_from_other_sources(const FontFacts& facts,
 // "MissingWidth", else a width from the program or a metric-compatible
 // standard font. Widths taken from elsewhere (a program, the built-in
 // tables) are completed where they are 0 and the code has text.
-void complete_simple_widths(const FontFacts& facts, bool widths_from_dictionary,
-                            FontMetrics& metrics) {
+void complete_simple_widths(const FontFacts& facts, bool own_widths, FontMetrics& metrics) {
   if (!(std::fabs(metrics.glyph_scale) > 1e-9)) return;
   const std::optional<Base14Spec> compatible =
       facts.base_font ? metric_compatible_spec(*facts.base_font) : std::nullopt;
   if (!facts.program_metrics && !compatible && !facts.missing_width) return;
   auto has_text = [&](uint32_t code) {
-    return code >= facts.simple_text.size() || !facts.simple_text[code].empty();
+    return code >= metrics.simple_text.size() || !metrics.simple_text[code].empty();
   };
-  if (widths_from_dictionary) {
+  if (own_widths) {
     std::vector<double> fallback(kSimpleCodeCount, 0.0);
     bool any = false;
     for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
@@ -387,7 +388,7 @@ void complete_simple_widths(const FontFacts& facts, bool widths_from_dictionary,
         continue;
       }
       double w = facts.missing_width.value_or(0);
-      if (w <= 0) w = code_width_from_other_sources(facts, compatible, code, metrics.glyph_scale);
+      if (w <= 0) w = code_width_from_other_sources(facts, metrics, compatible, code);
       fallback[code] = w;
       any = any || w != 0;
     }
@@ -398,7 +399,7 @@ void complete_simple_widths(const FontFacts& facts, bool widths_from_dictionary,
   metrics.widths.resize(kSimpleCodeCount, 0.0);
   for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
     if (metrics.widths[code] != 0 || !has_text(code)) continue;
-    double w = code_width_from_other_sources(facts, compatible, code, metrics.glyph_scale);
+    double w = code_width_from_other_sources(facts, metrics, compatible, code);
     if (w <= 0) w = facts.missing_width.value_or(0);
     metrics.widths[code] = w;
   }
@@ -472,7 +473,6 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
     facts.program_metrics = program_metrics(*program, glyphs);
     facts.program_truetype = program->truetype;
   }
-  facts.simple_text = glyphs.text;
   metrics.simple_text = std::move(glyphs.text);
 }
 
@@ -527,7 +527,6 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
     metrics.first_char = first->as_integer().value_or(0);
   }
   metrics.widths = read_widths(doc, font);
-  const bool widths_from_dictionary = !metrics.widths.empty();
   facts.scale = read_font_matrix(doc, font);
 
   const Dictionary* descriptor = resolved_dict(doc, font, "FontDescriptor");
@@ -572,8 +571,8 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
                      reading, facts, metrics);
   }
 
-  settle_widths_and_metrics(doc, facts, cache, metrics);
-  if (!is_composite(metrics)) complete_simple_widths(facts, widths_from_dictionary, metrics);
+  const bool own_widths = settle_widths_and_metrics(doc, facts, cache, metrics);
+  if (!is_composite(metrics)) complete_simple_widths(facts, own_widths, metrics);
   if (facts.has_descriptor) give_glyphs_height(facts, metrics);
   metrics.sorted_cid_widths = sorted_width_ranges(metrics.cid_widths);
   if (!metrics.sorted_cid_widths && metrics.cid_widths.size() > kMaxScannedCidWidths) {

@@ -401,7 +401,9 @@ TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
                                 {"FirstChar", I(32)},
                                 {"Widths", NumberArray({0, 0, 0})},
                                 {"FontDescriptor", Object(D({{"Ascent", I(900)}}))}}));
-  EXPECT_EQ(bold.widths, times.widths);
+  ASSERT_EQ(bold.widths.size(), times.widths.size());
+  for (uint32_t code = 32; code < 127; ++code) EXPECT_EQ(bold.widths[code], times.widths[code]);
+  EXPECT_EQ(bold.widths[0xE9], 444);  // beyond ASCII, by the glyph's character
   EXPECT_EQ(bold.first_char, 0);
   EXPECT_EQ(glyph_width(bold, 'A'), 722);
   EXPECT_EQ(bold.ascent, 683);
