@@ -474,6 +474,16 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
     facts.program_truetype = program->truetype;
   }
   metrics.simple_text = std::move(glyphs.text);
+  // The ToUnicode map goes over the encoding: each code then finds its text
+  // in one place.
+  if (metrics.to_unicode) {
+    for (const auto& [code, text] : metrics.to_unicode->map) {
+      if (code >= kSimpleCodeCount) continue;
+      metrics.simple_text[code] = text;
+      metrics.to_unicode_codes.set(code);
+    }
+  }
+  for (std::u32string& text : metrics.simple_text) std::erase_if(text, is_hidden_code_char);
 }
 
 // CID text sources and vertical metrics of a composite font's descendant.

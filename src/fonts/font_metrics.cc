@@ -135,7 +135,7 @@ VerticalMetrics vertical_metrics(const FontMetrics& font, uint32_t cid, double w
 
 bool needs_program(const FontMetrics& font, const CharCode& code) {
   if (!font.program_pending) return false;
-  if (!font.to_unicode || !font.to_unicode->map.contains(code.code)) return true;
+  if (code.code >= font.to_unicode_codes.size() || !font.to_unicode_codes[code.code]) return true;
   const int64_t c = code.code;
   return c < font.first_char || static_cast<uint64_t>(c - font.first_char) >= font.widths.size();
 }
@@ -165,6 +165,14 @@ void append_cid_text(const FontMetrics& font, const CharCode& code, std::u32stri
 }  // namespace
 
 void code_text(const FontMetrics& font, const CharCode& code, std::u32string& out) {
+  if (!font.simple_text.empty() && !is_composite(font)) {
+    if (code.code < font.simple_text.size()) {
+      out.assign(font.simple_text[code.code]);
+    } else {
+      out.clear();
+    }
+    return;
+  }
   out.clear();
   if (font.to_unicode && !font.to_unicode->map.empty()) {
     auto it = font.to_unicode->map.find(code.code);
@@ -175,8 +183,6 @@ void code_text(const FontMetrics& font, const CharCode& code, std::u32string& ou
   }
   if (is_composite(font)) {
     append_cid_text(font, code, out);
-  } else if (code.code < font.simple_text.size()) {
-    append_shown(font.simple_text[code.code], out);
   } else if (std::optional<char32_t> c = win_ansi_char(code.code)) {
     out.push_back(*c);
   }

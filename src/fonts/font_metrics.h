@@ -6,6 +6,7 @@
 #ifndef TRESSA_FONTS_FONT_METRICS_H_
 #define TRESSA_FONTS_FONT_METRICS_H_
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -79,9 +80,13 @@ struct FontMetrics {
   std::optional<EncodingMap> encoding;
   // The predefined CMap a composite font names instead ("90ms-RKSJ-H").
   std::optional<PredefinedCMap> predefined_cmap;
-  // Text of each code of a simple font (256 entries) from its encoding and
-  // program; empty: WinAnsi by code value.
+  // Text of each code of a simple font (256 entries), the characters
+  // is_hidden_code_char names left out: the ToUnicode entry when the map
+  // holds the code, else what its encoding and program give. Empty: the
+  // code's text is looked up as for composite fonts (see code_text).
   std::vector<std::u32string> simple_text;
+  // The codes of a simple font that its ToUnicode map holds.
+  std::bitset<256> to_unicode_codes;
   // Characters of a composite font's CIDs, indexed by CID (0: none), read
   // from its embedded program.
   std::vector<char32_t> cid_text;
@@ -176,13 +181,14 @@ bool needs_program(const FontMetrics& font, const CharCode& code);
 inline bool is_hidden_code_char(char32_t c) { return c < 0x20 || c == 0xFFFD; }
 
 // Writes the text of `code` (the code as read from the string, not the
-// width code) into `out`, replacing its contents:
+// width code) into `out`, replacing its contents: the `simple_text` entry
+// of a simple font that has them; otherwise
 //  1. the ToUnicode string when the font's ToUnicode map is non-empty and
 //     holds the code's value;
 //  2. for a composite font, the character of the code's CID: from
 //     `cid_text` when the font has one, else from `collection`; a
 //     composite font with neither decodes codes up to 255 with WinAnsi;
-//  3. for a simple font, its `simple_text` entry (WinAnsi when it has none).
+//  3. for a simple font, WinAnsi.
 // Characters is_hidden_code_char names are left out (possibly leaving
 // nothing). Reuse `out` across calls so that no call allocates once it has
 // grown to the longest mapping.
