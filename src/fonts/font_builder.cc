@@ -414,22 +414,28 @@ bool is_symbolic(const Dictionary* descriptor) {
 }
 
 // Metrics of an opened simple-font program: the advance of the glyph each
-// code shows, the ascender and descender, and the scale of its units.
+// code shows (only for the codes the font's own widths leave out, as no
+// other code asks for it), the ascender and descender, and the scale of its
+// units.
 std::optional<TtfMetrics> program_metrics(const FontProgram& program,
-                                          const SimpleFontGlyphs& glyphs) {
+                                          const SimpleFontGlyphs& glyphs,
+                                          const FontMetrics& metrics) {
   FT_Face face = program.face.get();
   if (face->units_per_EM == 0) return std::nullopt;
-  TtfMetrics metrics;
-  metrics.widths.assign(kSimpleCodeCount, 0.0);
+  TtfMetrics out;
+  out.widths.assign(kSimpleCodeCount, 0.0);
   for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
-    if (glyphs.glyphs[code] != 0) {
-      metrics.widths[code] = glyph_advance(face, glyphs.glyphs[code]).value_or(0);
+    const int64_t c = code;
+    const bool own = c >= metrics.first_char &&
+                     static_cast<uint64_t>(c - metrics.first_char) < metrics.widths.size();
+    if (!own && glyphs.glyphs[code] != 0) {
+      out.widths[code] = glyph_advance(face, glyphs.glyphs[code]).value_or(0);
     }
   }
-  metrics.ascent = face->ascender;
-  metrics.descent = face->descender;
-  metrics.glyph_scale = 1.0 / face->units_per_EM;
-  return metrics;
+  out.ascent = face->ascender;
+  out.descent = face->descender;
+  out.glyph_scale = 1.0 / face->units_per_EM;
+  return out;
 }
 
 // Text and program metrics of a simple font. The program is read when
@@ -470,7 +476,7 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
   source.program = program ? &*program : nullptr;
   SimpleFontGlyphs glyphs = simple_font_glyphs(source);
   if (program) {
-    facts.program_metrics = program_metrics(*program, glyphs);
+    facts.program_metrics = program_metrics(*program, glyphs, metrics);
     facts.program_truetype = program->truetype;
   }
   metrics.simple_text = std::move(glyphs.text);
