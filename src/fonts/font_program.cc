@@ -84,10 +84,13 @@ std::optional<FontProgram> open_font_program(const parser::PdfDoc& doc,
 
 bool has_builtin_encoding(FT_Face face) { return builtin_charmap(face) != nullptr; }
 
-FT_UInt builtin_encoding_glyph(FT_Face face, uint32_t code) {
+std::array<FT_UInt, 256> builtin_encoding_glyphs(FT_Face face) {
+  std::array<FT_UInt, 256> glyphs{};
   FT_CharMap charmap = builtin_charmap(face);
-  if (!charmap || FT_Set_Charmap(face, charmap) != 0) return 0;
-  return FT_Get_Char_Index(face, code);
+  if (!charmap || FT_Set_Charmap(face, charmap) != 0) return glyphs;
+  for (uint32_t code = 0; code < glyphs.size(); ++code)
+    glyphs[code] = FT_Get_Char_Index(face, code);
+  return glyphs;
 }
 
 FT_UInt cmap_glyph(FT_Face face, uint16_t platform, uint16_t encoding, uint32_t code) {

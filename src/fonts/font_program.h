@@ -12,6 +12,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -64,9 +65,9 @@ std::optional<FontProgram> open_font_program(const parser::PdfDoc& doc,
                                              const model::Dictionary& descriptor,
                                              document::DecodedStreamCache& streams);
 
-// The glyph `code` selects in the program's built-in encoding (the Adobe
-// encoding of a Type 1 or CFF program); 0 for none.
-FT_UInt builtin_encoding_glyph(FT_Face face, uint32_t code);
+// The glyph each one-byte code selects in the program's built-in encoding
+// (the Adobe encoding of a Type 1 or CFF program); 0 for none.
+std::array<FT_UInt, 256> builtin_encoding_glyphs(FT_Face face);
 
 // True when the program has a built-in encoding (see above).
 bool has_builtin_encoding(FT_Face face);

@@ -74,8 +74,9 @@ void apply_table(BaseEncoding table, SimpleFontGlyphs& out) {
 // The glyphs of the program's own encoding and the text of their names,
 // over what the codes said before where a name means something.
 void apply_program_encoding(FT_Face face, SimpleFontGlyphs& out, GlyphList list) {
+  const std::array<FT_UInt, kSimpleCodeCount> glyphs = builtin_encoding_glyphs(face);
   for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
-    const FT_UInt glyph = builtin_encoding_glyph(face, code);
+    const FT_UInt glyph = glyphs[code];
     if (glyph == 0) continue;
     out.glyphs[code] = glyph;
     std::u32string text = glyph_name_text(glyph_name(face, glyph), list);
