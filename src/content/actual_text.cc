@@ -5,6 +5,7 @@
 
 #include "base/pdf_text_string.h"
 #include "base/unicode_text.h"
+#include "text/text_direction.h"
 
 namespace tressa::content {
 namespace {
@@ -99,12 +100,12 @@ void emit_actual_text(const ActualTextSpan& span, uint64_t page_index, uint64_t&
     const bool white = base::is_white_space(c);
     const size_t index = white ? (next == 0 ? 0 : next - 1) : next;
     const geometry::Rect& box = boxes.empty() ? span.glyphs.front().box : boxes[index];
-    const double font_size =
-        span.glyphs[std::min(index * m / std::max<size_t>(visible, 1), m - 1)].font_size;
+    const SpannedGlyph& glyph =
+        span.glyphs[std::min(index * m / std::max<size_t>(visible, 1), m - 1)];
     --chars_left;
     text::show_text_for_block_accumulator(
-        font_size, text::CharBBox{page_index, box.min_y, box.min_x, box.max_y, box.max_x, c},
-        accumulator);
+        glyph.font_size, text::CharBBox{page_index, box.min_y, box.min_x, box.max_y, box.max_x, c},
+        accumulator, text::direction_of_advance(glyph.direction.x, glyph.direction.y));
     if (!white) ++next;
   }
 }

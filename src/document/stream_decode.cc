@@ -1,5 +1,6 @@
 #include "document/stream_decode.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "filters/flate.h"
@@ -41,7 +42,9 @@ std::optional<std::string> decode_stream(const parser::PdfDoc& doc, const Object
   const auto* stream = doc.resolve(object).as_stream();
   if (!stream) return std::nullopt;
   const std::string* filter = filter_name(doc, stream->dict);
-  if (filter && *filter == "FlateDecode") return filters::flate_decode(stream->data, max_bytes);
+  if (filter && *filter == "FlateDecode") {
+    return filters::flate_decode(stream->data, std::min(max_bytes, filters::kMaxInflatedSize));
+  }
   return stream->data.substr(0, max_bytes);
 }
 

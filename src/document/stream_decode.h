@@ -26,7 +26,7 @@ const model::Object& resolve_object_reference_chain(const parser::PdfDoc& doc,
 
 // The decoded data of `object` (a Stream, or a Reference to one), or nullopt:
 // its first `max_bytes` bytes, all of it when it is shorter. Inflation stops
-// at `max_bytes`.
+// at `max_bytes`, and never goes past filters::kMaxInflatedSize.
 std::optional<std::string> decode_stream(const parser::PdfDoc& doc, const model::Object& object,
                                          size_t max_bytes = filters::kMaxInflatedSize);
 

@@ -35,6 +35,10 @@ struct ExtractTextOptions {
   bool page_rects = false;                    // produce one rectangle per page
   bool diagnostics = false;                   // record image draws and compute the diagnostics
   std::optional<ParallelMode> parallel_mode;  // absent: the environment decides
+  // Keep text in render mode 3 (neither filled nor stroked), the invisible
+  // text layer that OCR tools put over a scanned page; it is then judged by
+  // the clip, colour and alpha rules of filled text. Render mode 7 stays out.
+  bool ocr_layer = false;
 };
 
 struct ExtractTextResult {
@@ -59,23 +63,29 @@ const model::Object* find_catalog(const parser::PdfDoc& doc);
 std::vector<model::Object> collect_pages(const parser::PdfDoc& doc);
 
 // What every page's work reads besides the document: the page's share of
-// the work bounds, and the content streams that several pages use (decoded
+// the work bounds, the content streams that several pages use (decoded
 // once through the stream cache; a stream of one page only is decoded for
-// that page alone and not kept).
+// that page alone and not kept), and the document's interactive form.
 struct PageWorkLimits {
   content::PageBudget budget;
   std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
+  const model::Dictionary* acro_form = nullptr;
 };
+
+// The catalog's AcroForm dictionary (looked up once), or nullptr.
+const model::Dictionary* find_acro_form(const parser::PdfDoc& doc);
 
 // The limits for the pages of a walk_page_tree list.
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);
 
 // Interprets one page: its content streams, then its annotation appearances.
+// `ocr_layer` keeps render mode 3 text (see ExtractTextOptions).
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, text::BlockAccumulator& accumulator,
                              text::LargeImageDiagnosticsAccumulator* large_images,
                              fonts::FontCache& fonts, document::DecodedStreamCache& streams,
-                             const PageWorkLimits& limits = PageWorkLimits{});
+                             const PageWorkLimits& limits = PageWorkLimits{},
+                             bool ocr_layer = false);
 
 // One page of a parallel run: in page space, or in document coordinates
 // (empty boxes dropped) when the run was given the page geometries.
@@ -99,7 +109,8 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
 
 // Converts blocks (and, when given, their parallel character lists) from
 // page space into document coordinates, dropping every box that ends up
-// without area; a dropped block takes its characters with it.
+// without area; a dropped block takes its characters with it. A block's
+// direction is turned with its page's rotation.
 void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text::BlockChars* chars,
                                      std::span<const document::PageGeometry> pages);
 

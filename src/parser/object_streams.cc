@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "filters/flate.h"
 #include "parser/object_header_scan.h"
@@ -20,13 +21,6 @@ using model::Object;
 // quadratic in the data size.
 constexpr size_t kObjectStreamReadFactor = 4;
 constexpr size_t kObjectStreamReadSlack = size_t{1} << 20;
-
-bool is_object_stream(const Object& object) {
-  const auto* stream = object.as_stream();
-  if (!stream || stream->dict.empty()) return false;
-  const Object* type = stream->dict.find("Type");
-  return type && type->is_name("ObjStm");
-}
 
 bool is_flate(const model::Dictionary& dict) {
   const Object* filter = dict.find("Filter");
@@ -98,17 +92,36 @@ std::vector<std::pair<int64_t, int64_t>> read_object_stream_pairs(std::string_vi
   return pairs;
 }
 
-void unpack_object_streams(ObjectMap& objects) {
-  std::vector<model::ObjectId> ids;
-  for (const auto& [id, object] : objects) {
-    if (is_object_stream(object)) ids.push_back(id);
+bool is_object_stream(const Object& object) {
+  const auto* stream = object.as_stream();
+  if (!stream || stream->dict.empty()) return false;
+  const Object* type = stream->dict.find("Type");
+  return type && type->is_name("ObjStm");
+}
+
+void unpack_object_streams(ObjectMap& objects, const ObjectStreamOffsets& defined_at) {
+  std::unordered_map<model::ObjectId, size_t, model::ObjectIdHash> offset_of;
+  for (const auto& [offset, id] : defined_at) {
+    auto [it, inserted] = offset_of.try_emplace(id, offset);
+    if (!inserted) it->second = std::max(it->second, offset);
   }
-  std::sort(ids.begin(), ids.end());
+  // Newest first: known offsets descending, then the others by identifier.
+  std::vector<std::pair<model::ObjectId, std::optional<size_t>>> ids;
+  for (const auto& [id, object] : objects) {
+    if (!is_object_stream(object)) continue;
+    auto it = offset_of.find(id);
+    ids.emplace_back(id, it == offset_of.end() ? std::nullopt : std::optional<size_t>(it->second));
+  }
+  std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) {
+    if (a.second.has_value() != b.second.has_value()) return a.second.has_value();
+    if (a.second && *a.second != *b.second) return *a.second > *b.second;
+    return a.first < b.first;
+  });
   // Objects are added to the table as they are read. That equals collecting
   // them apart and adding them at the end: an object stream never replaces an
   // entry, and a later object stream skips identifiers an earlier one added.
   // The stream data stays in place meanwhile (map nodes do not move).
-  for (model::ObjectId id : ids) {
+  for (const auto& [id, offset] : ids) {
     unpack_one(objects, std::get<model::Stream>(objects.at(id).value));
   }
 }
