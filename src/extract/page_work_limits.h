@@ -1,0 +1,62 @@
+// How a document's work bounds are shared among its pages, worked out before
+// any page runs so that a page's share does not depend on the order in which
+// pages run: half equally, half by the stored size of the streams each page
+// reads (its content streams, the Forms its resources name and its
+// annotations' appearances), a stream read by several pages counting for
+// each a part. A long document of small pages leaves its few dense pages
+// enough to finish.
+#ifndef TRESSA_EXTRACT_PAGE_WORK_LIMITS_H_
+#define TRESSA_EXTRACT_PAGE_WORK_LIMITS_H_
+
+#include <cstddef>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "content/work_budget.h"
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+
+namespace tressa::extract {
+
+// Forms read through one XObject dictionary when weighing pages, and Form
+// entries looked at for the whole document; past them a page weighs only its
+// own streams.
+inline constexpr size_t kMaxWeighedFormsPerResources = 1024;
+inline constexpr size_t kMaxWeighedFormEntries = size_t{1} << 20;
+
+// What every page's work reads besides the document: the page's share of
+// the work bounds, and the content streams that several pages use (decoded
+// once through the stream cache; a stream of one page only is decoded for
+// that page alone and not kept).
+struct PageWorkLimits {
+  // One per page; a page without one has the per-page caps.
+  std::vector<content::PageBudget> budgets;
+  std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
+
+  content::PageBudget budget(size_t page_index) const {
+    return page_index < budgets.size() ? budgets[page_index] : content::PageBudget{};
+  }
+};
+
+// The limits for the pages of a walk_page_tree list.
+PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);
+
+// Calls `visit` for each part of a page's Contents entry (looked up once):
+// the elements of an Array in order, any other value itself.
+template <typename Visit>
+void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& page,
+                           Visit&& visit) {
+  const model::Object* entry = page.find("Contents");
+  if (!entry) return;
+  const model::Object& contents = doc.resolve(*entry);
+  if (const model::Array* parts = contents.as_array()) {
+    for (const model::Object& part : *parts) visit(part);
+  } else {
+    visit(contents);
+  }
+}
+
+}  // namespace tressa::extract
+
+#endif  // TRESSA_EXTRACT_PAGE_WORK_LIMITS_H_
