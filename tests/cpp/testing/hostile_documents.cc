@@ -144,6 +144,29 @@ std::string object_stream_bomb(size_t inflated_size) {
   return writer.finish(obj::dictionary({{"Root", obj::ref(1)}}), XrefKind::Missing);
 }
 
+std::string fonts_sharing_one_cmap(int fonts) {
+  PdfWriter writer;
+  const uint32_t cmap = writer.add_stream(
+      "1 begincodespacerange <000000> <03FFFF> endcodespacerange\n"
+      "4 beginbfrange <000000> <00FFFF> <0041> <010000> <01FFFF> <0042>\n"
+      "<020000> <02FFFF> <0043> <030000> <03FFFF> <0044> endbfrange");
+  model::Dictionary font_resources;
+  std::string content = "BT ";
+  for (int i = 0; i < fonts; ++i) {
+    const std::string name = "F" + std::to_string(i);
+    font_resources.set(name, obj::ref(writer.add(obj::dict({{"Type", obj::name("Font")},
+                                                            {"Subtype", obj::name("Type1")},
+                                                            {"BaseFont", obj::name("Helvetica")},
+                                                            {"ToUnicode", obj::ref(cmap)}}))));
+    content += "/" + name + " 10 Tf <000041> Tj ";
+  }
+  PageSpec page;
+  page.contents = {content + "ET"};
+  page.resources = obj::dictionary({{"Font", Object(std::move(font_resources))}});
+  const uint32_t catalog = add_page_tree(writer, {page});
+  return writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+}
+
 std::vector<HostileDocument> hostile_documents() {
   constexpr size_t kMiB = size_t{1} << 20;
   return {
@@ -152,6 +175,7 @@ std::vector<HostileDocument> hostile_documents() {
       {"content_1GiB", pages_sharing_one_content(1024 * kMiB, 1)},
       {"content_1GiB_8_pages", pages_sharing_one_content(1024 * kMiB, 8)},
       {"object_stream_1GiB", object_stream_bomb(1024 * kMiB)},
+      {"fonts_100_one_cmap", fonts_sharing_one_cmap(100)},
   };
 }
 

@@ -38,17 +38,24 @@ std::string pages_sharing_one_content(size_t content_size, int pages);
 // space.
 std::string object_stream_bomb(size_t inflated_size);
 
+// One page showing a character in each of `fonts` fonts, all of whose
+// ToUnicode entries name the same small stream of four ranges that store
+// the most codes a CMap may hold.
+std::string fonts_sharing_one_cmap(int fonts);
+
 struct HostileDocument {
   std::string name;
   std::string bytes;
 };
 
-// The five inputs that break the cost a reader expects today:
+// The inputs that break the cost a reader expects today:
 //   listed_110x_1MiB      a page listed 110 times, 1 MiB of q Q (about 2 KB)
 //   listed_64x_8MiB       a page listed 64 times, 8 MiB of q Q (about 9 KB)
 //   content_1GiB          one page, content inflating to 1 GiB (about 1 MB)
 //   content_1GiB_8_pages  the same stream on 8 pages
 //   object_stream_1GiB    an object stream inflating to 1 GiB
+//   fonts_100_one_cmap    100 fonts sharing one ToUnicode stream that maps
+//                         2^18 codes (about 12 KB)
 std::vector<HostileDocument> hostile_documents();
 
 }  // namespace tressa::testing
