@@ -23,6 +23,7 @@ namespace {
 using content::PageBudget;
 using model::Object;
 namespace obj = testing::obj;
+using testing::joined_text;
 using testing::PdfWriter;
 
 constexpr size_t kMiB = size_t{1} << 20;
@@ -195,6 +196,35 @@ TEST(PageWorkLimits, DocumentsWhoseWorkFarExceedsTheirSize) {
     EXPECT_EQ(read.objects.size(), 3u);
     EXPECT_LT(read.decoded_bytes, kMiB);
   }
+}
+
+// One page whose Flate content shows "Start", holds a comment of `padding`
+// bytes and then shows "End".
+std::string padded_page(size_t padding) {
+  PdfWriter writer;
+  const std::string_view first = "BT /F1 10 Tf 72 700 Td (Start) Tj ET\n%";
+  const std::string_view last = "\nBT /F1 10 Tf 72 600 Td (End) Tj ET";
+  testing::PageSpec page;
+  page.extra = obj::dictionary(
+      {{"Contents",
+        obj::ref(writer.add(obj::stream(
+            testing::deflate_repeated({{first, first.size()}, {"x", padding}, {last, last.size()}}),
+            obj::dictionary({{"Filter", obj::name("FlateDecode")}}))))}});
+  const uint32_t catalog = testing::add_page_tree(writer, {page});
+  return writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+}
+
+TEST(PageWorkLimits, ContentPastTheDocumentBudgetIsNotInterpreted) {
+  // The budget of a one-page file of this size: a multiple of the size plus
+  // the fixed part, far below the per-page cap.
+  const parser::PdfDoc doc = parse(padded_page(16 * kMiB));
+  const uint64_t budget = page_work_limits(doc, collect_pages(doc)).budget(0).content_bytes;
+  EXPECT_EQ(budget, content::document_budget(doc.source.file_bytes).content_bytes);
+  EXPECT_LT(budget, content::kMaxContentBytesPerPage);
+  // A file whose content ends 1 MiB within its budget, and one whose content
+  // runs 1 MiB past it (their sizes, and so their budgets, differ by far less).
+  EXPECT_EQ(joined_text(testing::extract_pdf(padded_page(budget - kMiB)).blocks), "Start End");
+  EXPECT_EQ(joined_text(testing::extract_pdf(padded_page(budget + kMiB)).blocks), "Start");
 }
 
 }  // namespace
