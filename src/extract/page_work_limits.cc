@@ -24,18 +24,18 @@ const Object* xobjects_of(const parser::PdfDoc& doc, const Object* resources_ent
 }
 
 // The Forms an XObject dictionary names, and those their own resources name
-// in turn, each once, within the bounds above; `entries_left` counts down the
-// document's Form entries.
+// in turn, each once, while `entries_left`, which counts down the document's
+// XObject entries, lasts.
 std::vector<ObjectId> forms_reached(const parser::PdfDoc& doc, const Object* xobjects,
                                     size_t& entries_left) {
   std::vector<ObjectId> forms;
   std::unordered_set<ObjectId, model::ObjectIdHash> seen;
   std::vector<const Object*> pending = {xobjects};
-  while (!pending.empty() && forms.size() < kMaxWeighedFormsPerResources) {
+  while (!pending.empty() && entries_left > 0) {
     const model::Dictionary* dict = pending.back()->as_dict();
     pending.pop_back();
     for (const auto& [name, value] : dict->entries) {
-      if (entries_left == 0 || forms.size() >= kMaxWeighedFormsPerResources) break;
+      if (entries_left == 0) break;
       --entries_left;
       const model::Reference* ref = value.as_reference();
       const model::Stream* stream = ref ? doc.resolve(value).as_stream() : nullptr;
@@ -52,12 +52,18 @@ std::vector<ObjectId> forms_reached(const parser::PdfDoc& doc, const Object* xob
 }
 
 // The streams one page reads by itself: its content streams and its
-// annotations' appearances.
-std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictionary& page) {
+// annotations' appearances (while `entries_left`, which counts down the
+// document's annotations, lasts).
+std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictionary& page,
+                                  size_t& entries_left) {
   std::vector<ObjectId> ids;
   for_each_content_part(doc, page, [&](const Object& part) {
     if (const model::Reference* ref = part.as_reference()) ids.push_back(ref->id());
   });
+  const Object* annots = page.find("Annots");
+  const model::Array* list = annots ? doc.resolve(*annots).as_array() : nullptr;
+  if (!list || list->size() > entries_left) return ids;
+  entries_left -= list->size();
   for (const content::AnnotationJob& job : content::collect_annotation_jobs(doc, page)) {
     if (const model::Reference* ref = job.key->as_reference()) ids.push_back(ref->id());
   }
@@ -80,7 +86,7 @@ PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Objec
   std::unordered_map<const Object*, FormGroup> groups;
   std::vector<std::vector<ObjectId>> page_streams(pages.size());
   std::vector<const Object*> page_xobjects(pages.size(), nullptr);
-  size_t form_entries_left = kMaxWeighedFormEntries;
+  size_t entries_left = kMaxWeighedEntries;
   for (size_t i = 0; i < pages.size(); ++i) {
     const model::Dictionary* page = pages[i].as_dict();
     if (!page) continue;
@@ -89,13 +95,13 @@ PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Objec
         if (++content_uses[ref->id()] == 2) limits.shared_contents.insert(ref->id());
       }
     });
-    page_streams[i] = own_streams(doc, *page);
+    page_streams[i] = own_streams(doc, *page, entries_left);
     for (ObjectId id : page_streams[i]) ++uses[id];
     const Object* xobjects = xobjects_of(doc, page->find("Resources"));
     if (!xobjects) continue;
     page_xobjects[i] = xobjects;
     auto [group, added] = groups.try_emplace(xobjects);
-    if (added) group->second.forms = forms_reached(doc, xobjects, form_entries_left);
+    if (added) group->second.forms = forms_reached(doc, xobjects, entries_left);
     ++group->second.pages;
   }
   for (const auto& [xobjects, group] : groups) {

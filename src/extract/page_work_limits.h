@@ -19,11 +19,9 @@
 
 namespace tressa::extract {
 
-// Forms read through one XObject dictionary when weighing pages, and Form
-// entries looked at for the whole document; past them a page weighs only its
-// own streams.
-inline constexpr size_t kMaxWeighedFormsPerResources = 1024;
-inline constexpr size_t kMaxWeighedFormEntries = size_t{1} << 20;
+// XObject and annotation entries looked at when weighing the pages of a
+// document; past them a page weighs only its content streams.
+inline constexpr size_t kMaxWeighedEntries = size_t{1} << 18;
 
 // What every page's work reads besides the document: the page's share of
 // the work bounds, and the content streams that several pages use (decoded

@@ -227,5 +227,43 @@ TEST(PageWorkLimits, ContentPastTheDocumentBudgetIsNotInterpreted) {
   EXPECT_EQ(joined_text(testing::extract_pdf(padded_page(budget + kMiB)).blocks), "Start");
 }
 
+TEST(PageWorkLimits, WeighingStopsAfterItsEntries) {
+  // 300 pages, each naming the same 1,000 Forms in an XObject dictionary of
+  // its own: past kMaxWeighedEntries entries, later pages are weighed
+  // without their Forms, and get no more than the equal half.
+  constexpr int kPages = 300;
+  constexpr int kForms = 1000;
+  static_assert(size_t{kPages} * kForms > kMaxWeighedEntries);
+  PdfWriter writer;
+  const uint32_t tree = writer.reserve();
+  model::Dictionary xobjects;
+  for (int i = 0; i < kForms; ++i) {
+    xobjects.set("F" + std::to_string(i),
+                 obj::ref(writer.add(obj::stream(
+                     std::string(100, ' '), obj::dictionary({{"Subtype", obj::name("Form")}})))));
+  }
+  model::Array kids;
+  for (int i = 0; i < kPages; ++i) {
+    kids.push_back(obj::ref(
+        writer.add(obj::dict({{"Type", obj::name("Page")},
+                              {"Parent", obj::ref(tree)},
+                              {"Resources", obj::dict({{"XObject", Object(xobjects)}})}}))));
+  }
+  writer.set(tree, obj::dict({{"Type", obj::name("Pages")},
+                              {"Kids", Object(std::move(kids))},
+                              {"Count", obj::num(kPages)}}));
+  const uint32_t catalog =
+      writer.add(obj::dict({{"Type", obj::name("Catalog")}, {"Pages", obj::ref(tree)}}));
+  const parser::PdfDoc doc = parse(writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}})));
+  const PageWorkLimits limits = page_work_limits(doc, collect_pages(doc));
+  const uint64_t document = content::document_budget(doc.source.file_bytes).content_bytes;
+  const size_t weighed = kMaxWeighedEntries / kForms;
+  EXPECT_GT(limits.budget(0).content_bytes, document / (2 * kPages));
+  EXPECT_EQ(limits.budget(weighed - 1).content_bytes, limits.budget(0).content_bytes);
+  EXPECT_EQ(limits.budget(weighed + 1).content_bytes, document / (2 * kPages));
+  EXPECT_EQ(limits.budget(kPages - 1).content_bytes, document / (2 * kPages));
+  EXPECT_LE(total_content_bytes(limits), document);
+}
+
 }  // namespace
 }  // namespace tressa::extract
