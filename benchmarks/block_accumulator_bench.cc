@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "content/visibility.h"
 #include "text/block_accumulator.h"
 #include "text/diagnostics.h"
-#include "content/visibility.h"
 
 namespace {
 
@@ -46,7 +46,9 @@ void bench_dedupe() {
     blocks.push_back(TextBlock{"word", 0, Rectangle{v, v, v + 1, v + 1}});
   }
   const auto start = Clock::now();
-  const size_t kept = dedupe_exact_blocks(std::move(blocks)).size();
+  BlockChars none;
+  dedupe_exact_blocks_with_chars(blocks, none);
+  const size_t kept = blocks.size();
   std::printf("dedupe 1M blocks (100k duplicates): %.1f ms, %zu kept\n", seconds_since(start) * 1e3,
               kept);
 }

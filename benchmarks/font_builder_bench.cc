@@ -31,8 +31,10 @@ model::Dictionary D(std::initializer_list<std::pair<std::string, model::Object>>
 model::Dictionary composite_font() {
   model::Array w;
   for (int64_t cid = 1; cid <= 2000; ++cid) {
-    w.push_back(model::Object(cid * 3));
-    w.push_back(model::Object(model::Array{model::Object(int64_t{500 + cid % 300})}));
+    w.emplace_back(cid * 3);
+    model::Array width;
+    width.emplace_back(int64_t{500 + cid % 300});
+    w.emplace_back(std::move(width));
   }
   std::string cmap = "begincodespacerange <0000> <FFFF> endcodespacerange\nbeginbfchar\n";
   char entry[32];

@@ -1,7 +1,8 @@
 // Benchmarks of the text block index: build time, rectangle search (the
 // index's search tree, uncached and cached, against the walk of the
 // left-edge tree that defines the result order and a linear scan over all
-// blocks, on the same queries), regex search per pattern, scoped extraction
+// blocks, on the same queries), regex search per pattern (plain, with Unicode
+// word boundaries, and exact matches), scoped extraction
 // with merging, split.
 //
 // Usage: index_bench               a 15-page report (rectangle search only),
@@ -282,6 +283,14 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
   }
 }
 
+void print_regex_search(TextBlockIndex& index, const char* pattern) {
+  const auto start = Clock::now();
+  auto result = index.search_regex_indices(pattern);
+  const double s = seconds_since(start);
+  const size_t n = std::get<std::vector<index::RegexMatch>>(result).size();
+  std::printf("%-30s %12zu %10.3f\n", pattern, n, s);
+}
+
 void bench_regex(TextBlockIndex& index) {
   auto start = Clock::now();
   const size_t text_size = index.text().size();
@@ -295,13 +304,7 @@ void bench_regex(TextBlockIndex& index) {
                             "\\w+",
                             "zzqx-never"};
   std::printf("%-30s %12s %10s\n", "regex search", "matches", "seconds");
-  for (const char* p : patterns) {
-    start = Clock::now();
-    auto result = index.search_regex_indices(p);
-    const double s = seconds_since(start);
-    const size_t n = std::get<std::vector<index::RegexMatch>>(result).size();
-    std::printf("%-30s %12zu %10.3f\n", p, n, s);
-  }
+  for (const char* p : patterns) print_regex_search(index, p);
   start = Clock::now();
   const bool found = std::get<bool>(index.search_regex_exists("payment\\s+terms"));
   std::printf("%-30s %12s %10.6f\n", "has: payment\\s+terms", found ? "true" : "false",
@@ -309,6 +312,35 @@ void bench_regex(TextBlockIndex& index) {
   start = Clock::now();
   std::get<std::vector<index::RegexMatch>>(index.search_regex_indices("total"));
   std::printf("%-30s %12s %10.6f\n", "total (match cache)", "", seconds_since(start));
+
+  // Unicode word boundaries: the marked page texts are built once, on the
+  // first pattern with \b or \B, then every such pattern scans them.
+  start = Clock::now();
+  size_t marked_size = 0;
+  for (const index::MarkedText& page : index.marked_pages()) marked_size += page.bytes.size();
+  std::printf("\nmarked page texts for \\b: %.3f s (%zu bytes)\n", seconds_since(start),
+              marked_size);
+  const char* boundary_patterns[] = {"\\btotal\\b",
+                                     "\\b\\d{1,3}(,\\d{3})*\\.\\d{2}\\b",
+                                     "\\b\\d{2}/\\d{2}/20\\d{2}\\b",
+                                     "\\binvoice\\s+\\w+",
+                                     "\\bunit\\s+price\\b",
+                                     "\\b\\w+\\b",
+                                     "\\bzzqx-never"};
+  for (const char* p : boundary_patterns) print_regex_search(index, p);
+  start = Clock::now();
+  const bool found_b = std::get<bool>(index.search_regex_exists("\\bpayment\\s+terms\\b"));
+  std::printf("%-30s %12s %10.6f\n", "has: \\bpayment\\s+terms\\b", found_b ? "true" : "false",
+              seconds_since(start));
+
+  // Exact matches (offsets in characters, groups, boxes per line).
+  for (const char* p : {"total", "\\d{2}/\\d{2}/20\\d{2}", "\\btotal\\b"}) {
+    start = Clock::now();
+    auto result = index.regex_text_matches(p, false);
+    const double s = seconds_since(start);
+    std::printf("%-30s %12zu %10.3f\n", (std::string("exact: ") + p).c_str(),
+                std::get<index::TextMatches>(result).matches.size(), s);
+  }
 }
 
 void bench_scoped(const TextBlockIndex& index, const Document& doc) {

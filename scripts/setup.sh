@@ -18,7 +18,7 @@ APT_PACKAGES=(
   python3-pdfminer
   clang-format ccache
 )
-PIP_PACKAGES=(nanobind scikit-build-core pytest mypy)
+PIP_PACKAGES=(nanobind scikit-build-core pytest mypy tqdm pyarrow pandas)
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

@@ -1,6 +1,6 @@
-// Unicode over UTF-8 text: stepping over and decoding characters, and the
-// White_Space property (tests and trimming), shared by every layer that
-// reads text.
+// Unicode over UTF-8 text: stepping over, counting and decoding characters,
+// the White_Space property (tests and trimming) and the word-character test
+// of the regex dialect, shared by every layer that reads text.
 #ifndef TRESSA_BASE_UNICODE_TEXT_H_
 #define TRESSA_BASE_UNICODE_TEXT_H_
 
@@ -35,6 +35,14 @@ inline bool is_white_space(char32_t c) {
   if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
   return is_non_ascii_white_space(c);
 }
+
+// The number of characters decode_utf8_at steps through in `text`.
+size_t count_chars(std::string_view text);
+
+
+// A word character as the regex dialect's \w reads it: a letter, a mark, a
+// decimal digit or connector punctuation.
+bool is_word_char(char32_t c);
 
 // `text` without Unicode white space at either end.
 std::string_view trim_white_space(std::string_view text);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/page_tree.h"
+#include "tokenizer/lexer.h"
 
 namespace tressa::content {
 namespace {
@@ -41,6 +42,29 @@ std::optional<AppearanceStream> find_stream(const parser::PdfDoc& doc, const Obj
   return std::nullopt;
 }
 
+// Whether a content stream shows text, draws an XObject or an inline image,
+// or paints a shading.
+bool shows_text_or_pictures(std::string_view content) {
+  tokenizer::Lexer lexer(content);
+  while (std::optional<tokenizer::Token> token = lexer.next_token()) {
+    const tokenizer::Keyword* keyword = token->get_if<tokenizer::Keyword>();
+    if (!keyword) continue;
+    switch (keyword->kind) {
+      case tokenizer::KeywordKind::Tj:
+      case tokenizer::KeywordKind::TJ:
+      case tokenizer::KeywordKind::quote:
+      case tokenizer::KeywordKind::double_quote:
+      case tokenizer::KeywordKind::Do:
+      case tokenizer::KeywordKind::BI:
+      case tokenizer::KeywordKind::sh:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 std::optional<std::string_view> appearance_state(const model::Dictionary& annotation) {
   const Object* state = annotation.find("AS");
   const std::string* name = state ? state->as_name() : nullptr;
@@ -48,27 +72,39 @@ std::optional<std::string_view> appearance_state(const model::Dictionary& annota
   return std::string_view(*name);
 }
 
-std::optional<AnnotationJob> job_for_annotation(const parser::PdfDoc& doc,
-                                                const model::Dictionary& annotation) {
+std::optional<AppearanceStream> normal_appearance(const parser::PdfDoc& doc,
+                                                  const model::Dictionary& annotation) {
   const Object* ap_entry = annotation.find("AP");
   const model::Dictionary* ap = ap_entry ? doc.resolve(*ap_entry).as_dict() : nullptr;
   if (!ap || ap->empty()) return std::nullopt;
   const Object* normal = ap->find("N");
   if (!normal) return std::nullopt;
-  std::optional<AppearanceStream> found =
-      resolve_appearance_stream(doc, *normal, appearance_state(annotation));
-  if (!found) return std::nullopt;
+  return resolve_appearance_stream(doc, *normal, appearance_state(annotation));
+}
 
+std::optional<AnnotationJob> job_for_annotation(const parser::PdfDoc& doc,
+                                                const model::Dictionary& annotation) {
+  std::optional<geometry::Rect> rect;
+  if (const Object* value = annotation.find("Rect")) rect = document::resolve_rect(doc, *value);
   AnnotationJob job;
+  const Object* subtype = annotation.find("Subtype");
+  if (rect && (annotation.find("FT") || (subtype && doc.resolve(*subtype).is_name("Widget")))) {
+    job.widget = &annotation;
+    job.widget_rect = *rect;
+  }
+  std::optional<AppearanceStream> found = normal_appearance(doc, annotation);
+  if (!found) {
+    if (job.widget) return job;
+    return std::nullopt;
+  }
+
   job.key = found->key;
   job.stream_object = &doc.resolve(*found->key);
 
   const model::Dictionary& dict = found->stream->dict;
   if (const Object* resources = dict.find("Resources")) job.resources = &doc.resolve(*resources);
-  std::optional<geometry::Rect> rect;
-  if (const Object* value = annotation.find("Rect")) rect = document::parse_rect(*value);
   std::optional<geometry::Rect> box;
-  if (const Object* value = dict.find("BBox")) box = document::parse_rect(*value);
+  if (const Object* value = dict.find("BBox")) box = document::resolve_rect(doc, *value);
   job.ctm = appearance_ctm(matrix_from_object(doc, dict.find("Matrix")), rect, box);
   return job;
 }
@@ -88,7 +124,9 @@ geometry::Matrix appearance_ctm(const geometry::Matrix& m,
   double sx = 1, sy = 1, tx = 0, ty = 0;
   if (annotation_rect && appearance_box) {
     const geometry::Rect& r = *annotation_rect;
-    const geometry::Rect& b = *appearance_box;
+    // The box as the appearance matrix places it is what the rectangle
+    // receives.
+    const geometry::Rect b = geometry::transform_rect(m, *appearance_box);
     const double box_width = b.max_x - b.min_x;
     const double box_height = b.max_y - b.min_y;
     sx = box_width == 0 ? 1 : (r.max_x - r.min_x) / box_width;
@@ -116,16 +154,38 @@ std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
   return jobs;
 }
 
+bool form_needs_appearances(const parser::PdfDoc& doc, const model::Dictionary* acro_form) {
+  const Object* flag = acro_form ? acro_form->find("NeedAppearances") : nullptr;
+  return flag && doc.resolve(*flag).as_bool() == true;
+}
+
 void process_annotation_appearances(const PageContentContext& context,
                                     const model::Dictionary& page,
                                     const model::Object* page_resources,
-                                    const std::optional<geometry::Rect>& page_clip) {
+                                    const std::optional<geometry::Rect>& page_clip,
+                                    const model::Dictionary* acro_form) {
   std::vector<AnnotationJob> jobs = collect_annotation_jobs(context.doc, page);
+  if (jobs.empty()) return;
+  const bool rebuild_fields = form_needs_appearances(context.doc, acro_form);
+  FieldFonts field_fonts;
+  // Lays out the job's field value, if it has one; false when it has none.
+  auto show_field = [&](const AnnotationJob& job) {
+    if (!job.widget) return false;
+    const std::optional<FieldValue> value = read_field_value(context.doc, *job.widget, acro_form);
+    if (!value) return false;
+    show_field_value(context, *value, job.widget_rect, page_clip, field_fonts);
+    return true;
+  };
   ContentGuards& guards = context.guards;
   for (const AnnotationJob& job : jobs) {
+    if ((rebuild_fields || !job.key) && show_field(job)) continue;
+    if (!job.key) continue;
     const document::DecodedBytes bytes =
         context.streams.decode_stream(context.doc, *job.key, nested_run_decode_limit(guards));
-    if (!bytes) continue;
+    if (!bytes) {
+      show_field(job);
+      continue;
+    }
     const std::string_view content = *bytes;
     if (!guards.charge_nested_run(content.size())) break;
     geometry::Matrix ctm = job.ctm;
@@ -136,6 +196,9 @@ void process_annotation_appearances(const PageContentContext& context,
     process_page_content_with_blocks(context, job.resources ? job.resources : page_resources,
                                      content, ctm, clip);
     guards.active_forms.pop_back();
+    // An empty appearance (at most a border and a background) leaves the
+    // field's value to the viewer.
+    if (job.widget && !shows_text_or_pictures(content)) show_field(job);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "content/color.h"
 #include "content/operand_reader.h"
 #include "content/visibility.h"
+#include "geometry/curve_bounds.h"
 
 namespace tressa::content {
 namespace {
@@ -25,22 +26,37 @@ constexpr size_t kInitialOperandRoom = 8;
 
 geometry::Matrix translation(double tx, double ty) { return geometry::Matrix{1, 0, 0, 1, tx, ty}; }
 
-// Grows `box` (or starts it) to include `p`.
-void include_point(std::optional<geometry::Rect>& box, geometry::Point p) {
-  if (!box) {
-    box = geometry::Rect{p.x, p.y, p.x, p.y};
-    return;
-  }
-  box->min_x = base::min_num(box->min_x, p.x);
-  box->min_y = base::min_num(box->min_y, p.y);
-  box->max_x = base::max_num(box->max_x, p.x);
-  box->max_y = base::max_num(box->max_y, p.y);
+geometry::Rect point_box(geometry::Point p) { return geometry::Rect{p.x, p.y, p.x, p.y}; }
+
+// Grows `box` to include `other`.
+void include_box(geometry::Rect& box, const geometry::Rect& other) {
+  box.min_x = base::min_num(box.min_x, other.min_x);
+  box.min_y = base::min_num(box.min_y, other.min_y);
+  box.max_x = base::max_num(box.max_x, other.max_x);
+  box.max_y = base::max_num(box.max_y, other.max_y);
 }
+
+bool has_area(const geometry::Rect& box) { return box.min_x < box.max_x && box.min_y < box.max_y; }
 
 geometry::Rect intersect(const geometry::Rect& a, const geometry::Rect& b) {
   return geometry::Rect{base::max_num(a.min_x, b.min_x), base::max_num(a.min_y, b.min_y),
                         base::min_num(a.max_x, b.max_x), base::min_num(a.max_y, b.max_y)};
 }
+
+// One subpath of the current path, reduced to its box in page space. A
+// subpath that is only a `m` covers no area; it counts for clipping only
+// when the path has nothing else.
+struct Subpath {
+  geometry::Rect box;
+  bool has_segments = false;
+};
+
+// Subpaths kept apart per path; further ones are merged into the last, so
+// that a path of millions of `re` neither costs memory nor fills the
+// painted-fill list on its own.
+constexpr size_t kMaxSubpaths = 256;
+// One path records at most 1/4 of the room left in the painted-fill list.
+constexpr size_t kFillShareOfPath = 4;
 
 // The state `q` saves and `Q` restores.
 struct SavedState {
@@ -110,13 +126,20 @@ class Interpreter {
   // Paths, fills, clipping.
   void move_to();
   void line_to();
+  void curve_to(KeywordKind kind);
+  void close_path();
   void rectangle();
-  void clear_path();
+  void clear_path() {
+    subpaths_.clear();
+    current_point_.reset();
+  }
+  void start_subpath(geometry::Point p, const geometry::Rect& box, bool has_segments);
+  void extend_subpath(const geometry::Rect& box);
   void fill_path();
   void clip_to_path();
-  std::optional<geometry::Rect> path_box() const {
-    return has_rect_ ? std::optional<geometry::Rect>(rect_) : points_;
-  }
+  std::optional<geometry::Rect> path_box() const;
+  void record_fill(const geometry::Rect& area, std::optional<double> luminance, bool path);
+  void record_image(bool is_mask);
 
   // Colour.
   void set_fill_color_space();
@@ -158,9 +181,9 @@ class Interpreter {
   std::vector<SavedState> saved_;
   size_t unsaved_depth_ = 0;  // `q` past the depth limit, not yet closed
 
-  std::optional<geometry::Rect> points_;  // box of the current path's m/l points
-  bool has_rect_ = false;
-  geometry::Rect rect_;
+  std::vector<Subpath> subpaths_;                 // of the current path, in order
+  std::optional<geometry::Point> current_point_;  // page space
+  geometry::Point subpath_start_;                 // where `h` returns to
 
   std::vector<MarkedContent> marked_;
   size_t unstored_marked_ = 0;  // sequences past the depth limit
@@ -168,6 +191,10 @@ class Interpreter {
   size_t named_count_ = 0;
 
   PaintedFillIndexSlot fill_index_;
+  // Whether the fill list holds a filled path, and how much of it was
+  // looked at (the list is shared with Forms, so it grows behind our back).
+  bool path_filled_ = false;
+  size_t fills_checked_ = 0;
   std::u32string code_text_;
 };
 
@@ -207,6 +234,14 @@ void Interpreter::dispatch(KeywordKind kind) {
       break;
     case KeywordKind::l:
       line_to();
+      break;
+    case KeywordKind::c:
+    case KeywordKind::v:
+    case KeywordKind::y:
+      curve_to(kind);
+      break;
+    case KeywordKind::h:
+      close_path();
       break;
     case KeywordKind::re:
       rectangle();
@@ -329,21 +364,36 @@ void Interpreter::dispatch(KeywordKind kind) {
     case KeywordKind::Do:
       draw_xobject();
       break;
+    case KeywordKind::sh:
+      // A shading paints the whole clip in colours we do not follow; without
+      // a clip its extent is unknown and nothing is recorded.
+      if (clip_ && text_.fill_alpha.value_or(1.0) > 0) record_fill(*clip_, std::nullopt, false);
+      break;
     default:
-      // Recognised operators without an effect here (line style, curves,
-      // stroking colour, shading, Type 3 metrics, compatibility) and words
-      // that are not operators.
+      // Recognised operators without an effect here (line style, stroking
+      // colour, Type 3 metrics, compatibility) and words that are not
+      // operators.
       break;
   }
 }
 
 void Interpreter::inline_image() {
+  // A stencil mask (`/IM true`) paints in the fill colour.
+  bool inline_mask = false;
+  bool after_mask_key = false;
   while (std::optional<Token> token = tokens_.lexer.next_token()) {
     if (token->is_keyword(KeywordKind::ID)) {
       tokens_.lexer.skip_inline_image_data();
       break;
     }
+    if (after_mask_key) {
+      const bool* flag = token->get_if<bool>();
+      if (flag && *flag) inline_mask = true;
+    }
+    const tokenizer::NameToken* key = token->get_if<tokenizer::NameToken>();
+    after_mask_key = key && (key->text == "IM" || key->text == "ImageMask");
   }
+  record_image(inline_mask);
   if (page_.large_images) {
     text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_,
                                   ctm_);
@@ -398,55 +448,155 @@ void Interpreter::set_ext_g_state() {
   }
 }
 
+void Interpreter::start_subpath(geometry::Point p, const geometry::Rect& box, bool has_segments) {
+  current_point_ = p;
+  subpath_start_ = p;
+  // A subpath that is only its starting point is replaced by the next one.
+  if (!subpaths_.empty() && !subpaths_.back().has_segments) {
+    subpaths_.back() = Subpath{box, has_segments};
+  } else if (subpaths_.size() < kMaxSubpaths) {
+    subpaths_.push_back(Subpath{box, has_segments});
+  } else {
+    include_box(subpaths_.back().box, box);
+    subpaths_.back().has_segments |= has_segments;
+  }
+}
+
+// A segment from the current point; without one (a path that does not
+// begin with `m`) the segment starts a subpath of its own.
+void Interpreter::extend_subpath(const geometry::Rect& box) {
+  if (subpaths_.empty()) {
+    subpaths_.push_back(Subpath{box, true});
+    return;
+  }
+  Subpath& last = subpaths_.back();
+  include_box(last.box, box);
+  last.has_segments = true;
+}
+
 void Interpreter::move_to() {
   if (!has_exactly(2)) return;
-  points_.reset();
-  include_point(points_, ctm_.apply(num(0), num(1)));
+  const geometry::Point p = ctm_.apply(num(0), num(1));
+  start_subpath(p, point_box(p), false);
 }
 
 void Interpreter::line_to() {
   if (!has_exactly(2)) return;
-  include_point(points_, ctm_.apply(num(0), num(1)));
+  const geometry::Point p = ctm_.apply(num(0), num(1));
+  if (!current_point_) {
+    start_subpath(p, point_box(p), false);
+    return;
+  }
+  geometry::Rect box = point_box(*current_point_);
+  include_box(box, point_box(p));
+  extend_subpath(box);
+  current_point_ = p;
+}
+
+// `c` (two control points), `v` (the first is the current point) and `y`
+// (the second is the end point). The segment adds the curve's box.
+void Interpreter::curve_to(KeywordKind kind) {
+  const size_t needed = kind == KeywordKind::c ? 6 : 4;
+  if (!has_exactly(needed)) return;
+  const geometry::Point end = ctm_.apply(num(needed - 2), num(needed - 1));
+  if (!current_point_) {
+    start_subpath(end, point_box(end), false);
+    return;
+  }
+  const geometry::Point start = *current_point_;
+  geometry::Point p1, p2;
+  if (kind == KeywordKind::c) {
+    p1 = ctm_.apply(num(0), num(1));
+    p2 = ctm_.apply(num(2), num(3));
+  } else if (kind == KeywordKind::v) {
+    p1 = start;
+    p2 = ctm_.apply(num(0), num(1));
+  } else {
+    p1 = ctm_.apply(num(0), num(1));
+    p2 = end;
+  }
+  extend_subpath(geometry::cubic_bezier_bounds(start, p1, p2, end));
+  current_point_ = end;
+}
+
+void Interpreter::close_path() {
+  if (current_point_) current_point_ = subpath_start_;
 }
 
 void Interpreter::rectangle() {
   if (!has_exactly(4)) return;
   const double x = num(0), y = num(1), w = num(2), h = num(3);
-  points_.reset();
+  const geometry::Rect box = geometry::transform_rect(
+      ctm_, geometry::Rect{base::min_num(x, x + w), base::min_num(y, y + h),
+                           base::max_num(x, x + w), base::max_num(y, y + h)});
+  start_subpath(ctm_.apply(x, y), box, true);
+}
+
+// The box of the whole path: the union of its subpaths that have segments,
+// or, when none has, of its lone points.
+std::optional<geometry::Rect> Interpreter::path_box() const {
   std::optional<geometry::Rect> box;
-  include_point(box, ctm_.apply(x, y));
-  include_point(box, ctm_.apply(x + w, y));
-  include_point(box, ctm_.apply(x + w, y + h));
-  include_point(box, ctm_.apply(x, y + h));
-  has_rect_ = true;
-  rect_ = *box;
+  for (bool segments_only : {true, false}) {
+    for (const Subpath& subpath : subpaths_) {
+      if (segments_only && !subpath.has_segments) continue;
+      if (box) {
+        include_box(*box, subpath.box);
+      } else {
+        box = subpath.box;
+      }
+    }
+    if (box) break;
+  }
+  return box;
 }
 
-void Interpreter::clear_path() {
-  has_rect_ = false;
-  points_.reset();
-}
-
-void Interpreter::fill_path() {
-  const std::optional<geometry::Rect> path = path_box();
-  clear_path();
+// Appends one painted area, cut to the clip, when it keeps an area and the
+// list has room.
+void Interpreter::record_fill(const geometry::Rect& area, std::optional<double> luminance,
+                              bool path) {
   if (fills_.size() >= kMaxPaintedFills) return;
+  const geometry::Rect box = clip_ ? intersect(area, *clip_) : area;
+  if (!has_area(box)) return;
+  fills_.push_back(PaintedFill{luminance, box, path});
+}
+
+// Every subpath is an area of its own: the cells of a table filled by one
+// `re re ... f` each count, and the gaps between them do not. One path
+// takes at most a quarter of the room left in the painted-fill list (its
+// last recorded area then covers all its remaining subpaths), so that paths
+// of many subpaths cannot crowd out the backgrounds painted after them.
+void Interpreter::fill_path() {
   const double alpha = text_.fill_alpha.value_or(1.0);
-  if (alpha <= 0 || !path) return;
-  const geometry::Rect box = clip_ ? intersect(*path, *clip_) : *path;
-  if (!(box.min_x < box.max_x && box.min_y < box.max_y)) return;
-  PaintedFill fill{std::nullopt, box};
-  if (text_.fill_color) fill.luminance = luminance_over_white(*text_.fill_color, alpha);
-  fills_.push_back(fill);
+  if (alpha > 0 && !subpaths_.empty()) {
+    std::optional<double> luminance;
+    if (text_.fill_color) luminance = luminance_over_white(*text_.fill_color, alpha);
+    const size_t room = kMaxPaintedFills - std::min(fills_.size(), kMaxPaintedFills);
+    const size_t share = std::max<size_t>(room / kFillShareOfPath, 1);
+    const size_t apart = std::min(subpaths_.size(), share) - 1;
+    for (size_t i = 0; i < apart; ++i) record_fill(subpaths_[i].box, luminance, true);
+    geometry::Rect rest = subpaths_[apart].box;
+    for (size_t i = apart + 1; i < subpaths_.size(); ++i) include_box(rest, subpaths_[i].box);
+    record_fill(rest, luminance, true);
+  }
+  clear_path();
 }
 
 void Interpreter::clip_to_path() {
   const std::optional<geometry::Rect> path = path_box();
-  if (!path) {
-    has_rect_ = false;
-    return;
-  }
+  if (!path) return;
   clip_ = clip_ ? intersect(*path, *clip_) : *path;
+}
+
+// An image covers the unit square under the CTM. Its colours are unknown,
+// so text over it counts as visible; a stencil mask paints in the fill
+// colour.
+void Interpreter::record_image(bool is_mask) {
+  const double alpha = text_.fill_alpha.value_or(1.0);
+  if (!(alpha > 0)) return;
+  const geometry::Rect box = geometry::transform_rect(ctm_, geometry::Rect{0, 0, 1, 1});
+  std::optional<double> luminance;
+  if (is_mask && text_.fill_color) luminance = luminance_over_white(*text_.fill_color, alpha);
+  record_fill(box, luminance, false);
 }
 
 void Interpreter::set_fill_color_space() {
@@ -520,6 +670,9 @@ void Interpreter::show(const std::string& bytes) {
   const bool tagged_invisible =
       (text_.render_mode & 3) == 3 && artifact_count_ == 0 && named_count_ > 0;
   const PaintedFillIndex* index = ensure_painted_fill_index(fills_, fill_index_);
+  for (; !path_filled_ && fills_checked_ < fills_.size(); ++fills_checked_) {
+    path_filled_ = fills_[fills_checked_].path;
+  }
   const TextShowContext ctx{page_.doc,
                             page_.page_index,
                             page_.fonts,
@@ -529,11 +682,13 @@ void Interpreter::show(const std::string& bytes) {
                             ctm_,
                             clip_,
                             fills_,
+                            path_filled_,
                             index,
                             tagged_invisible,
                             page_.accumulator,
                             code_text_,
-                            page_.guards.chars_left};
+                            page_.guards.chars_left,
+                            page_.keep_ocr_layer};
   emit_text_operation(ctx, text_, bytes);
 }
 
@@ -578,6 +733,8 @@ void Interpreter::draw_xobject() {
   if (*kind == "Form") {
     run_form(*entry, *stream);
   } else if (*kind == "Image") {
+    const Object* mask = stream->dict.find("ImageMask");
+    record_image(mask && doc_.resolve(*mask).as_bool() == true);
     text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_,
                                   ctm_);
   }

@@ -59,6 +59,7 @@ struct PageContentContext {
   document::DecodedStreamCache& streams;
   text::BlockAccumulator& accumulator;
   ContentGuards& guards;
+  bool keep_ocr_layer = false;  // keep render mode 3 text, judged as filled text
 };
 
 // Runs one page-level stream (a page's contents or an annotation appearance)

@@ -10,25 +10,15 @@
 namespace tressa::content {
 namespace {
 
-constexpr double kMinVisibleClippedFraction = 0.25;
-constexpr double kMinClippableArea = 1e-9;
-
-bool lies_wholly_outside(const geometry::Rect& box, const geometry::Rect& clip) {
-  return box.max_x < clip.min_x || box.min_x > clip.max_x || box.max_y < clip.min_y ||
-         box.min_y > clip.max_y;
-}
-
-double floored_area(double min_x, double min_y, double max_x, double max_y) {
-  return std::max(0.0, max_x - min_x) * std::max(0.0, max_y - min_y);
-}
-
 // The per-string constants of glyph placement and the emission of one
 // glyph's characters.
 class GlyphPlacer {
  public:
+  // `state` is advanced; `judged` (the same state, or a copy that the
+  // visibility rules see differently) decides what can be seen.
   GlyphPlacer(const TextShowContext& ctx, const fonts::FontMetrics& font, TextState& state,
-              bool near_white)
-      : ctx_(ctx), font_(font), state_(state), near_white_(near_white) {
+              const TextState& judged, bool near_white)
+      : ctx_(ctx), font_(font), state_(state), judged_(judged), near_white_(near_white) {
     const geometry::Matrix& tm = state.text_matrix;
     const geometry::Matrix& ctm = ctx.ctm;
     font_size_ = state.font_size;
@@ -38,6 +28,9 @@ class GlyphPlacer {
     const double yx = font_size_ * tm.c;
     const double yy = font_size_ * tm.d;
     x_axis_ = geometry::Point{ctm.a * xx + ctm.c * xy, ctm.b * xx + ctm.d * xy};
+    // Glyphs advance along the text x axis; a negative scaling or size turns
+    // the advance round with the axis.
+    direction_ = text::direction_of_advance(x_axis_.x, x_axis_.y);
     const geometry::Point y_axis{ctm.a * yx + ctm.c * yy, ctm.b * yx + ctm.d * yy};
     rise_x_ = state.rise * tm.c;
     rise_y_ = state.rise * tm.d;
@@ -86,32 +79,23 @@ class GlyphPlacer {
 
   void emit(geometry::Rect box, char32_t ch) {
     if (ctx_.clip) {
-      const geometry::Rect& clip = *ctx_.clip;
-      if (lies_wholly_outside(box, clip)) return;
-      const geometry::Rect cut{
-          base::max_num(box.min_x, clip.min_x), base::max_num(box.min_y, clip.min_y),
-          base::min_num(box.max_x, clip.max_x), base::min_num(box.max_y, clip.max_y)};
-      if (!ctx_.tagged_invisible && cut != box) {
-        const double full = floored_area(box.min_x, box.min_y, box.max_x, box.max_y);
-        if (full > kMinClippableArea &&
-            floored_area(cut.min_x, cut.min_y, cut.max_x, cut.max_y) / full <
-                kMinVisibleClippedFraction) {
-          return;
-        }
-      }
-      box = cut;
+      const std::optional<geometry::Rect> cut =
+          clip_glyph_box(box, *ctx_.clip, ctx_.tagged_invisible);
+      if (!cut) return;
+      box = *cut;
     }
-    if (near_white_ && !text_is_visible_at_bbox(state_, box, ctx_.fills, ctx_.fill_index)) return;
+    if (near_white_ && !text_is_visible_at_bbox(judged_, box, ctx_.fills, ctx_.fill_index)) return;
     if (ctx_.chars_left == 0) return;
     --ctx_.chars_left;
     text::show_text_for_block_accumulator(
         font_size_, text::CharBBox{ctx_.page_index, box.min_y, box.min_x, box.max_y, box.max_x, ch},
-        ctx_.accumulator);
+        ctx_.accumulator, direction_);
   }
 
   const TextShowContext& ctx_;
   const fonts::FontMetrics& font_;
   TextState& state_;
+  const TextState& judged_;
   bool near_white_;
   double font_size_ = 0;
   double scaling_ = 1;
@@ -120,6 +104,7 @@ class GlyphPlacer {
   double rise_y_ = 0;
   geometry::Point y_min_;  // page-space offsets of the glyph's bottom-most and
   geometry::Point y_max_;  // top-most extent (per axis) from its origin
+  text::TextDirection direction_ = text::TextDirection::kLeftToRight;  // of the advance
 };
 
 // The font the state refers to, resolving it by name when the state holds
@@ -143,20 +128,56 @@ bool is_stroked(const TextState& state) {
          !(state.stroke_alpha && *state.stroke_alpha <= 0);
 }
 
+constexpr double kMinVisibleClippedFraction = 0.25;
+constexpr double kMinClippableArea = 1e-9;
+
+bool lies_wholly_outside(const geometry::Rect& box, const geometry::Rect& clip) {
+  return box.max_x < clip.min_x || box.min_x > clip.max_x || box.max_y < clip.min_y ||
+         box.min_y > clip.max_y;
+}
+
+double floored_area(double min_x, double min_y, double max_x, double max_y) {
+  return std::max(0.0, max_x - min_x) * std::max(0.0, max_y - min_y);
+}
+
 }  // namespace
+
+std::optional<geometry::Rect> clip_glyph_box(const geometry::Rect& box, const geometry::Rect& clip,
+                                             bool keep_any_part) {
+  if (lies_wholly_outside(box, clip)) return std::nullopt;
+  const geometry::Rect cut{
+      base::max_num(box.min_x, clip.min_x), base::max_num(box.min_y, clip.min_y),
+      base::min_num(box.max_x, clip.max_x), base::min_num(box.max_y, clip.max_y)};
+  if (!keep_any_part && cut != box) {
+    const double full = floored_area(box.min_x, box.min_y, box.max_x, box.max_y);
+    if (full > kMinClippableArea &&
+        floored_area(cut.min_x, cut.min_y, cut.max_x, cut.max_y) / full <
+            kMinVisibleClippedFraction) {
+      return std::nullopt;
+    }
+  }
+  return cut;
+}
 
 void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes) {
   if (!state.font_name || bytes.empty()) return;
   const fonts::FontMetrics* font = current_font(ctx, state);
   if (font == nullptr) return;
-  if (!ctx.tagged_invisible) {
-    if ((state.render_mode & 3) == 3) return;
-    if (!is_filled(state) && !is_stroked(state)) return;
+  // A kept OCR text layer is judged as filled text.
+  std::optional<TextState> as_filled;
+  if (ctx.keep_ocr_layer && state.render_mode == 3) {
+    as_filled = state;
+    as_filled->render_mode = 0;
   }
-  const bool near_white = !ctx.tagged_invisible && is_filled(state) && state.fill_color &&
-                          !ctx.fills.empty() &&
-                          is_near_white(relative_luminance(*state.fill_color));
-  GlyphPlacer placer(ctx, *font, state, near_white);
+  const TextState& judged = as_filled ? *as_filled : state;
+  if (!ctx.tagged_invisible) {
+    if ((judged.render_mode & 3) == 3) return;
+    if (!is_filled(judged) && !is_stroked(judged)) return;
+  }
+  const bool near_white = !ctx.tagged_invisible && is_filled(judged) && judged.fill_color &&
+                          ctx.path_filled &&
+                          is_near_white(relative_luminance(*judged.fill_color));
+  GlyphPlacer placer(ctx, *font, state, judged, near_white);
   std::u32string& code_chars = ctx.code_text_buffer;
   while (!bytes.empty()) {
     const fonts::CharCode code = fonts::read_char_code(*font, bytes);

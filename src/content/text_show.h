@@ -5,9 +5,9 @@
 // block accumulator and advances the text matrix.
 //
 // The near-white rule only applies once the page-level stream (page content
-// or one annotation appearance, its Forms included) has painted a fill:
-// near-white text shown before any fill, and so all of it on a page with no
-// fills, is kept.
+// or one annotation appearance, its Forms included) has filled a path:
+// near-white text shown before any such fill, and so all of it on a page
+// with no filled paths (images alone do not count), is kept.
 // Text tagged invisible (render mode 3 or 7 inside tagged content) is kept
 // whatever its mode, alpha and colour.
 //
@@ -22,15 +22,15 @@
 #include <string>
 #include <string_view>
 
-#include "model/object.h"
-#include "parser/pdf_doc.h"
-#include "text/block_accumulator.h"
+#include "content/text_state.h"
+#include "content/visibility.h"
+#include "document/stream_decode.h"
 #include "fonts/font_cache.h"
 #include "fonts/font_metrics.h"
 #include "geometry/geometry.h"
-#include "document/stream_decode.h"
-#include "content/text_state.h"
-#include "content/visibility.h"
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+#include "text/block_accumulator.h"
 
 namespace tressa::content {
 
@@ -39,12 +39,13 @@ struct TextShowContext {
   const parser::PdfDoc& doc;
   uint64_t page_index = 0;
   fonts::FontCache& fonts;
-  const model::Object* resources;  // the resources the string is shown with
-  fonts::FontNameIndex& font_names;       // their font names
+  const model::Object* resources;    // the resources the string is shown with
+  fonts::FontNameIndex& font_names;  // their font names
   document::DecodedStreamCache& streams;
   const geometry::Matrix& ctm;
   const std::optional<geometry::Rect>& clip;
   std::span<const PaintedFill> fills;  // the fills painted so far
+  bool path_filled = false;            // some of `fills` is a filled path
   const PaintedFillIndex* fill_index;  // over a prefix of `fills`, or nullptr
   bool tagged_invisible = false;       // render mode 3/7 inside tagged content
   text::BlockAccumulator& accumulator;
@@ -52,12 +53,22 @@ struct TextShowContext {
   std::u32string& code_text_buffer;
   // Characters the page may still emit; none are emitted at 0.
   uint64_t& chars_left;
+  // Text in render mode 3 (an OCR text layer) is kept and judged like
+  // filled text: its clip, colour and alpha still apply.
+  bool keep_ocr_layer = false;
 };
+
+// The part of a glyph's box that a clip lets through: nothing when the box
+// lies wholly outside the clip (touching edges count as inside) or, unless
+// `keep_any_part`, when less than a quarter of its area is inside.
+std::optional<geometry::Rect> clip_glyph_box(const geometry::Rect& box, const geometry::Rect& clip,
+                                             bool keep_any_part);
 
 // Shows one string: resolves the font when the state holds none yet, splits
 // the bytes into codes and places each glyph. Without a font, for an empty
 // string, or when the render mode and alphas make the text invisible, nothing
-// is emitted and the text matrix stays where it was.
+// is emitted and the text matrix stays where it was. With keep_ocr_layer,
+// render mode 3 counts as mode 0 (fill) for every visibility rule.
 void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes);
 
 }  // namespace tressa::content

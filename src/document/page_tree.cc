@@ -62,7 +62,9 @@ Object make_page(const Dictionary& node, const Inherited& effective) {
   return Object(std::move(page));
 }
 
-double clamp_to(double value, double high) { return base::max_num(0.0, base::min_num(value, high)); }
+double clamp_to(double value, double high) {
+  return base::max_num(0.0, base::min_num(value, high));
+}
 
 }  // namespace
 
@@ -114,7 +116,7 @@ void walk_page_tree(const parser::PdfDoc& doc, const Object& node,
 }
 
 std::optional<geometry::Rect> effective_page_box_from_dict(const parser::PdfDoc& doc,
-                                                 const Dictionary& page) {
+                                                           const Dictionary& page) {
   if (page.empty()) return std::nullopt;
   if (const Object* crop = page.find("CropBox")) return parse_rect(doc.resolve(*crop));
   if (const Object* media = page.find("MediaBox")) return parse_rect(doc.resolve(*media));
@@ -130,7 +132,21 @@ std::optional<geometry::Rect> parse_rect(const Object& object) {
     if (!number) return std::nullopt;
     v[i] = *number;
   }
-  return geometry::Rect{base::min_num(v[0], v[2]), base::min_num(v[1], v[3]), base::max_num(v[0], v[2]), base::max_num(v[1], v[3])};
+  return geometry::Rect{base::min_num(v[0], v[2]), base::min_num(v[1], v[3]),
+                        base::max_num(v[0], v[2]), base::max_num(v[1], v[3])};
+}
+
+std::optional<geometry::Rect> resolve_rect(const parser::PdfDoc& doc, const Object& object) {
+  const model::Array* array = doc.resolve(object).as_array();
+  if (!array || array->size() < 4) return std::nullopt;
+  double v[4];
+  for (size_t i = 0; i < 4; ++i) {
+    auto number = doc.resolve((*array)[i]).as_number();
+    if (!number) return std::nullopt;
+    v[i] = *number;
+  }
+  return geometry::Rect{base::min_num(v[0], v[2]), base::min_num(v[1], v[3]),
+                        base::max_num(v[0], v[2]), base::max_num(v[1], v[3])};
 }
 
 PageGeometry page_geometry(std::optional<geometry::Rect> box, int64_t rotation, double offset) {
@@ -176,11 +192,12 @@ std::vector<PageGeometry> page_geometries(const parser::PdfDoc& doc,
 }
 
 geometry::Rectangle page_rectangle(const PageGeometry& page) {
-  return geometry::Rectangle{page.offset, 0.0, page.offset + page.display_height, page.display_width};
+  return geometry::Rectangle{page.offset, 0.0, page.offset + page.display_height,
+                             page.display_width};
 }
 
 geometry::Rectangle canonicalize_rect(const geometry::Rectangle& rect, uint64_t page_index,
-                            std::span<const PageGeometry> pages) {
+                                      std::span<const PageGeometry> pages) {
   geometry::Rectangle n = geometry::extents(rect);
   if (page_index >= pages.size()) return n;
   const PageGeometry& g = pages[page_index];

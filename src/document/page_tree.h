@@ -12,9 +12,9 @@
 #include <span>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
-#include "geometry/geometry.h"
 
 namespace tressa::document {
 
@@ -39,11 +39,15 @@ void walk_page_tree(const parser::PdfDoc& doc, const model::Object& node,
 // parse_rect. An unreadable CropBox gives nullopt; it does not fall back to
 // the MediaBox.
 std::optional<geometry::Rect> effective_page_box_from_dict(const parser::PdfDoc& doc,
-                                                 const model::Dictionary& page);
+                                                           const model::Dictionary& page);
 
 // An Array whose first four elements are numbers (references are not
 // followed), normalised so that min <= max on each axis (a NaN operand loses).
 std::optional<geometry::Rect> parse_rect(const model::Object& object);
+
+// parse_rect of a value that may be indirect: `object` and each of its first
+// four elements are looked up once when they are references.
+std::optional<geometry::Rect> resolve_rect(const parser::PdfDoc& doc, const model::Object& object);
 
 // One page's placement in document coordinates.
 struct PageGeometry {
@@ -75,7 +79,7 @@ geometry::Rectangle page_rectangle(const PageGeometry& page);
 // coordinates, cut off at the page edges. With no geometry for that page the
 // box is only normalised.
 geometry::Rectangle canonicalize_rect(const geometry::Rectangle& rect, uint64_t page_index,
-                            std::span<const PageGeometry> pages);
+                                      std::span<const PageGeometry> pages);
 
 }  // namespace tressa::document
 

@@ -24,7 +24,9 @@ namespace tressa::document {
 
 // The decoded data of `object` (a Stream, or a Reference to one), or nullopt
 // when it is no stream: its first `max_bytes` bytes, all of it when it is
-// shorter, and whether that is all of it.
+// shorter, and whether that is all of it. No stage of the chain produces more
+// than the stream's cap (parser::stream_decode_cap), itself never more than
+// filters::kMaxInflatedSize, whatever `max_bytes` says.
 std::optional<filters::DecodedData> decode_stream_data(
     const parser::PdfDoc& doc, const model::Object& object,
     size_t max_bytes = filters::kMaxInflatedSize);

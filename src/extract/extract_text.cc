@@ -97,7 +97,7 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
     if (!page) continue;
     process_page_for_blocks(doc, i, *page, accumulator,
                             options.diagnostics ? &raw.large_images : nullptr, fonts, streams,
-                            limits);
+                            limits, options.ocr_layer);
   }
   text::FinishedBlocks finished = accumulator.finish_with_chars();
   raw.blocks = std::move(finished.blocks);
@@ -159,11 +159,18 @@ std::vector<Object> collect_pages(const parser::PdfDoc& doc) {
   return pages;
 }
 
+const model::Dictionary* find_acro_form(const parser::PdfDoc& doc) {
+  const Object* catalog = find_catalog(doc);
+  const model::Dictionary* dict = catalog ? catalog->as_dict() : nullptr;
+  const Object* form = dict ? dict->find("AcroForm") : nullptr;
+  return form ? doc.resolve(*form).as_dict() : nullptr;
+}
+
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, text::BlockAccumulator& accumulator,
                              text::LargeImageDiagnosticsAccumulator* large_images,
                              fonts::FontCache& fonts, document::DecodedStreamCache& streams,
-                             const PageWorkLimits& limits) {
+                             const PageWorkLimits& limits, bool ocr_layer) {
   std::optional<geometry::Rect> page_clip;
   if (const Object* crop = page.find("CropBox"))
     page_clip = document::parse_rect(doc.resolve(*crop));
@@ -173,15 +180,15 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
   if (const Object* entry = page.find("Resources")) resources = &doc.resolve(*entry);
 
   content::ContentGuards guards(limits.budget(page_index));
-  const content::PageContentContext context{doc,   page_index, page_rect,   large_images,
-                                            fonts, streams,    accumulator, guards};
+  const content::PageContentContext context{doc,     page_index,  page_rect, large_images, fonts,
+                                            streams, accumulator, guards,    ocr_layer};
   const std::string content =
       page_content(doc, page, streams, limits.shared_contents, guards.content_bytes_left);
   guards.content_bytes_left -= content.size();
   geometry::Matrix ctm = geometry::Matrix::identity();
   std::optional<geometry::Rect> clip = page_clip;
   content::process_page_content_with_blocks(context, resources, content, ctm, clip);
-  content::process_annotation_appearances(context, page, resources, page_clip);
+  content::process_annotation_appearances(context, page, resources, page_clip, limits.acro_form);
 }
 
 void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text::BlockChars* chars,
@@ -193,6 +200,10 @@ void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text:
         document::canonicalize_rect(block.rect, block.page_index, pages);
     if (!has_area(rect)) continue;
     block.rect = rect;
+    if (block.page_index < pages.size()) {
+      block.direction =
+          text::turned_clockwise(block.direction, pages[block.page_index].rotation / 90);
+    }
     if (chars && i < chars->size()) {
       std::vector<text::CharBBox>& list = (*chars)[i];
       size_t kept_chars = 0;
@@ -233,7 +244,7 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     std::optional<text::LargeImageDiagnosticsAccumulator> large_images;
     if (options.diagnostics) large_images.emplace();
     process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            worker_fonts.local(), streams, *limits);
+                            worker_fonts.local(), streams, *limits, options.ocr_layer);
     text::FinishedBlocks finished = accumulator.finish_with_chars();
     if (!geometries.empty()) {
       convert_to_document_coordinates(

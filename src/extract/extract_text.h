@@ -34,6 +34,10 @@ struct ExtractTextOptions {
   bool page_rects = false;                    // produce one rectangle per page
   bool diagnostics = false;                   // record image draws and compute the diagnostics
   std::optional<ParallelMode> parallel_mode;  // absent: the environment decides
+  // Keep text in render mode 3 (neither filled nor stroked), the invisible
+  // text layer that OCR tools put over a scanned page; it is then judged by
+  // the clip, colour and alpha rules of filled text. Render mode 7 stays out.
+  bool ocr_layer = false;
 };
 
 struct ExtractTextResult {
@@ -57,12 +61,17 @@ const model::Object* find_catalog(const parser::PdfDoc& doc);
 // the catalog or its page tree is missing.
 std::vector<model::Object> collect_pages(const parser::PdfDoc& doc);
 
+// The catalog's AcroForm dictionary (looked up once), or nullptr.
+const model::Dictionary* find_acro_form(const parser::PdfDoc& doc);
+
 // Interprets one page: its content streams, then its annotation appearances.
+// `ocr_layer` keeps render mode 3 text (see ExtractTextOptions).
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, text::BlockAccumulator& accumulator,
                              text::LargeImageDiagnosticsAccumulator* large_images,
                              fonts::FontCache& fonts, document::DecodedStreamCache& streams,
-                             const PageWorkLimits& limits = PageWorkLimits{});
+                             const PageWorkLimits& limits = PageWorkLimits{},
+                             bool ocr_layer = false);
 
 // One page of a parallel run: in page space, or in document coordinates
 // (empty boxes dropped) when the run was given the page geometries.
@@ -87,7 +96,8 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
 
 // Converts blocks (and, when given, their parallel character lists) from
 // page space into document coordinates, dropping every box that ends up
-// without area; a dropped block takes its characters with it.
+// without area; a dropped block takes its characters with it. A block's
+// direction is turned with its page's rotation.
 void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text::BlockChars* chars,
                                      std::span<const document::PageGeometry> pages);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "content/annotation_appearance.h"
+#include "extract/extract_text.h"
 #include "parser/decode_budget.h"
 
 namespace tressa::extract {
@@ -65,7 +66,8 @@ std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictio
   if (!list || list->size() > entries_left) return ids;
   entries_left -= list->size();
   for (const content::AnnotationJob& job : content::collect_annotation_jobs(doc, page)) {
-    if (const model::Reference* ref = job.key->as_reference()) ids.push_back(ref->id());
+    const model::Reference* ref = job.key ? job.key->as_reference() : nullptr;
+    if (ref) ids.push_back(ref->id());
   }
   return ids;
 }
@@ -74,6 +76,7 @@ std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictio
 
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
   PageWorkLimits limits;
+  limits.acro_form = find_acro_form(doc);
   // Who reads each stream: pages one by one for their own streams, and the
   // pages of one XObject dictionary together for its Forms.
   struct FormGroup {

@@ -24,13 +24,14 @@ namespace tressa::extract {
 inline constexpr size_t kMaxWeighedEntries = size_t{1} << 18;
 
 // What every page's work reads besides the document: the page's share of
-// the work bounds, and the content streams that several pages use (decoded
-// once through the stream cache; a stream of one page only is decoded for
-// that page alone and not kept).
+// the work bounds, the content streams that several pages use (decoded once
+// through the stream cache; a stream of one page only is decoded for that
+// page alone and not kept), and the document's interactive form.
 struct PageWorkLimits {
   // One per page; a page without one has the per-page caps.
   std::vector<content::PageBudget> budgets;
   std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
+  const model::Dictionary* acro_form = nullptr;
 
   content::PageBudget budget(size_t page_index) const {
     return page_index < budgets.size() ? budgets[page_index] : content::PageBudget{};

@@ -29,6 +29,19 @@ Rectangle extents(const Rectangle& r) {
                    max_num(r.left, r.right)};
 }
 
+Rect quarter_turned(const Rect& r, int quarter_turns) {
+  switch (((quarter_turns % 4) + 4) % 4) {
+    case 1:
+      return Rect{-r.max_y, r.min_x, -r.min_y, r.max_x};
+    case 2:
+      return Rect{-r.max_x, -r.max_y, -r.min_x, -r.min_y};
+    case 3:
+      return Rect{r.min_y, -r.max_x, r.max_y, -r.min_x};
+    default:
+      return r;
+  }
+}
+
 double width(const Rectangle& r) { return max_num(r.left, r.right) - min_num(r.left, r.right); }
 
 double height(const Rectangle& r) { return max_num(r.top, r.bottom) - min_num(r.top, r.bottom); }
@@ -143,6 +156,11 @@ Rectangle with_right(const Rectangle& r, double value) {
   return out;
 }
 
+Rectangle span_of(const Rectangle& a, const Rectangle& b) {
+  return Rectangle{min_num(a.top, b.top), min_num(a.left, b.left), max_num(a.bottom, b.bottom),
+                   max_num(a.right, b.right)};
+}
+
 std::variant<Point, GeometryError> corner(const Rectangle& r, std::string_view left_right,
                                           std::string_view top_bottom) {
   double x;
@@ -162,6 +180,19 @@ std::variant<Point, GeometryError> corner(const Rectangle& r, std::string_view l
     return GeometryError{std::string(kTopBottomError)};
   }
   return Point{x, y};
+}
+
+Rect transform_rect(const Matrix& m, const Rect& r) {
+  const Point corners[4] = {m.apply(r.min_x, r.min_y), m.apply(r.max_x, r.min_y),
+                            m.apply(r.max_x, r.max_y), m.apply(r.min_x, r.max_y)};
+  Rect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Point& p : corners) {
+    box.min_x = min_num(box.min_x, p.x);
+    box.min_y = min_num(box.min_y, p.y);
+    box.max_x = max_num(box.max_x, p.x);
+    box.max_y = max_num(box.max_y, p.y);
+  }
+  return box;
 }
 
 }  // namespace tressa::geometry

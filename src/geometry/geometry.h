@@ -63,6 +63,10 @@ struct Matrix {
   Point apply(double x, double y) const { return Point{a * x + c * y + e, b * x + d * y + f}; }
 };
 
+// The box of the four corners of `r` mapped by `m`; a NaN coordinate loses
+// against a number.
+Rect transform_rect(const Matrix& m, const Rect& r);
+
 // A failure the Python layer raises as ValueError with exactly this message.
 struct GeometryError {
   std::string message;
@@ -120,6 +124,15 @@ Rectangle with_top(const Rectangle& r, double value);
 Rectangle with_left(const Rectangle& r, double value);
 Rectangle with_bottom(const Rectangle& r, double value);
 Rectangle with_right(const Rectangle& r, double value);
+
+// The rectangle spanning both as stored: the smaller top and left, the
+// larger bottom and right (min_num / max_num, so a NaN edge loses).
+Rectangle span_of(const Rectangle& a, const Rectangle& b);
+
+// `r` turned about the origin `quarter_turns` times by the map
+// (x, y) -> (-y, x): a quarter turn anticlockwise when y points upwards,
+// clockwise when y points downwards. Any integer counts modulo 4.
+Rect quarter_turned(const Rect& r, int quarter_turns);
 
 inline constexpr std::string_view kLeftRightError = "left_right must be 'left' or 'right'";
 inline constexpr std::string_view kTopBottomError = "top_bottom must be 'top' or 'bottom'";

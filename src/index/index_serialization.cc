@@ -27,6 +27,10 @@ constexpr uint8_t kSameBottom = 2;
 constexpr uint8_t kSameLeft = 4;
 constexpr uint8_t kSamePage = 8;
 constexpr uint8_t kAllFlags = 15;
+// A block's direction sits in two more bits of its flag byte; 0 (left to
+// right) is what data written before directions existed holds there.
+constexpr int kDirectionShift = 4;
+constexpr uint8_t kDirectionBits = 3 << kDirectionShift;
 // A block is at least its flags, left, right and two one-byte counts; a
 // character its flags, a one-byte code point and its right.
 constexpr size_t kMinBlockSize = 1 + 16 + 2;
@@ -241,6 +245,7 @@ std::string serialize_index(const TextBlockIndex& index, const DocumentDiagnosti
     if (same_bits(b.rect.top, previous.rect.top)) flags |= kSameTop;
     if (same_bits(b.rect.bottom, previous.rect.bottom)) flags |= kSameBottom;
     if (b.page_index == previous.page_index) flags |= kSamePage;
+    flags |= static_cast<uint8_t>((static_cast<uint8_t>(b.direction) & 3) << kDirectionShift);
     w.u8(flags);
     if ((flags & kSamePage) == 0) w.u64(b.page_index);
     if ((flags & kSameTop) == 0) w.f64(b.rect.top);
@@ -298,7 +303,7 @@ std::variant<IndexContent, IndexFormatError> deserialize_index(std::string_view 
     text::TextBlock& b = content.blocks[i];
     if (!r.has(1)) return truncated();
     const uint8_t flags = r.u8();
-    if ((flags & ~(kSameTop | kSameBottom | kSamePage)) != 0) return truncated();
+    if ((flags & ~(kSameTop | kSameBottom | kSamePage | kDirectionBits)) != 0) return truncated();
     const size_t size = 8 * (2 + ((flags & kSameTop) == 0) + ((flags & kSameBottom) == 0) +
                              ((flags & kSamePage) == 0));
     if (!r.has(size)) return truncated();
@@ -307,6 +312,7 @@ std::variant<IndexContent, IndexFormatError> deserialize_index(std::string_view 
     b.rect.left = r.f64();
     b.rect.bottom = (flags & kSameBottom) != 0 ? previous.rect.bottom : r.f64();
     b.rect.right = r.f64();
+    b.direction = static_cast<text::TextDirection>((flags & kDirectionBits) >> kDirectionShift);
     const std::optional<uint64_t> text_size = r.varint();
     const std::optional<uint64_t> char_count = r.varint();
     if (!text_size || !char_count || (!with_chars && *char_count != 0)) return truncated();

@@ -10,7 +10,8 @@
 //   u64 page count, then per page f64 top, left, bottom, right
 //   u8 large-image presence, u8 obfuscated text, u64 count, u64 page indices
 //   u64 block count, then per block: u8 flags (1: top, 2: bottom, 8: page as
-//       the block before, which are then left out), [u64 page], [f64 top],
+//       the block before, which are then left out; bits 4-5: the block's
+//       direction), [u64 page], [f64 top],
 //       f64 left, [f64 bottom], f64 right, varint text bytes, varint
 //       character count (0 without character boxes)
 //   the blocks' UTF-8 texts, one after the other

@@ -1,9 +1,12 @@
 #include "index/page_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <compare>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace tressa::index {
 namespace {
@@ -28,8 +31,8 @@ std::optional<size_t> best_line(const std::vector<LineState>& lines,
   std::optional<Candidate> best;
   for (size_t li : active) {
     const LineState& line = lines[li];
-    const double overlap =
-        base::max_num(base::min_num(line.band_ymax, r.ymax) - base::max_num(line.band_ymin, r.ymin), 0.0);
+    const double overlap = base::max_num(
+        base::min_num(line.band_ymax, r.ymax) - base::max_num(line.band_ymin, r.ymin), 0.0);
     if (!(overlap > 0)) continue;
     const double ratio = overlap / r.height;
     if (!(ratio >= 0.8)) continue;
@@ -68,11 +71,13 @@ bool record_less(const LineRecord& a, const LineRecord& b) {
   return a.block < b.block;
 }
 
-// Reading order inside a line: (left, top, right, block index).
-void sort_line_members(std::vector<size_t>& members, std::span<const text::TextBlock> blocks) {
+// Reading order inside a line: (left, top, right, member), on the rectangle
+// `rect_of` gives for a member.
+template <class RectOf>
+void sort_line_members(std::vector<size_t>& members, RectOf rect_of) {
   std::sort(members.begin(), members.end(), [&](size_t a, size_t b) {
-    const geometry::Rectangle& ra = blocks[a].rect;
-    const geometry::Rectangle& rb = blocks[b].rect;
+    const geometry::Rectangle& ra = rect_of(a);
+    const geometry::Rectangle& rb = rect_of(b);
     if (auto c = base::total_cmp(ra.left, rb.left); c != 0) return c < 0;
     if (auto c = base::total_cmp(ra.top, rb.top); c != 0) return c < 0;
     if (auto c = base::total_cmp(ra.right, rb.right); c != 0) return c < 0;
@@ -80,42 +85,78 @@ void sort_line_members(std::vector<size_t>& members, std::span<const text::TextB
   });
 }
 
-void write_page_text(const std::vector<LineCluster>& lines, std::span<const text::TextBlock> blocks,
-                     RegexPageIndex& page) {
+// Members are positions in `page_blocks`.
+void write_page_text(const std::vector<LineCluster>& lines, std::span<const size_t> page_blocks,
+                     std::span<const text::TextBlock> blocks, RegexPageIndex& page) {
   for (size_t li = 0; li < lines.size(); ++li) {
     if (li > 0) page.text.push_back('\n');
     const std::vector<size_t>& members = lines[li].members;
     for (size_t mi = 0; mi < members.size(); ++mi) {
       if (mi > 0) page.text.push_back(' ');
-      const std::string& t = blocks[members[mi]].text;
+      const size_t block = page_blocks[members[mi]];
+      const std::string& t = blocks[block].text;
       if (t.empty()) continue;
-      page.spans.push_back(TextSpan{page.text.size(), page.text.size() + t.size(), members[mi]});
+      page.spans.push_back(TextSpan{page.text.size(), page.text.size() + t.size(), block});
       page.text.append(t);
     }
   }
 }
 
-RegexPageIndex build_page(uint64_t page_index, std::span<const size_t> page_blocks,
-                          std::span<const text::TextBlock> blocks) {
+// The lines of the blocks at `positions` (all of one direction), in reading
+// order, appended to `lines`.
+void add_lines(std::span<const size_t> positions, std::span<const geometry::Rectangle> rects,
+               std::vector<LineCluster>& lines) {
   std::vector<LineRecord> records;
-  records.reserve(page_blocks.size());
-  size_t text_bytes = 0;
-  for (size_t b : page_blocks) {
-    records.push_back(make_line_record(b, blocks[b].rect));
-    text_bytes += blocks[b].text.size() + 1;
-  }
+  records.reserve(positions.size());
+  for (size_t pos : positions) records.push_back(make_line_record(pos, rects[pos]));
   std::sort(records.begin(), records.end(), record_less);
-  std::vector<LineCluster> lines = cluster_block_indices_into_lines(records);
-  for (LineCluster& line : lines) sort_line_members(line.members, blocks);
-  std::stable_sort(lines.begin(), lines.end(), [](const LineCluster& a, const LineCluster& b) {
+  std::vector<LineCluster> found = cluster_block_indices_into_lines(records);
+  for (LineCluster& line : found) {
+    sort_line_members(line.members,
+                      [&](size_t p) -> const geometry::Rectangle& { return rects[p]; });
+  }
+  std::stable_sort(found.begin(), found.end(), [](const LineCluster& a, const LineCluster& b) {
     if (auto c = base::total_cmp(a.corner_ymin, b.corner_ymin); c != 0) return c < 0;
     return base::total_less(a.corner_xmin, b.corner_xmin);
   });
+  if (lines.empty()) {
+    lines = std::move(found);
+  } else {
+    std::move(found.begin(), found.end(), std::back_inserter(lines));
+  }
+}
+
+// Left-to-right blocks are laid out on their own rectangles. Blocks of each
+// other direction are laid out apart, on their extents turned into the frame
+// in which they read left to right, so that their lines (columns of
+// vertical text, upside-down lines) follow the displayed page; their lines
+// come after the left-to-right ones, in the order of the directions.
+RegexPageIndex build_page(uint64_t page_index, std::span<const size_t> page_blocks,
+                          std::span<const text::TextBlock> blocks) {
+  const size_t n = page_blocks.size();
+  std::vector<geometry::Rectangle> rects(n);
+  std::array<std::vector<size_t>, 4> by_direction;
+  size_t text_bytes = 0;
+  for (size_t pos = 0; pos < n; ++pos) {
+    const text::TextBlock& block = blocks[page_blocks[pos]];
+    if (block.direction == text::TextDirection::kLeftToRight) {
+      rects[pos] = block.rect;
+    } else {
+      const geometry::Rect f = text::extents_in_reading_frame(block.rect, block.direction);
+      rects[pos] = geometry::Rectangle{f.min_y, f.min_x, f.max_y, f.max_x};
+    }
+    by_direction[static_cast<size_t>(block.direction) & 3].push_back(pos);
+    text_bytes += block.text.size() + 1;
+  }
+  std::vector<LineCluster> lines;
+  for (const std::vector<size_t>& positions : by_direction) {
+    if (!positions.empty()) add_lines(positions, rects, lines);
+  }
   RegexPageIndex page;
   page.page_index = page_index;
   page.text.reserve(text_bytes);
-  page.spans.reserve(page_blocks.size());
-  write_page_text(lines, blocks, page);
+  page.spans.reserve(n);
+  write_page_text(lines, page_blocks, blocks, page);
   return page;
 }
 
@@ -173,6 +214,24 @@ std::vector<LineCluster> cluster_block_indices_into_lines(std::span<const LineRe
   clusters.reserve(lines.size());
   for (LineState& line : lines) clusters.push_back(std::move(line.cluster));
   return clusters;
+}
+
+std::vector<LineCluster> page_lines(std::span<const text::TextBlock> blocks,
+                                    std::span<const size_t> page_blocks) {
+  std::vector<LineRecord> records;
+  records.reserve(page_blocks.size());
+  for (size_t b : page_blocks) records.push_back(make_line_record(b, blocks[b].rect));
+  std::sort(records.begin(), records.end(), record_less);
+  std::vector<LineCluster> lines = cluster_block_indices_into_lines(records);
+  for (LineCluster& line : lines) {
+    sort_line_members(line.members,
+                      [&](size_t b) -> const geometry::Rectangle& { return blocks[b].rect; });
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const LineCluster& a, const LineCluster& b) {
+    if (auto c = base::total_cmp(a.corner_ymin, b.corner_ymin); c != 0) return c < 0;
+    return base::total_less(a.corner_xmin, b.corner_xmin);
+  });
+  return lines;
 }
 
 RegexSearchIndex build_regex_index(std::span<const text::TextBlock> blocks) {

@@ -1,6 +1,8 @@
 // The per-page text layout used by regular-expression search and text():
 // each page's blocks clustered into lines, the lines written out in reading
-// order, and the byte span of every block in the page text.
+// order, and the byte span of every block in the page text. Lines follow the
+// displayed page: blocks whose text runs vertically or upside down form
+// their own lines (columns), read along their direction.
 #ifndef TRESSA_INDEX_PAGE_LAYOUT_H_
 #define TRESSA_INDEX_PAGE_LAYOUT_H_
 
@@ -76,6 +78,12 @@ struct LineCluster {
 // Groups records, given sorted by (ymin, xmin, xmax, block), into lines, in
 // creation order.
 std::vector<LineCluster> cluster_block_indices_into_lines(std::span<const LineRecord> records);
+
+// The lines of one page's blocks (`page_blocks`, indices into `blocks`) in
+// the order of the page text: top to bottom, each line's members left to
+// right.
+std::vector<LineCluster> page_lines(std::span<const text::TextBlock> blocks,
+                                    std::span<const size_t> page_blocks);
 
 // Builds the layout of every page of `blocks`.
 RegexSearchIndex build_regex_index(std::span<const text::TextBlock> blocks);

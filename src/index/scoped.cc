@@ -15,7 +15,7 @@ TextBlockIndex index_from_scoped_blocks(std::vector<ScopedBlock> blocks, bool wi
   text::BlockChars chars;
   if (with_chars) chars.reserve(blocks.size());
   for (ScopedBlock& b : blocks) {
-    text_blocks.push_back(text::TextBlock{std::move(b.text), b.page_index, b.rect});
+    text_blocks.push_back(text::TextBlock{std::move(b.text), b.page_index, b.rect, b.direction});
     if (with_chars) chars.push_back(std::move(b.chars));
   }
   SharedBlockChars shared;
@@ -31,7 +31,8 @@ TextBlockIndex TextBlockIndex::scoped(const geometry::Rectangle& rect,
   std::vector<ScopedBlock> blocks;
   blocks.reserve(selected.size());
   for (size_t i : selected) {
-    ScopedBlock b{blocks_[i].text, blocks_[i].page_index, blocks_[i].rect, {}};
+    ScopedBlock b{
+        blocks_[i].text, blocks_[i].page_index, blocks_[i].rect, {}, blocks_[i].direction};
     if (chars_ && i < chars_->size()) b.chars = (*chars_)[i];
     blocks.push_back(std::move(b));
   }

@@ -20,6 +20,7 @@ struct ScopedBlock {
   uint64_t page_index = 0;
   geometry::Rectangle rect;
   std::vector<text::CharBBox> chars;
+  text::TextDirection direction = text::TextDirection::kLeftToRight;
 };
 
 // A new index over `blocks` in list order, with a new character-box handle

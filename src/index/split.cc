@@ -34,10 +34,12 @@ bool inside_boundaries(const geometry::Rectangle& block, const geometry::Rectang
 
 // The first non-empty span of a match: group 1 when it took part, else the
 // whole match.
-std::optional<ByteRange> first_split_span(const RE2& re, std::string_view text) {
-  MatchScanner scanner(re, text, /*with_group_1=*/true);
+std::optional<ByteRange> first_split_span(const CompiledPattern& re, std::string_view text) {
+  std::optional<MarkedText> marked;
+  if (re.form == TextForm::kMarked) marked = mark_text(text);
+  MatchScanner scanner(re, text, marked ? &*marked : nullptr, /*groups=*/1);
   while (scanner.next()) {
-    const ByteRange span = scanner.group_1().value_or(scanner.match());
+    const ByteRange span = scanner.group(1).value_or(scanner.match());
     if (!span.empty()) return span;
   }
   return std::nullopt;
@@ -116,6 +118,7 @@ std::optional<std::vector<ScopedBlock>> split_block_at(const text::TextBlock& bl
   if (pieces.empty() || (pieces.size() == 1 && same_block(pieces.front(), block))) {
     return std::nullopt;
   }
+  for (ScopedBlock& piece : pieces) piece.direction = block.direction;
   return pieces;
 }
 
@@ -124,7 +127,7 @@ std::variant<TextBlockIndex, RegexError, MissingCharBoxes> TextBlockIndex::split
   auto compiled = compiled_regex(pattern);
   if (RegexError* error = std::get_if<RegexError>(&compiled)) return std::move(*error);
   if (!chars_) return MissingCharBoxes{};
-  const RE2& re = *std::get<CompiledRegex>(compiled);
+  const CompiledPattern& re = *std::get<CompiledRegex>(compiled);
 
   auto boxes_of = [&](size_t i) {
     return i < chars_->size() ? std::span<const text::CharBBox>((*chars_)[i])
@@ -151,7 +154,8 @@ std::variant<TextBlockIndex, RegexError, MissingCharBoxes> TextBlockIndex::split
     }
     const std::span<const text::CharBBox> boxes = boxes_of(i);
     out.push_back(ScopedBlock{blocks_[i].text, blocks_[i].page_index, blocks_[i].rect,
-                              std::vector<text::CharBBox>(boxes.begin(), boxes.end())});
+                              std::vector<text::CharBBox>(boxes.begin(), boxes.end()),
+                              blocks_[i].direction});
   }
   return index_from_scoped_blocks(std::move(out), /*with_chars=*/true, page_rects_);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/float_order.h"
+#include "base/unicode_text.h"
 #include "index/traversal_ranks.h"
 
 namespace tressa::index {
@@ -86,6 +87,37 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
 const RegexSearchIndex& TextBlockIndex::regex_index() {
   if (!regex_index_) regex_index_ = build_regex_index(blocks_);
   return *regex_index_;
+}
+
+const std::vector<MarkedText>& TextBlockIndex::marked_pages() {
+  if (!marked_pages_) {
+    std::vector<MarkedText> pages;
+    for (const RegexPageIndex& page : regex_index().pages) pages.push_back(mark_text(page.text));
+    marked_pages_ = std::move(pages);
+  }
+  return *marked_pages_;
+}
+
+const std::vector<size_t>& TextBlockIndex::page_char_offsets() {
+  if (!page_char_offsets_) {
+    std::vector<size_t> offsets;
+    size_t chars = 0;
+    for (const RegexPageIndex& page : regex_index().pages) {
+      offsets.push_back(chars);
+      chars += base::count_chars(page.text) + 1;  // and the "\n" after the page
+    }
+    page_char_offsets_ = std::move(offsets);
+  }
+  return *page_char_offsets_;
+}
+
+const PageDirectory& TextBlockIndex::page_directory() {
+  if (!page_directory_) page_directory_ = build_page_directory(blocks_, page_rects_.size());
+  return *page_directory_;
+}
+
+PageReading TextBlockIndex::page_reading(uint64_t page) {
+  return read_page(blocks_, page_directory().page(page));
 }
 
 }  // namespace tressa::index

@@ -17,10 +17,13 @@
 
 #include "base/insertion_order_cache.h"
 #include "geometry/geometry.h"
+#include "index/marked_text.h"
 #include "index/page_layout.h"
+#include "index/reading_order.h"
 #include "index/rect_query.h"
 #include "index/regex_cache.h"
 #include "index/search_tree.h"
+#include "index/text_match.h"
 #include "text/text_block.h"
 
 namespace tressa::index {
@@ -104,6 +107,12 @@ class TextBlockIndex {
   std::variant<bool, RegexError> search_regex_exists(std::string_view pattern);
   // The page texts in page order, each followed by "\n".
   std::string text();
+  // Every non-empty match of `pattern` that touches a block, in page and
+  // text order, with its offsets in text(), capture groups, boxes and
+  // blocks. With `case_sensitive` the pattern starts case-sensitive (its
+  // own flags still apply). Nothing is cached but the compiled expression.
+  std::variant<TextMatches, RegexError> regex_text_matches(std::string_view pattern,
+                                                           bool case_sensitive);
 
   // A new index over the blocks `rect` covers, optionally with line tops and
   // bottoms made equal and neighbouring blocks merged.
@@ -115,6 +124,19 @@ class TextBlockIndex {
 
   // The page layout, built on first use.
   const RegexSearchIndex& regex_index();
+  // The marked copies of the page texts (marked_text.h), one per page of
+  // regex_index(), built on first use by a pattern with \b or \B.
+  const std::vector<MarkedText>& marked_pages();
+  // The offset in characters of each page of regex_index() in text(),
+  // computed on first use.
+  const std::vector<size_t>& page_char_offsets();
+
+  // The blocks of each page (pages 0 .. page_rects().size() - 1), built on
+  // first use.
+  const PageDirectory& page_directory();
+  // The blocks of page `page` in reading order (empty for a page without
+  // blocks or past the last page).
+  PageReading page_reading(uint64_t page);
 
   // The search cache key of a query, the overlap clamped to 0…1.
   static RectQueryKey search_key(const geometry::Rectangle& rect, double overlap);
@@ -131,6 +153,9 @@ class TextBlockIndex {
   std::vector<geometry::Rectangle> page_rects_;
   SharedBlockChars chars_;
   std::optional<RegexSearchIndex> regex_index_;
+  std::optional<std::vector<MarkedText>> marked_pages_;
+  std::optional<std::vector<size_t>> page_char_offsets_;
+  std::optional<PageDirectory> page_directory_;
   geometry::Rectangle doc_rect_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "filters/filter_chain.h"
 #include "parser/decode_budget.h"
@@ -25,13 +26,6 @@ constexpr size_t kObjectStreamReadSlack = size_t{1} << 20;
 // How much of an object stream is decoded at first, and past the end of the
 // objects known to need more.
 constexpr size_t kObjectStreamReadAhead = size_t{64} << 10;
-
-bool is_object_stream(const Object& object) {
-  const auto* stream = object.as_stream();
-  if (!stream || stream->dict.empty()) return false;
-  const Object* type = stream->dict.find("Type");
-  return type && type->is_name("ObjStm");
-}
 
 // First + offset as an index into data of `size` bytes, if it is inside.
 std::optional<size_t> object_position(int64_t first, int64_t offset, size_t size) {
@@ -134,17 +128,37 @@ std::vector<std::pair<int64_t, int64_t>> read_object_stream_pairs(std::string_vi
   return pairs;
 }
 
-void unpack_object_streams(ObjectMap& objects, const SourceMeasure& source) {
-  std::vector<model::ObjectId> ids;
-  for (const auto& [id, object] : objects) {
-    if (is_object_stream(object)) ids.push_back(id);
+bool is_object_stream(const Object& object) {
+  const auto* stream = object.as_stream();
+  if (!stream || stream->dict.empty()) return false;
+  const Object* type = stream->dict.find("Type");
+  return type && type->is_name("ObjStm");
+}
+
+void unpack_object_streams(ObjectMap& objects, const SourceMeasure& source,
+                           const ObjectStreamOffsets& defined_at) {
+  std::unordered_map<model::ObjectId, size_t, model::ObjectIdHash> offset_of;
+  for (const auto& [offset, id] : defined_at) {
+    auto [it, inserted] = offset_of.try_emplace(id, offset);
+    if (!inserted) it->second = std::max(it->second, offset);
   }
-  std::sort(ids.begin(), ids.end());
+  // Newest first: known offsets descending, then the others by identifier.
+  std::vector<std::pair<model::ObjectId, std::optional<size_t>>> ids;
+  for (const auto& [id, object] : objects) {
+    if (!is_object_stream(object)) continue;
+    auto it = offset_of.find(id);
+    ids.emplace_back(id, it == offset_of.end() ? std::nullopt : std::optional<size_t>(it->second));
+  }
+  std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) {
+    if (a.second.has_value() != b.second.has_value()) return a.second.has_value();
+    if (a.second && *a.second != *b.second) return *a.second > *b.second;
+    return a.first < b.first;
+  });
   // Objects are added to the table as they are read. That equals collecting
   // them apart and adding them at the end: an object stream never replaces an
   // entry, and a later object stream skips identifiers an earlier one added.
   // The stream data stays in place meanwhile (map nodes do not move).
-  for (model::ObjectId id : ids) {
+  for (const auto& [id, offset] : ids) {
     ObjectStreamRead read =
         read_object_stream(std::get<model::Stream>(objects.at(id).value), objects, source);
     objects.merge(read.objects);

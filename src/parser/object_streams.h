@@ -34,10 +34,23 @@ struct ObjectStreamRead {
 ObjectStreamRead read_object_stream(const model::Stream& stream, const ObjectMap& objects,
                                     const SourceMeasure& source);
 
-// Parses the objects of every object stream in `objects` (in object-number
-// order) and adds those whose identifier is not taken yet. Objects already in
-// the table win over compressed ones; among object streams, the first wins.
-void unpack_object_streams(ObjectMap& objects, const SourceMeasure& source);
+// Whether `object` is an object stream: a stream whose dictionary has
+// /Type /ObjStm.
+bool is_object_stream(const model::Object& object);
+
+// Where each object stream was defined in the file: (offset, identifier)
+// pairs in any order; of several entries for one identifier the highest
+// offset counts (the definition the table keeps).
+using ObjectStreamOffsets = std::vector<std::pair<size_t, model::ObjectId>>;
+
+// Parses the objects of every object stream in `objects` (read_object_stream,
+// within the decoding budget of `source`) and adds those whose identifier is
+// not taken yet. Objects already in the table win over compressed ones;
+// among object streams, the one defined last in the file wins (the newest
+// incremental update), by `defined_at`; streams it does not list come after,
+// in object-number order.
+void unpack_object_streams(ObjectMap& objects, const SourceMeasure& source,
+                           const ObjectStreamOffsets& defined_at = {});
 
 }  // namespace tressa::parser
 

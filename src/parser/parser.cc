@@ -381,7 +381,11 @@ void Parser::read_all_objects(PdfDoc& doc) {
       // The object of a damaged header is read past (stream data included)
       // and dropped, rather than stored under the low bits of its number.
       std::optional<Object> object = parse_indirect_object(doc.objects);
-      if (object && id) store_object(doc, *id, std::move(*object));
+      if (object && id) {
+        // Its end orders it among the other definitions.
+        if (is_object_stream(*object)) object_stream_offsets_.emplace_back(lexer_.position(), *id);
+        store_object(doc, *id, std::move(*object));
+      }
     } else if (token->is_keyword(KeywordKind::trailer)) {
       if (std::optional<Object> trailer = parse_object(doc.objects)) {
         set_trailer(doc, std::move(*trailer));
@@ -417,7 +421,10 @@ void Parser::recover_objects(PdfDoc& doc) {
     // sub-parser, so it is not read.
     std::optional<Object> object = sub.parse_object(doc.objects);
     spent += sub.furthest_position() - offset;
-    if (object) store_object(doc, id, std::move(*object));
+    if (object) {
+      if (is_object_stream(*object)) object_stream_offsets_.emplace_back(offset, id);
+      store_object(doc, id, std::move(*object));
+    }
   }
 }
 
@@ -429,7 +436,7 @@ ParseResult Parser::parse_with_password(std::optional<std::string_view> password
   // Object streams hold no streams: the measure taken before they are
   // unpacked is the document's.
   doc.source = measure_source(lexer_.bytes().size(), doc.objects);
-  unpack_object_streams(doc.objects, doc.source);
+  unpack_object_streams(doc.objects, doc.source, object_stream_offsets_);
   return doc;
 }
 

@@ -19,6 +19,7 @@
 
 #include "model/object.h"
 #include "parser/object_header_scan.h"
+#include "parser/object_streams.h"
 #include "parser/parse_error.h"
 #include "parser/pdf_doc.h"
 #include "tokenizer/lexer.h"
@@ -123,6 +124,8 @@ class Parser {
   std::unordered_map<model::ObjectId, std::optional<int64_t>, model::ObjectIdHash> length_cache_;
   LazyHeaderIndex own_index_;
   LazyHeaderIndex* shared_index_ = nullptr;
+  // Where the object streams read by the document passes were defined.
+  ObjectStreamOffsets object_stream_offsets_;
 };
 
 }  // namespace tressa::parser

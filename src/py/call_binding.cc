@@ -181,6 +181,21 @@ std::optional<double> Arguments::to_optional_float(size_t i) const {
   return to_float(i);
 }
 
+int64_t Arguments::to_int(size_t i) const {
+  PyObject* value = slots_[i];
+  if (PyBool_Check(value)) raise_argument_type(params_, i, "int", value);
+  nb::object index = nb::steal(PyNumber_Index(value));
+  if (!index.is_valid()) {
+    PyErr_Clear();
+    raise_argument_type(params_, i, "int", value);
+  }
+  int overflow = 0;
+  const long long result = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (overflow != 0) return overflow > 0 ? INT64_MAX : INT64_MIN;
+  if (result == -1 && PyErr_Occurred()) throw nb::python_error();
+  return static_cast<int64_t>(result);
+}
+
 bool Arguments::to_bool(size_t i, bool fallback) const {
   PyObject* value = slots_[i];
   if (value == nullptr) return fallback;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,6 +69,9 @@ class Arguments {
   double to_float(size_t i, double fallback) const;
   // None or not given: absent.
   std::optional<double> to_optional_float(size_t i) const;
+  // An integer (an int or anything with __index__; bools are refused),
+  // saturated to the int64_t range.
+  int64_t to_int(size_t i) const;
   // True or False (or a NumPy boolean); integers are refused.
   bool to_bool(size_t i, bool fallback) const;
   // A str, as UTF-8 that lives as long as the argument.

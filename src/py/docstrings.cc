@@ -18,12 +18,13 @@ namespace tressa::py::doc {
 #define TRESSA_REGEX_DIALECT                                                          \
   "The pattern uses RE2 syntax: linear-time matching, leftmost-first alternation,\n"  \
   "no look-around and no backreferences. Matching is case-insensitive unless the\n"   \
-  "pattern turns it off with (?-i). \\d, \\w and \\s are Unicode classes; \\b and\n"  \
-  "\\B still test ASCII word characters only.\n"                                     \
+  "pattern turns it off with (?-i). \\d, \\w and \\s are Unicode classes, and \\b\n"  \
+  "and \\B test Unicode word characters (those of \\w: letters, marks, digits,\n"     \
+  "connector punctuation).\n"                                                         \
   "^ and $ match only at the start and end of a page's text; use (?m) to make them\n" \
   "match at line starts and ends. A page's text lists its lines top to bottom,\n"     \
   "separated by \"\\n\", and the blocks of a line left to right, separated by one\n"  \
-  "space; see the text attribute.\n"
+  "space, as the page is displayed; see the text attribute.\n"
 
 const char kTextBlockIndex[] =
     "TextBlockIndex(obj, password=None, concurrency=\"on\")\n--\n\n"
@@ -47,6 +48,18 @@ const char kFromPath[] =
     "Opens the document at path (a str or os.PathLike), reading the whole file.\n"
     "password and concurrency are as for the constructor. Raises OSError\n"
     "\"failed to read {path}: ...\" when the file cannot be read.\n";
+
+const char kOpen[] =
+    "open($cls, source, *, password=None, concurrency=\"on\", ocr_layer=False)\n--\n\n"
+    "Opens a document: source is bytes (read in place), another bytes-like object\n"
+    "(copied once), a str path or an os.PathLike. password and concurrency are as\n"
+    "for the constructor, given by keyword.\n\n"
+    "ocr_layer=True also keeps text drawn in render mode 3 (neither filled nor\n"
+    "stroked): the invisible text layer that OCR tools put over scanned pages, so\n"
+    "that a searchable scan gives its words. That text is judged like visible\n"
+    "text otherwise: clipped-away, near-white, fully transparent and render mode 7\n"
+    "(clip only) text stays out. By default such text is left out, as by the\n"
+    "constructor.\n";
 
 const char kSearch[] =
     "search($self, rect, overlap)\n--\n\n"
@@ -73,6 +86,20 @@ const char kHasRegex[] =
     "on a pattern not searched before). Stops at the first page with a match.\n"
     "Raises ValueError for an invalid pattern.\n\n" TRESSA_REGEX_DIALECT;
 
+const char kMatches[] =
+    "matches($self, pattern, case_sensitive=False)\n--\n\n"
+    "Every match of pattern in the document's text, exactly, as a list of\n"
+    "TextMatch in page and text order: the matched characters (text), their\n"
+    "offsets in characters in the text attribute (start, end), the capture groups\n"
+    "(group, groups), the page, one Rectangle per line covering only the matched\n"
+    "characters (rects), the characters (chars) and the blocks the match touches.\n"
+    "Unlike search_regex, \"total\" in \"Subtotal\" gives just the five characters.\n"
+    "Empty matches and matches of the separators between blocks alone are left\n"
+    "out. case_sensitive=True starts the pattern case-sensitive (its own flags such\n"
+    "as (?i) still apply). Raises ValueError \"invalid regex pattern: ...\" for a\n"
+    "pattern the engine refuses. Nothing is cached; on a large document the\n"
+    "interpreter lock is released while the pattern runs.\n\n" TRESSA_REGEX_DIALECT;
+
 const char kScoped[] =
     "scoped($self, rect, overlap=0.0, merge_threshold=0.0, normalize=False, "
     "no_numeric_pair_merge=False, no_date_pair_merge=False)\n--\n\n"
@@ -97,10 +124,72 @@ const char kSplit[] =
     "rectangle of its characters. Raises ValueError for an invalid pattern and for\n"
     "an index without character boxes.\n\n" TRESSA_REGEX_DIALECT;
 
+#define TRESSA_READING_ORDER                                                         \
+  "Reading order: the page's lines (clustered as for the text attribute) are cut\n"  \
+  "into columns at gutters, vertical bands that no text crosses over most of the\n"  \
+  "page and that have at least three lines of running text (three or more words\n"   \
+  "at the median) on each side. Each column is read top to bottom before the next\n" \
+  "one; a line that crosses a gutter (a heading or title over several columns, a\n"  \
+  "footer) stays where it is and ends the column runs above it. A page without\n"    \
+  "gutters reads line by line, as in text. Narrow runs such as table cells, list\n"  \
+  "numbers and form labels do not make columns.\n"
+
+const char kPageText[] =
+    "page_text($self, page_index)\n--\n\n"
+    "The text of page page_index (0-based) in reading order: lines joined by \"\\n\"\n"
+    "(the blocks of a line joined by a space) and a final \"\\n\"; the empty string\n"
+    "for a page without text. On a single-column page this is the page's part of\n"
+    "the text attribute. Raises IndexError unless 0 <= page_index < "
+    "len(page_rects).\n\n" TRESSA_READING_ORDER;
+
+const char kPageBlocks[] =
+    "page_blocks($self, page_index)\n--\n\n"
+    "The blocks of page page_index (0-based) in reading order, the order of\n"
+    "page_text, as the same TextBlock objects that the queries return. Raises\n"
+    "IndexError unless 0 <= page_index < len(page_rects).\n\n" TRESSA_READING_ORDER;
+
+const char kToPageSpace[] =
+    "to_page_space($self, rect)\n--\n\n"
+    "Converts rect from document coordinates to the coordinates of the page it lies\n"
+    "on, returning (page_index, Rectangle). Page coordinates are points from the\n"
+    "top-left corner of the displayed page (after its rotation), y downwards; the\n"
+    "page is the one whose vertical extent holds rect's vertical centre (on a\n"
+    "boundary, the lower page). Raises ValueError when no page holds it. The\n"
+    "reverse is to_document_space.\n";
+
+const char kToDocumentSpace[] =
+    "to_document_space($self, page_index, rect)\n--\n\n"
+    "Converts rect from the coordinates of page page_index (points from the\n"
+    "top-left corner of the displayed page, y downwards) to document coordinates,\n"
+    "where the pages are stacked downwards: the reverse of to_page_space. Raises\n"
+    "IndexError unless 0 <= page_index < len(page_rects).\n";
+
+const char kToArrow[] =
+    "to_arrow($self, chars=False)\n--\n\n"
+    "The blocks as a pyarrow.Table, one row per block in the order of text_blocks,\n"
+    "with the columns page (int64, 0-based page index), top, left, bottom, right\n"
+    "(float64, document coordinates in points) and text (string). With\n"
+    "chars=True, one row per character instead, block by block, with the column\n"
+    "block (int64, the position of the character's block in text_blocks) first\n"
+    "and the character in text. The columns are filled in native buffers and\n"
+    "handed to pyarrow without a Python object per row.\n\n"
+    "Needs pyarrow (pip install 'tressa[arrow]'); raises ImportError without it.\n"
+    "Raises ValueError for chars=True on an index without character boxes.\n";
+
+const char kToPandas[] =
+    "to_pandas($self, chars=False)\n--\n\n"
+    "to_arrow(chars).to_pandas(): a pandas.DataFrame with the same columns. Needs\n"
+    "pyarrow and pandas (pip install 'tressa[pandas]'); raises ImportError without\n"
+    "them.\n";
+
 const char kIndexText[] =
     "The document's text: for each page with text, its lines top to bottom joined\n"
     "by \"\\n\" (blocks of a line left to right, joined by a space), each page\n"
-    "followed by \"\\n\". This is the text the regex methods search.";
+    "followed by \"\\n\". This is the text the regex methods search. Lines follow\n"
+    "the page as displayed (its /Rotate applied): text that runs down, up or upside\n"
+    "down on the displayed page comes after the horizontal lines, as lines of its\n"
+    "own read along it (columns running down from right to left, columns running up\n"
+    "from left to right).";
 const char kIndexTextBlocks[] =
     "Every block of the document in extraction order (page by page), as the same\n"
     "TextBlock objects that the queries return.";
@@ -200,11 +289,42 @@ const char kDocumentDiagnostics[] =
     "obfuscated_text_present (Type 3 fonts whose glyph names suggest that the shown\n"
     "text is not the real text).";
 
+const char kTextMatch[] =
+    "One exact match of a pattern in a TextBlockIndex's text, made by\n"
+    "TextBlockIndex.matches: the matched characters (text), their offsets in\n"
+    "characters in the index's text (start, end), the capture groups (group,\n"
+    "groups), the page_index, one Rectangle per line covering only the matched\n"
+    "characters (rects, in document coordinates: points, y downwards, pages\n"
+    "stacked), the matched characters (chars) and the blocks the match touches\n"
+    "(blocks, in text order).";
+const char kTextMatchText[] = "Exactly the matched characters (index.text[start:end]).";
+const char kTextMatchStart[] = "The offset in characters of the match's start in the index's text.";
+const char kTextMatchEnd[] = "The offset in characters just after the match in the index's text.";
+const char kTextMatchRects[] =
+    "One Rectangle per line the match reaches, spanning the boxes of the matched\n"
+    "characters on that line, in line order. A block whose characters cannot be\n"
+    "told apart lends its whole rectangle. New Rectangles on every read.";
+const char kTextMatchChars[] =
+    "The matched characters as TextChar, in text order; a new list on every read.";
+const char kTextMatchBlocks[] =
+    "The blocks the match touches, in text order, as the same TextBlock objects that\n"
+    "the index's queries return; a new list on every read.";
+const char kTextMatchGroup[] =
+    "group($self, group=0)\n--\n\n"
+    "The text of capture group group, a number (0: the whole match) or the name of\n"
+    "a named group (?P<name>...); None when the group took no part in the match.\n"
+    "Raises IndexError \"no such group\" for a group the pattern does not have.\n";
+const char kTextMatchGroups[] =
+    "groups($self)\n--\n\n"
+    "The texts of all capture groups from 1 on, as a tuple; None for a group that\n"
+    "took no part in the match.\n";
+
 const char kReduce[] = "__reduce__($self)\n--\n\nSupport for pickle.\n";
 const char kSetState[] = "__setstate__($self, state)\n--\n\nSupport for pickle.\n";
 
 #undef TRESSA_COORDINATES
 #undef TRESSA_THREAD_RULE
 #undef TRESSA_REGEX_DIALECT
+#undef TRESSA_READING_ORDER
 
 }  // namespace tressa::py::doc

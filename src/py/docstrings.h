@@ -9,11 +9,19 @@ namespace tressa::py::doc {
 
 extern const char kTextBlockIndex[];
 extern const char kFromPath[];
+extern const char kOpen[];
 extern const char kSearch[];
 extern const char kSearchRegex[];
 extern const char kHasRegex[];
+extern const char kMatches[];
 extern const char kScoped[];
 extern const char kSplit[];
+extern const char kPageText[];
+extern const char kPageBlocks[];
+extern const char kToPageSpace[];
+extern const char kToDocumentSpace[];
+extern const char kToArrow[];
+extern const char kToPandas[];
 extern const char kIndexText[];
 extern const char kIndexTextBlocks[];
 extern const char kIndexDocRect[];
@@ -45,6 +53,16 @@ extern const char kPointDistance[];
 extern const char kTextBlock[];
 extern const char kTextChar[];
 extern const char kDocumentDiagnostics[];
+
+extern const char kTextMatch[];
+extern const char kTextMatchText[];
+extern const char kTextMatchStart[];
+extern const char kTextMatchEnd[];
+extern const char kTextMatchRects[];
+extern const char kTextMatchChars[];
+extern const char kTextMatchBlocks[];
+extern const char kTextMatchGroup[];
+extern const char kTextMatchGroups[];
 
 extern const char kReduce[];
 extern const char kSetState[];

@@ -6,6 +6,7 @@
 
 #include "py/geometry_classes.h"
 #include "py/text_block_index.h"
+#include "py/text_match.h"
 #include "py/value_classes.h"
 
 namespace nb = nanobind;
@@ -18,9 +19,10 @@ NB_MODULE(_core, m) {
   tressa::py::bind_text_block(m);
   tressa::py::bind_text_char(m);
   tressa::py::bind_document_diagnostics(m);
+  tressa::py::bind_text_match(m);
   nb::list all;
-  for (const char* name :
-       {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"}) {
+  for (const char* name : {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar",
+                           "DocumentDiagnostics", "TextMatch"}) {
     m.attr(name).attr("__module__") = "tressa";
     all.append(name);
   }

@@ -53,6 +53,31 @@ nb::object state_item<nb::object>(PyObject* item, const char*) {
   return nb::borrow(item);
 }
 
+nb::object rect_state(const geometry::Rectangle& r) {
+  return nb::make_tuple(r.top, r.left, r.bottom, r.right);
+}
+
+geometry::Rectangle rect_from_state(PyObject* state, const char* class_name) {
+  const auto [top, left, bottom, right] =
+      state_items<double, double, double, double>(state, class_name);
+  return geometry::Rectangle{top, left, bottom, right};
+}
+
+std::string_view bytes_from_state(PyObject* item, const char* class_name) {
+  if (!PyBytes_Check(item)) raise_bad_state(class_name, "expected bytes in the state");
+  return std::string_view(PyBytes_AS_STRING(item), static_cast<size_t>(PyBytes_GET_SIZE(item)));
+}
+
+std::string text_from_state(PyObject* item, const char* class_name) {
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_Check(item) ? PyUnicode_AsUTF8AndSize(item, &size) : nullptr;
+  if (utf8 == nullptr) {
+    PyErr_Clear();
+    raise_bad_state(class_name, "expected a str in the state");
+  }
+  return std::string(utf8, static_cast<size_t>(size));
+}
+
 void check_uninitialised(PyObject* self) {
   if (nb::inst_ready(self)) {
     PyErr_Format(PyExc_TypeError, "%s object is already initialised", Py_TYPE(self)->tp_name);

@@ -6,10 +6,14 @@
 #define TRESSA_PY_PICKLE_SUPPORT_H_
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
 #include <nanobind/nanobind.h>
+
+#include "geometry/geometry.h"
 
 namespace tressa::py {
 
@@ -54,6 +58,14 @@ std::tuple<T...> state_items(PyObject* state, const char* class_name) {
   check_state_tuple(state, sizeof...(T), class_name);
   return state_items_impl<T...>(state, class_name, std::index_sequence_for<T...>{});
 }
+
+// A rectangle as the state item (top, left, bottom, right), and back.
+nb::object rect_state(const geometry::Rectangle& r);
+geometry::Rectangle rect_from_state(PyObject* state, const char* class_name);
+// A bytes item of a state, read in place.
+std::string_view bytes_from_state(PyObject* item, const char* class_name);
+// A str item of a state, as UTF-8.
+std::string text_from_state(PyObject* item, const char* class_name);
 
 // Moves `value` into the not yet initialised instance `self` and marks it
 // ready; raises TypeError when `self` is already initialised.

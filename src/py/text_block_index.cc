@@ -9,12 +9,17 @@
 #include <nanobind/stl/vector.h>
 
 #include "geometry/geometry.h"
+#include "index/column_table.h"
 #include "index/index_serialization.h"
+#include "index/page_space.h"
+#include "index/reading_order.h"
 #include "parser/parser.h"
+#include "py/arrow_export.h"
 #include "py/call_binding.h"
 #include "py/docstrings.h"
 #include "py/pickle_support.h"
 #include "py/source_args.h"
+#include "py/text_match.h"
 
 namespace tressa::py {
 
@@ -44,25 +49,26 @@ nb::object new_index_object(TextBlockIndex&& payload) {
 }
 
 OpenResult parse_and_index(parser::Parser parser, const std::optional<std::string>& password,
-                           extract::ParallelMode mode) {
+                           extract::ParallelMode mode, bool ocr_layer) {
   std::optional<std::string_view> password_view;
   if (password) password_view = *password;
   parser::ParseResult parsed = std::move(parser).parse_with_password(password_view);
   if (auto* error = std::get_if<parser::ParseError>(&parsed)) return *error;
-  return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode);
+  return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode, ocr_layer);
 }
 
 // Opens the document that `source` names or holds. Runs without the
 // interpreter lock: reads only the C++ values it is given, and the buffer of
 // a bytes object that the caller keeps alive (bytes are immutable).
 std::variant<OpenedDocument, parser::ParseError, std::error_code> open_source(
-    DocumentSource& source, const std::optional<std::string>& password,
-    extract::ParallelMode mode) {
+    DocumentSource& source, const std::optional<std::string>& password, extract::ParallelMode mode,
+    bool ocr_layer) {
   return std::visit(
       Overloaded{
           [&](const BorrowedBytes& borrowed)
               -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
-            auto result = parse_and_index(parser::Parser(borrowed.bytes), password, mode);
+            auto result =
+                parse_and_index(parser::Parser(borrowed.bytes), password, mode, ocr_layer);
             if (auto* error = std::get_if<parser::ParseError>(&result)) return *error;
             return std::move(std::get<OpenedDocument>(result));
           },
@@ -76,14 +82,15 @@ std::variant<OpenedDocument, parser::ParseError, std::error_code> open_source(
               return parser::Parser(bytes).parse_with_password(password_view);
             }();
             if (auto* error = std::get_if<parser::ParseError>(&parsed)) return *error;
-            return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode);
+            return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode,
+                                            ocr_layer);
           },
           [&](const FilePath& path)
               -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
             auto lexer = tokenizer::Lexer::from_file(path.fs_path);
             if (auto* error = std::get_if<std::error_code>(&lexer)) return *error;
             auto result = TextBlockIndex::from_lexer(std::move(std::get<tokenizer::Lexer>(lexer)),
-                                                     password, mode);
+                                                     password, mode, ocr_layer);
             if (auto* error = std::get_if<parser::ParseError>(&result)) return *error;
             return std::move(std::get<OpenedDocument>(result));
           },
@@ -93,10 +100,10 @@ std::variant<OpenedDocument, parser::ParseError, std::error_code> open_source(
 
 // Opens with the interpreter lock released, then raises what failed.
 OpenedDocument open_or_raise(DocumentSource source, const std::optional<std::string>& password,
-                             extract::ParallelMode mode) {
+                             extract::ParallelMode mode, bool ocr_layer = false) {
   std::variant<OpenedDocument, parser::ParseError, std::error_code> result = [&] {
     nb::gil_scoped_release unlocked;
-    return open_source(source, password, mode);
+    return open_source(source, password, mode, ocr_layer);
   }();
   if (auto* error = std::get_if<parser::ParseError>(&result)) parse_error_to_py(*error);
   if (auto* error = std::get_if<std::error_code>(&result)) {
@@ -135,11 +142,15 @@ constexpr const char* kIndexNames[] = {"obj", "password", "concurrency"};
 constexpr Parameters kIndexParams{"TextBlockIndex", kIndexNames, 1, 3};
 constexpr const char* kFromPathNames[] = {"path", "password", "concurrency"};
 constexpr Parameters kFromPathParams{"from_path", kFromPathNames, 1, 3};
+constexpr const char* kOpenNames[] = {"source", "password", "concurrency", "ocr_layer"};
+constexpr Parameters kOpenParams{"open", kOpenNames, 1, 1};
 constexpr const char* kSearchNames[] = {"rect", "overlap"};
 constexpr Parameters kSearchParams{"search", kSearchNames, 2, 2};
 constexpr const char* kPatternNames[] = {"pattern"};
 constexpr Parameters kSearchRegexParams{"search_regex", kPatternNames, 1, 1};
 constexpr Parameters kHasRegexParams{"has_regex", kPatternNames, 1, 1};
+constexpr const char* kMatchesNames[] = {"pattern", "case_sensitive"};
+constexpr Parameters kMatchesParams{"matches", kMatchesNames, 1, 2};
 constexpr const char* kScopedNames[] = {"rect",
                                         "overlap",
                                         "merge_threshold",
@@ -149,6 +160,16 @@ constexpr const char* kScopedNames[] = {"rect",
 constexpr Parameters kScopedParams{"scoped", kScopedNames, 1, 6};
 constexpr const char* kSplitNames[] = {"pattern", "boundaries"};
 constexpr Parameters kSplitParams{"split", kSplitNames, 1, 2};
+constexpr const char* kPageIndexNames[] = {"page_index"};
+constexpr Parameters kPageTextParams{"page_text", kPageIndexNames, 1, 1};
+constexpr Parameters kPageBlocksParams{"page_blocks", kPageIndexNames, 1, 1};
+constexpr const char* kRectNames[] = {"rect"};
+constexpr Parameters kToPageSpaceParams{"to_page_space", kRectNames, 1, 1};
+constexpr const char* kToDocumentSpaceNames[] = {"page_index", "rect"};
+constexpr Parameters kToDocumentSpaceParams{"to_document_space", kToDocumentSpaceNames, 2, 2};
+constexpr const char* kCharsNames[] = {"chars"};
+constexpr Parameters kToArrowParams{"to_arrow", kCharsNames, 0, 1};
+constexpr Parameters kToPandasParams{"to_pandas", kCharsNames, 0, 1};
 constexpr const char* kStateNames[] = {"state"};
 constexpr Parameters kSetStateParams{"__setstate__", kStateNames, 1, 1};
 
@@ -182,6 +203,16 @@ nb::object from_path(PyObject*, PyObject* const* args, size_t nargs, PyObject* k
   return new_index_object(TextBlockIndex(open_or_raise(std::move(path), password, mode)));
 }
 
+nb::object open_index(PyObject*, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kOpenParams, args, nargs, kwnames);
+  if (a[2] != nullptr) a.to_str(2);
+  auto [password, mode] = opening_options(a);
+  const bool ocr_layer = a.to_bool(3, false);
+  DocumentSource source = resolve_document_source(a[0]);
+  return new_index_object(
+      TextBlockIndex(open_or_raise(std::move(source), password, mode, ocr_layer)));
+}
+
 nb::object search(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
   const Arguments a(kSearchParams, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
@@ -213,6 +244,29 @@ nb::object has_regex(PyObject* self, PyObject* const* args, size_t nargs, PyObje
   return nb::borrow(std::get<bool>(found) ? Py_True : Py_False);
 }
 
+nb::object matches(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kMatchesParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const std::string_view pattern = a.to_str(0);
+  const bool case_sensitive = a.to_bool(1, false);
+  auto found = run_query(is_large(index),
+                         [&] { return index.core().regex_text_matches(pattern, case_sensitive); });
+  if (auto* error = std::get_if<index::RegexError>(&found)) raise_invalid_pattern(*error);
+  index::TextMatches& result = std::get<index::TextMatches>(found);
+  auto names = std::make_shared<const GroupNames>(std::move(result.group_names));
+  nb::list out = nb::steal<nb::list>(PyList_New(0));
+  if (!out.is_valid()) throw nb::python_error();
+  for (index::TextMatch& match : result.matches) {
+    std::vector<nb::object> blocks;
+    blocks.reserve(match.blocks.size());
+    for (size_t i : match.blocks) {
+      if (nb::object block = index.block_object(i); block.is_valid()) blocks.push_back(block);
+    }
+    out.append(make_text_match_object(std::move(match), names, std::move(blocks)));
+  }
+  return out;
+}
+
 nb::object scoped(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
   const Arguments a(kScopedParams, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
@@ -237,6 +291,91 @@ nb::object split(PyObject* self, PyObject* const* args, size_t nargs, PyObject* 
     throw nb::value_error("split requires per-block character bounding boxes");
   }
   return derived_index(index, std::move(std::get<index::TextBlockIndex>(result)));
+}
+
+// A page index; raises IndexError unless 0 <= page < page count.
+uint64_t checked_page(int64_t page, TextBlockIndex& index) {
+  const size_t count = index.core().page_rects().size();
+  if (page < 0 || static_cast<uint64_t>(page) >= count) {
+    PyErr_Format(PyExc_IndexError, "page_index %lld out of range for a document of %zu pages",
+                 static_cast<long long>(page), count);
+    throw nb::python_error();
+  }
+  return static_cast<uint64_t>(page);
+}
+
+nb::object page_text(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kPageTextParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const uint64_t page = checked_page(a.to_int(0), index);
+  index::TextBlockIndex& core = index.core();
+  const std::string text = index::reading_text(core.page_reading(page), core.blocks());
+  return utf8_to_str(text);
+}
+
+nb::object page_blocks(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kPageBlocksParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const uint64_t page = checked_page(a.to_int(0), index);
+  const index::PageReading reading = index.core().page_reading(page);
+  nb::list result = nb::steal<nb::list>(PyList_New(0));
+  if (!result.is_valid()) throw nb::python_error();
+  for (const std::vector<size_t>& line : reading.lines) {
+    for (size_t i : line) {
+      if (nb::object block = index.block_object(i); block.is_valid()) result.append(block);
+    }
+  }
+  return result;
+}
+
+nb::object to_page_space(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kToPageSpaceParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(0, "Rectangle");
+  const std::vector<geometry::Rectangle>& pages = index.core().page_rects();
+  const std::optional<size_t> page = index::page_containing(pages, rect);
+  if (!page) throw nb::value_error("the rectangle's vertical centre lies on no page");
+  return nb::make_tuple(*page, index::to_page_space(pages[*page], rect));
+}
+
+nb::object to_document_space(PyObject* self, PyObject* const* args, size_t nargs,
+                             PyObject* kwnames) {
+  const Arguments a(kToDocumentSpaceParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const int64_t page_index = a.to_int(0);
+  const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(1, "Rectangle");
+  const uint64_t page = checked_page(page_index, index);
+  return nb::cast(index::to_document_space(index.core().page_rects()[page], rect));
+}
+
+// The blocks (or characters) of the index as a pyarrow.Table; raises
+// ImportError naming `caller` when pyarrow is missing.
+nb::object arrow_table(TextBlockIndex& index, bool chars, const char* caller) {
+  nb::module_ helpers = nb::module_::import_("tressa._arrow");
+  helpers.attr("require_pyarrow")(caller);
+  index::TextBlockIndex& core = index.core();
+  if (chars && core.block_chars() == nullptr) {
+    throw nb::value_error("chars=True requires per-block character bounding boxes");
+  }
+  index::ColumnTable table = run_query(is_large(index), [&] {
+    return chars ? index::char_columns(*core.block_chars()) : index::block_columns(core.blocks());
+  });
+  nb::tuple capsules = arrow_capsules(std::move(table));
+  return helpers.attr("table_from_capsules")(capsules[0], capsules[1]);
+}
+
+nb::object to_arrow(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kToArrowParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  return arrow_table(index, a.to_bool(0, false), "to_arrow");
+}
+
+nb::object to_pandas(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
+  const Arguments a(kToPandasParams, args, nargs, kwnames);
+  TextBlockIndex& index = owned_self(self);
+  const bool chars = a.to_bool(0, false);
+  nb::module_::import_("tressa._arrow").attr("require_pandas")("to_pandas");
+  return arrow_table(index, chars, "to_pandas").attr("to_pandas")();
 }
 
 // state: (serialized content,); see index/index_serialization.h.
@@ -307,16 +446,18 @@ TextBlockIndex::TextBlockIndex(index::TextBlockIndex core, DocumentDiagnostics d
 
 OpenResult TextBlockIndex::from_lexer(tokenizer::Lexer lexer,
                                       const std::optional<std::string>& password,
-                                      extract::ParallelMode mode) {
-  return parse_and_index(parser::Parser(std::move(lexer)), password, mode);
+                                      extract::ParallelMode mode, bool ocr_layer) {
+  return parse_and_index(parser::Parser(std::move(lexer)), password, mode, ocr_layer);
 }
 
-OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMode mode) {
+OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMode mode,
+                                        bool ocr_layer) {
   extract::ExtractTextOptions options;
   options.collect_chars = true;
   options.page_rects = true;
   options.diagnostics = true;
   options.parallel_mode = mode;
+  options.ocr_layer = ocr_layer;
   extract::ExtractTextResult result = extract::extract_text(doc, options);
   doc = parser::PdfDoc{};  // only the extraction results live on
 
@@ -412,11 +553,19 @@ void bind_text_block_index(nb::module_& m) {
                                  nb::type_slots(slots));
   static PyMethodDef methods[] = {
       method<&from_path>("from_path", doc::kFromPath, METH_CLASS),
+      method<&open_index>("open", doc::kOpen, METH_CLASS),
       method<&search>("search", doc::kSearch),
       method<&search_regex>("search_regex", doc::kSearchRegex),
       method<&has_regex>("has_regex", doc::kHasRegex),
+      method<&matches>("matches", doc::kMatches),
       method<&scoped>("scoped", doc::kScoped),
       method<&split>("split", doc::kSplit),
+      method<&page_text>("page_text", doc::kPageText),
+      method<&page_blocks>("page_blocks", doc::kPageBlocks),
+      method<&to_page_space>("to_page_space", doc::kToPageSpace),
+      method<&to_document_space>("to_document_space", doc::kToDocumentSpace),
+      method<&to_arrow>("to_arrow", doc::kToArrow),
+      method<&to_pandas>("to_pandas", doc::kToPandas),
       method_without_arguments<&reduce_index>("__reduce__", doc::kReduce),
       method<&setstate_index>("__setstate__", doc::kSetState),
   };

@@ -54,10 +54,12 @@ class TextBlockIndex {
 
   // Parses the lexer's bytes with the password and continues as from_doc.
   static OpenResult from_lexer(tokenizer::Lexer lexer, const std::optional<std::string>& password,
-                               extract::ParallelMode mode);
-  // Extracts the document's text and builds the index; the document is
-  // released before this returns.
-  static OpenedDocument from_doc(parser::PdfDoc doc, extract::ParallelMode mode);
+                               extract::ParallelMode mode, bool ocr_layer = false);
+  // Extracts the document's text (with `ocr_layer`, also text in render
+  // mode 3) and builds the index; the document is released before this
+  // returns.
+  static OpenedDocument from_doc(parser::PdfDoc doc, extract::ParallelMode mode,
+                                 bool ocr_layer = false);
 
   // Raises RuntimeError unless called on the owning thread.
   void check_thread() const;

@@ -42,8 +42,11 @@ nb::object text_block_eq(nb::handle self, nb::handle other) {
   return nb::bool_(a.rect() == b.rect() && a.text() == b.text());
 }
 
-nb::list chars_list(const TextBlock& block) {
-  const std::span<const text::CharBBox> chars = block.chars();
+nb::list chars_list(const TextBlock& block) { return text_char_list(block.chars()); }
+
+}  // namespace
+
+nb::list text_char_list(std::span<const text::CharBBox> chars) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(chars.size()));
   if (list == nullptr) throw nb::python_error();
   nb::list result = nb::steal<nb::list>(list);
@@ -55,8 +58,6 @@ nb::list chars_list(const TextBlock& block) {
   }
   return result;
 }
-
-}  // namespace
 
 nb::object utf8_to_str(std::string_view text) {
   PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
@@ -111,31 +112,6 @@ void construct_text_block(PyObject* self, const Arguments& args) {
 }
 
 using TextBlockConstructor = Constructor<kTextBlockParams, &construct_text_block>;
-
-nb::object rect_state(const geometry::Rectangle& r) {
-  return nb::make_tuple(r.top, r.left, r.bottom, r.right);
-}
-
-geometry::Rectangle rect_from_state(PyObject* state, const char* class_name) {
-  const auto [top, left, bottom, right] =
-      state_items<double, double, double, double>(state, class_name);
-  return geometry::Rectangle{top, left, bottom, right};
-}
-
-std::string_view bytes_from_state(PyObject* item, const char* class_name) {
-  if (!PyBytes_Check(item)) raise_bad_state(class_name, "expected bytes in the state");
-  return std::string_view(PyBytes_AS_STRING(item), static_cast<size_t>(PyBytes_GET_SIZE(item)));
-}
-
-std::string text_from_state(PyObject* item, const char* class_name) {
-  Py_ssize_t size = 0;
-  const char* utf8 = PyUnicode_Check(item) ? PyUnicode_AsUTF8AndSize(item, &size) : nullptr;
-  if (utf8 == nullptr) {
-    PyErr_Clear();
-    raise_bad_state(class_name, "expected a str in the state");
-  }
-  return std::string(utf8, static_cast<size_t>(size));
-}
 
 // state: (text, (top, left, bottom, right), page index, characters as bytes)
 nb::object text_block_reduce(PyObject* self) {

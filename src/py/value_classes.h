@@ -67,6 +67,9 @@ using DocumentDiagnostics = index::DocumentDiagnostics;
 // A new Python DocumentDiagnostics object holding a copy of `diagnostics`.
 nb::object make_diagnostics_object(const DocumentDiagnostics& diagnostics);
 
+// A new list of new TextChar objects for the boxes.
+nb::list text_char_list(std::span<const text::CharBBox> chars);
+
 // A str from UTF-8 text; a malformed sequence reads as U+FFFD.
 nb::object utf8_to_str(std::string_view text);
 

@@ -47,9 +47,10 @@ geometry::Rect box_of(const CharBBox& ch) {
 }  // namespace
 
 bool BlockAccumulator::ends_block_before(double font_size, const CharBBox& ch,
-                                         const geometry::Rect& box) const {
+                                         const geometry::Rect& box, TextDirection direction) const {
   if (last_glyph_) {
     if (!current_box_ || ch.page_index != current_page_) return true;
+    if (direction != last_direction_) return true;
     const geometry::Rect& last = *last_glyph_;
     const double h = last.max_y - last.min_y;
     const double abs_h = std::fabs(h);
@@ -73,14 +74,17 @@ void BlockAccumulator::forget_previous() {
   last_char_.reset();
 }
 
-void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc) {
+void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc,
+                                     TextDirection direction) {
   if (base::is_white_space(ch.ch)) {
     acc.flush_current_text_block();
     acc.forget_previous();
     return;
   }
   const geometry::Rect box = box_of(ch);
-  if (!acc.current_text_.empty() && acc.ends_block_before(font_size, ch, box)) {
+  const geometry::Rect frame_box =
+      direction == TextDirection::kLeftToRight ? box : box_in_reading_frame(box, direction);
+  if (!acc.current_text_.empty() && acc.ends_block_before(font_size, ch, frame_box, direction)) {
     acc.flush_current_text_block();
   }
   if (!acc.current_text_.empty() && acc.current_box_ && acc.current_page_ == ch.page_index) {
@@ -95,10 +99,12 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
     acc.current_text_.clear();
     base::append_utf8(acc.current_text_, ch.ch);
     acc.current_page_ = ch.page_index;
+    acc.current_direction_ = direction;
     acc.current_box_ = box;
   }
   if (acc.collect_chars_) acc.current_chars_.push_back(ch);
-  acc.last_glyph_ = box;
+  acc.last_glyph_ = frame_box;
+  acc.last_direction_ = direction;
   acc.last_size_ = font_size;
   acc.last_char_ = ch.ch;
 }
@@ -112,7 +118,8 @@ void BlockAccumulator::flush_current_text_block() {
     const geometry::Rect& b = *current_box_;
     // Copies of exact size go out; the working buffers stay for reuse.
     blocks_.push_back(TextBlock{current_text_, current_page_,
-                                geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x}});
+                                geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x},
+                                current_direction_});
     if (collect_chars_) block_chars_.emplace_back(current_chars_.begin(), current_chars_.end());
   }
   current_text_.clear();
@@ -233,11 +240,6 @@ void keep_masked(std::vector<T>& items, const std::vector<bool>& keep) {
 }
 
 }  // namespace
-
-std::vector<TextBlock> dedupe_exact_blocks(std::vector<TextBlock> blocks) {
-  if (auto keep = duplicate_free_mask(blocks)) keep_masked(blocks, *keep);
-  return blocks;
-}
 
 void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& chars) {
   auto keep = duplicate_free_mask(blocks);

@@ -1,7 +1,8 @@
 // Turns the stream of positioned characters coming out of text showing into
 // word-level text blocks: a block is a run of non-whitespace characters on
-// one page that follow each other on the same line, in the same size, without
-// a gap. Also removes exact duplicate blocks at the end of extraction.
+// one page that follow each other along their direction of advance, on the
+// same line, in the same size, without a gap. Also removes exact duplicate
+// blocks at the end of extraction.
 #ifndef TRESSA_TEXT_BLOCK_ACCUMULATOR_H_
 #define TRESSA_TEXT_BLOCK_ACCUMULATOR_H_
 
@@ -12,6 +13,7 @@
 
 #include "geometry/geometry.h"
 #include "text/text_block.h"
+#include "text/text_direction.h"
 
 namespace tressa::text {
 
@@ -42,19 +44,24 @@ class BlockAccumulator {
 
  private:
   friend void show_text_for_block_accumulator(double font_size, const CharBBox& ch,
-                                              BlockAccumulator& acc);
+                                              BlockAccumulator& acc, TextDirection direction);
 
-  bool ends_block_before(double font_size, const CharBBox& ch, const geometry::Rect& box) const;
+  // `frame_box` is the character's box in the reading frame of `direction`.
+  bool ends_block_before(double font_size, const CharBBox& ch, const geometry::Rect& frame_box,
+                         TextDirection direction) const;
   void forget_previous();
 
   // The open block: present while a block is active (its box is valid then).
   std::optional<geometry::Rect> current_box_;
   uint64_t current_page_ = 0;
+  TextDirection current_direction_ = TextDirection::kLeftToRight;
   std::string current_text_;  // UTF-8, reused between blocks
   std::vector<CharBBox> current_chars_;
 
-  // The previous character, its box and its font size.
+  // The previous character, its box (in the reading frame of its direction)
+  // and its font size.
   std::optional<geometry::Rect> last_glyph_;
+  TextDirection last_direction_ = TextDirection::kLeftToRight;
   std::optional<double> last_size_;
   std::optional<char32_t> last_char_;
 
@@ -63,18 +70,20 @@ class BlockAccumulator {
   bool collect_chars_;
 };
 
-// Feeds one shown character with the `Tf` font size it was shown in. The box
-// fields of `ch` are page space: top = min y, left = min x, bottom = max y,
-// right = max x. Whitespace ends the open block and is never stored.
-void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc);
+// Feeds one shown character with the `Tf` font size it was shown in and the
+// direction its glyphs advance in on the unrotated page. The box fields of
+// `ch` are page space: top = min y, left = min x, bottom = max y, right =
+// max x. A character continues the open block only in the block's direction,
+// and the gap, baseline and height rules are measured in the frame of that
+// direction. Whitespace ends the open block and is never stored.
+void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc,
+                                     TextDirection direction = TextDirection::kLeftToRight);
 
-// The blocks without exact duplicates: a block is dropped when an earlier one
-// has the same text, page and box (box compared after normalising its edges
-// to min/max order, -0.0 counting as 0.0). Order is kept.
-std::vector<TextBlock> dedupe_exact_blocks(std::vector<TextBlock> blocks);
-
-// The same rule, keeping `chars` parallel to `blocks`: a dropped block's
-// character list goes with it. `chars` may be empty (not collected).
+// Removes exact duplicates: a block is dropped when an earlier one has the
+// same text, page and box (box compared after normalising its edges to
+// min/max order, -0.0 counting as 0.0). Order is kept. `chars` stays parallel
+// to `blocks` (a dropped block's character list goes with it); it may be
+// empty (not collected).
 void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& chars);
 
 }  // namespace tressa::text

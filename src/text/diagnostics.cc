@@ -14,6 +14,9 @@ namespace {
 
 using model::Object;
 
+// An image fills the unit square of its CTM.
+constexpr geometry::Rect kUnitSquare{0, 0, 1, 1};
+
 bool is_empty_box(const geometry::Rect& r) { return !(r.min_x < r.max_x) || !(r.min_y < r.max_y); }
 
 geometry::Rect intersect(const geometry::Rect& a, const geometry::Rect& b) {
@@ -99,15 +102,7 @@ void record_large_image_draw(LargeImageDiagnosticsAccumulator* acc, uint64_t pag
                              const std::optional<geometry::Rect>& clip,
                              const geometry::Matrix& ctm) {
   if (acc == nullptr || !page_rect) return;
-  const geometry::Point corners[4] = {ctm.apply(0, 0), ctm.apply(1, 0), ctm.apply(0, 1),
-                                      ctm.apply(1, 1)};
-  geometry::Rect box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-  for (const geometry::Point& p : corners) {
-    box.min_x = std::fmin(box.min_x, p.x);
-    box.min_y = std::fmin(box.min_y, p.y);
-    box.max_x = std::fmax(box.max_x, p.x);
-    box.max_y = std::fmax(box.max_y, p.y);
-  }
+  geometry::Rect box = geometry::transform_rect(ctm, kUnitSquare);
   if (is_empty_box(box)) return;
   if (clip) box = intersect(box, *clip);
   box = intersect(box, *page_rect);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "text/text_direction.h"
 
 namespace tressa::text {
 
@@ -24,6 +25,9 @@ struct TextBlock {
   std::string text;  // UTF-8
   uint64_t page_index = 0;
   geometry::Rectangle rect;
+  // How the characters advance: on the unrotated page while the block is
+  // accumulated, on the displayed page once in document coordinates.
+  TextDirection direction = TextDirection::kLeftToRight;
 };
 
 // One character list per block, parallel to a block list.

@@ -2,7 +2,10 @@
 
 Builds documents whose pages show text in the standard-14 fonts through
 content streams, with optional page rotation and Flate compression, and
-encrypted copies through the qpdf tool when it is installed.
+encrypted copies through the qpdf tool when it is installed. Characters
+outside Windows-1252 (Cyrillic, CJK, ...) are shown through the codes 1-31,
+which a ToUnicode CMap maps to them, up to 31 of them a document; the fonts
+of such a document give every code the width 600, as Courier does.
 
     from pdfgen import Page, Text, build_pdf
     pdf = build_pdf([Page([Text(72, 720, "Hello world")])])
@@ -29,13 +32,17 @@ STANDARD_FONTS = (
 
 @dataclasses.dataclass
 class Text:
-    """One line of text whose baseline starts at (x, y), PDF user space."""
+    """One line of text whose baseline starts at (x, y), PDF user space, turned
+    anticlockwise by `angle` degrees (0, 90, 180 or 270) about that point."""
 
     x: float
     y: float
     text: str
     font: str = "Helvetica"
     size: float = 12.0
+    # 0 fills the glyphs; 3 draws nothing (an OCR text layer), 7 only clips.
+    render_mode: int = 0
+    angle: int = 0
 
 
 @dataclasses.dataclass
@@ -48,8 +55,26 @@ class Page:
     extra_content: bytes = b""
 
 
-def _literal(text: str) -> bytes:
-    data = text.encode("cp1252")
+def _extra_chars(pages: list[Page]) -> dict[str, int]:
+    """The codes 1-31 given to the characters that Windows-1252 lacks."""
+    extra = []
+    for page in pages:
+        for item in page.texts:
+            for ch in item.text:
+                if ch not in extra:
+                    try:
+                        ch.encode("cp1252")
+                    except UnicodeEncodeError:
+                        extra.append(ch)
+    if len(extra) > 31:
+        raise ValueError("at most 31 characters outside Windows-1252 in a document")
+    return {ch: code for code, ch in enumerate(extra, start=1)}
+
+
+def _literal(text: str, extra: dict[str, int] | None = None) -> bytes:
+    data = b"".join(
+        bytes([extra[ch]]) if extra and ch in extra else ch.encode("cp1252") for ch in text
+    )
     return b"(" + data.replace(b"\\", b"\\\\").replace(b"(", b"\\(").replace(b")", b"\\)") + b")"
 
 
@@ -57,18 +82,25 @@ def _number(value: float) -> bytes:
     return (f"{value:.4f}".rstrip("0").rstrip(".") or "0").encode()
 
 
-def content_stream(page: Page, font_names: dict[str, str]) -> bytes:
+_TURNS = {0: b"", 90: b"0 1 -1 0", 180: b"-1 0 0 -1", 270: b"0 -1 1 0"}
+
+
+def content_stream(page: Page, font_names: dict[str, str],
+                   extra: dict[str, int] | None = None) -> bytes:
     """The content stream that shows every Text of `page`."""
     parts = []
     for item in page.texts:
+        place = b"%s %s Td" % (_number(item.x), _number(item.y))
+        if item.angle:
+            place = b"%s %s %s Tm" % (_TURNS[item.angle % 360], _number(item.x), _number(item.y))
         parts.append(
-            b"BT /%s %s Tf %s %s Td %s Tj ET\n"
+            b"BT /%s %s Tf %s%s %s Tj ET\n"
             % (
                 font_names[item.font].encode(),
                 _number(item.size),
-                _number(item.x),
-                _number(item.y),
-                _literal(item.text),
+                b"%d Tr " % item.render_mode if item.render_mode else b"",
+                place,
+                _literal(item.text, extra),
             )
         )
     return b"".join(parts) + page.extra_content
@@ -78,6 +110,7 @@ def build_pdf(pages: list[Page], compress: bool = False) -> bytes:
     """A complete PDF file (header, objects, cross-reference table, trailer)."""
     fonts = sorted({t.font for p in pages for t in p.texts} or {"Helvetica"})
     font_names = {font: f"F{i + 1}" for i, font in enumerate(fonts)}
+    extra = _extra_chars(pages)
 
     objects: list[bytes] = []
 
@@ -87,10 +120,20 @@ def build_pdf(pages: list[Page], compress: bool = False) -> bytes:
 
     catalog = add(b"")  # filled in once the page tree exists
     pages_id = add(b"")
+    font_extra = b""
+    if extra:
+        pairs = b"\n".join(b"<%02X> <%04X>" % (code, ord(ch)) for ch, code in extra.items())
+        cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                b"/CMapName /Extra def 1 begincodespacerange <00> <FF> endcodespacerange\n"
+                b"%d beginbfchar\n%s\nendbfchar\n"
+                b"endcmap CMapName currentdict /CMap defineresource pop end end" % (len(extra), pairs))
+        to_unicode = add(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(cmap), cmap))
+        font_extra = b" /ToUnicode %d 0 R /FirstChar 1 /LastChar 255 /Widths [%s]" % (
+            to_unicode, b" ".join([b"600"] * 255))
     font_ids = {
         font: add(
-            b"<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding /WinAnsiEncoding >>"
-            % font.encode()
+            b"<< /Type /Font /Subtype /Type1 /BaseFont /%s /Encoding /WinAnsiEncoding%s >>"
+            % (font.encode(), font_extra)
         )
         for font in fonts
     }
@@ -99,7 +142,7 @@ def build_pdf(pages: list[Page], compress: bool = False) -> bytes:
     )
     page_ids = []
     for page in pages:
-        data = content_stream(page, font_names)
+        data = content_stream(page, font_names, extra)
         if compress:
             data = zlib.compress(data)
             header = b"<< /Length %d /Filter /FlateDecode >>" % len(data)

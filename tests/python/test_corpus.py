@@ -107,3 +107,26 @@ def test_aes256_document_reads_as_its_qpdf_decryption(entry, tmp_path):
         passwords.append(entry["owner password"])
     for password in passwords:
         assert blocks_of(TextBlockIndex(path.read_bytes(), password)) == expected
+
+
+ROTATED_WORDS = {
+    # /Rotate 90, text turned to read across the displayed page.
+    "pdfplumber/senate-expenditures.pdf": [r"\bBAIN\b", r"\bOBLIGATION/SERVICE\b"],
+    # /Rotate 270.
+    "pdfplumber/issue-1054-example.pdf": [r"\bHERAUSGEBER\b", r"\bBundesministerium\b"],
+    # One page per rotation; every page shows the same grid, row by row.
+    "pymupdf/test-2812.pdf": [r"(?m)^cell\[0\]\[0\] cell\[0\]\[1\] ", r"(?m) cell\[7\]\[4\]$"],
+}
+
+
+@pytest.mark.parametrize("name", sorted(ROTATED_WORDS))
+def test_words_on_rotated_pages_are_words(name):
+    path = CORPUS / name
+    if not path.is_file():
+        pytest.skip(f"{name} is not in the corpus")
+    index = TextBlockIndex(path.read_bytes())
+    blocks = index.text_blocks
+    single = sum(len(b.text) == 1 for b in blocks)
+    assert single <= 0.35 * len(blocks), (single, len(blocks))
+    for pattern in ROTATED_WORDS[name]:
+        assert index.search_regex("(?-i)" + pattern), pattern

@@ -330,6 +330,7 @@ def test_an_index_is_bound_to_its_thread():
         lambda i: i.search(r, 0.5),
         lambda i: i.search_regex("x"),
         lambda i: i.has_regex("x"),
+        lambda i: i.matches("x"),
         lambda i: i.scoped(r),
         lambda i: i.split("x"),
         lambda i: i.text,

@@ -8,7 +8,7 @@ import pytest
 
 import pdfgen
 from conftest import needs_text
-from tressa import DocumentDiagnostics, Rectangle, TextBlock, TextBlockIndex, TextChar
+from tressa import DocumentDiagnostics, Rectangle, TextBlock, TextBlockIndex, TextChar, TextMatch
 
 PROTOCOLS = range(pickle.HIGHEST_PROTOCOL + 1)
 
@@ -42,6 +42,24 @@ def test_value_classes_round_trip(protocol, index):
                                                               char_records(value))
     weird = pickle.loads(pickle.dumps(Rectangle(nan, 0, 0, 0), protocol))
     assert repr(weird) == "Rectangle(top=NaN, left=0, bottom=0, right=0)"
+
+
+def match_records(match):
+    return (repr(match), match.text, match.start, match.end, match.page_index, match.groups(),
+            match.group("amount"), [repr(r) for r in match.rects], char_records(match),
+            [repr(b) for b in match.blocks], [char_records(b) for b in match.blocks])
+
+
+@needs_text
+@pytest.mark.parametrize("protocol", PROTOCOLS)
+def test_text_matches_round_trip(protocol, index):
+    matches = index.matches(r"(total):\s+(?P<amount>[\d.]+)|(foo)\s+bar")
+    assert len(matches) == 2
+    for match in matches:
+        copy = pickle.loads(pickle.dumps(match, protocol))
+        assert type(copy) is TextMatch
+        assert match_records(copy) == match_records(match)
+        assert copy.blocks == match.blocks
 
 
 @needs_text
@@ -103,6 +121,10 @@ def test_damaged_index_payloads_raise_value_error(index):
         pickle.loads(forged)
 
 
+# The packed characters of a block without any.
+NO_CHARS = TextBlock(Rectangle(0, 0, 1, 1), "x").__reduce__()[2][3]
+
+
 @pytest.mark.parametrize(
     "cls, state",
     [
@@ -113,6 +135,11 @@ def test_damaged_index_payloads_raise_value_error(index):
         (TextChar, ("ab", (0.0, 0.0, 1.0, 1.0))),
         (DocumentDiagnostics, ([-1], False, False)),
         (DocumentDiagnostics, ((1,), False, False)),
+        (TextMatch, ("x", 0, 0, 1, [], [], [], b"junk", [])),
+        (TextMatch, ("x", 0, 0, 1, [None], [("name", 2)], [], NO_CHARS, [])),
+        (TextMatch, ("x", 0, 0, 1, [], [], [], NO_CHARS, ["not a block"])),
+        (TextMatch, ("x", 0, 1, 0, [], [], [], NO_CHARS, [])),
+        (TextMatch, ("x", 0, 0, 1, [], [], [], NO_CHARS)),
     ],
 )
 def test_malformed_states_are_refused(cls, state):

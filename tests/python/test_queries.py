@@ -6,7 +6,7 @@ import pytest
 
 import pdfgen
 from conftest import needs_text
-from tressa import Rectangle, TextBlock, TextBlockIndex, TextChar
+from tressa import Rectangle, TextBlock, TextBlockIndex, TextChar, TextMatch
 
 EVERYWHERE = Rectangle(-1e9, -1e9, 1e9, 1e9)
 
@@ -31,12 +31,16 @@ def test_queries_on_an_empty_index():
 @pytest.mark.parametrize("pattern", ["(", "a{2,1}", "[z-a]", "(?<name", "\\"])
 def test_invalid_patterns(pattern):
     index = TextBlockIndex(b"")
-    for query in (index.search_regex, index.has_regex, index.split):
+    messages = set()
+    for query in (index.search_regex, index.has_regex, index.split, index.matches,
+                  lambda p: index.matches(p, case_sensitive=True)):
         for _ in range(2):  # a rejected pattern is not cached
             with pytest.raises(ValueError) as error:
                 query(pattern)
             message = str(error.value)
             assert message.startswith("invalid regex pattern: ") and len(message) > 23
+            messages.add(message)
+    assert len(messages) == 1
 
 
 def test_query_argument_conversions():
@@ -61,6 +65,26 @@ def test_query_argument_conversions():
     index.scoped(r, 0, 5, True, False, True)
     index.scoped(rect=r, overlap=0.5, merge_threshold=1, normalize=True)
     assert repr(index.split("x", None)) == repr(index.split("x"))
+
+
+@needs_text
+@pytest.mark.parametrize("rotate", [90, 180, 270])
+def test_text_on_a_rotated_page_reads_as_displayed(rotate):
+    # Text turned against the page's /Rotate reads horizontally on screen.
+    lines = [pdfgen.Text(300, 400, "Payee BAIN JOHN", angle=rotate),
+             pdfgen.Text(300, 400, "OBLIGATION/SERVICE 42", angle=rotate)]
+    # The second line lies one line further down the displayed page.
+    dx, dy = {90: (14, 0), 180: (0, 14), 270: (-14, 0)}[rotate]
+    lines[1].x += dx
+    lines[1].y += dy
+    index = TextBlockIndex(pdfgen.build_pdf([pdfgen.Page(lines, rotate=rotate)]))
+    assert texts(index.text_blocks) == ["Payee", "BAIN", "JOHN", "OBLIGATION/SERVICE", "42"]
+    assert index.text == "Payee BAIN JOHN\nOBLIGATION/SERVICE 42\n"
+    assert texts(index.search_regex(r"bain\s+john")) == ["BAIN JOHN"]
+    for block in index.text_blocks:
+        assert block.rect.right - block.rect.left > block.rect.bottom - block.rect.top
+        lefts = [c.rect.left for c in block.chars]
+        assert lefts == sorted(lefts)
 
 
 @needs_text
@@ -211,3 +235,88 @@ def test_attributes_return_copies(index):
     block.rect.top = -7
     assert index.text_blocks[0].rect.top != -7
     assert isinstance(block, TextBlock)
+
+
+def lines_pdf(*pages):
+    """A document whose pages hold the given lines, 20 points apart."""
+    return pdfgen.build_pdf([pdfgen.Page([pdfgen.Text(72, 720 - 20 * k, line)
+                                          for k, line in enumerate(lines)]) for lines in pages])
+
+
+@needs_text
+def test_matches_are_exact_where_search_regex_gives_blocks():
+    index = TextBlockIndex(lines_pdf(["Subtotal 12.50", "Total 13.00"], ["Total due"]))
+    assert texts(index.search_regex("total")) == ["Subtotal", "Total", "Total"]
+    found = index.matches("total")
+    assert all(type(m) is TextMatch for m in found)
+    assert [(m.text, m.page_index) for m in found] == [("total", 0), ("Total", 0), ("Total", 1)]
+    for m in found:
+        assert index.text[m.start:m.end] == m.text
+        assert "".join(c.ch for c in m.chars) == m.text
+    sub = found[0]
+    assert repr(sub) == f'TextMatch(text="total", page_index=0, start=3, end=8)'
+    assert sub.blocks == [block_named(index, "Subtotal")]
+    assert sub.blocks[0] is block_named(index, "Subtotal")
+    (rect,) = sub.rects
+    whole = block_named(index, "Subtotal").rect
+    assert whole.left < rect.left < rect.right == whole.right
+    assert rect == Rectangle(sub.chars[0].rect.top, sub.chars[0].rect.left,
+                             sub.chars[-1].rect.bottom, sub.chars[-1].rect.right)
+    assert sub.rects[0] is not sub.rects[0] and sub.blocks is not sub.blocks
+    assert [m.text for m in index.matches("total", case_sensitive=True)] == ["total"]
+    assert [m.text for m in index.matches("(?i)TOTAL", case_sensitive=True)] == [
+        "total", "Total", "Total"]
+    assert index.matches("nowhere") == [] and index.matches(" ") == []
+    with pytest.raises(TypeError):
+        TextMatch()
+
+
+@needs_text
+def test_a_match_over_lines_has_one_rectangle_per_line():
+    index = TextBlockIndex(lines_pdf(["Subtotal 12.50", "Total 13.00"]))
+    (m,) = index.matches(r"12\.50\s+Total")
+    assert m.text == "12.50\nTotal"
+    assert texts(m.blocks) == ["12.50", "Total"]
+    first, second = m.rects
+    assert first.bottom <= second.top
+    assert first == Rectangle(*[f(getattr(c.rect, side) for c in m.chars[:5])
+                                for f, side in ((min, "top"), (min, "left"),
+                                                (max, "bottom"), (max, "right"))])
+    assert second.left == block_named(index, "Total").rect.left
+
+
+@needs_text
+def test_match_groups():
+    index = TextBlockIndex(lines_pdf(["Total 13.00"]))
+    (m,) = index.matches(r"(?P<label>total)\s+(\d+)\.(\d+)|(never)")
+    assert m.group() == m.group(0) == "Total 13.00"
+    assert (m.group(1), m.group("label"), m.group(group=2)) == ("Total", "Total", "13")
+    assert m.groups() == ("Total", "13", "00", None)
+    assert m.group(4) is None
+    for bad in (5, -1, "nope", 10**30):
+        with pytest.raises(IndexError, match="no such group"):
+            m.group(bad)
+    with pytest.raises(TypeError, match="'group' must be int or str"):
+        m.group(1.5)
+    assert index.matches("total")[0].groups() == ()
+
+
+@needs_text
+@pytest.mark.parametrize(
+    "lines, pattern, expected",
+    [
+        (["\xdcn\xefcode"], r"\b\xfc\w+", ["\xdcn\xefcode"]),
+        (["привет приветствие x:привет!"], r"\bпривет\b", ["привет", "привет"]),
+        (["中文 学中文 中文。"], r"\b中文\b", ["中文", "中文"]),
+        (["caf\xe9, caf\xe9s xcaf\xe9"], r"\bcaf\xe9\b", ["caf\xe9"]),
+        (["caf\xe9 \xe9t\xe9"], r"\B\xe9", ["\xe9", "\xe9"]),
+        (["xfoobar"], r"\bfoo|foobar", ["foobar"]),
+        (["\xe9t\xe9 ici", "\xc7a va"], r"(?m)^\w+\b", ["\xe9t\xe9", "\xc7a"]),
+        (["学中文 приветствие"], r"\b中文|привет\b", []),
+    ],
+)
+def test_word_boundaries_are_unicode(lines, pattern, expected):
+    index = TextBlockIndex(lines_pdf(lines))
+    assert [m.text for m in index.matches(pattern)] == expected
+    assert index.has_regex(pattern) == bool(expected)
+    assert len(index.search_regex(pattern)) == len(expected)

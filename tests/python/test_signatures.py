@@ -6,18 +6,35 @@ import pydoc
 import pytest
 
 import tressa
-from tressa import DocumentDiagnostics, Point, Rectangle, TextBlock, TextBlockIndex, TextChar
+from tressa import (
+    DocumentDiagnostics,
+    Point,
+    Rectangle,
+    TextBlock,
+    TextBlockIndex,
+    TextChar,
+    TextMatch,
+)
 
 # Each callable with its text signature exactly as stored.
 SIGNATURES = [
     (TextBlockIndex, '(obj, password=None, concurrency="on")'),
     (TextBlockIndex.from_path, '($cls, path, password=None, concurrency="on")'),
+    (TextBlockIndex.open,
+     '($cls, source, *, password=None, concurrency="on", ocr_layer=False)'),
     (TextBlockIndex.search, "($self, rect, overlap)"),
     (TextBlockIndex.search_regex, "($self, pattern)"),
     (TextBlockIndex.has_regex, "($self, pattern)"),
+    (TextBlockIndex.matches, "($self, pattern, case_sensitive=False)"),
     (TextBlockIndex.scoped, "($self, rect, overlap=0.0, merge_threshold=0.0, normalize=False, "
                             "no_numeric_pair_merge=False, no_date_pair_merge=False)"),
     (TextBlockIndex.split, "($self, pattern, boundaries=None)"),
+    (TextBlockIndex.page_text, "($self, page_index)"),
+    (TextBlockIndex.page_blocks, "($self, page_index)"),
+    (TextBlockIndex.to_page_space, "($self, rect)"),
+    (TextBlockIndex.to_document_space, "($self, page_index, rect)"),
+    (TextBlockIndex.to_arrow, "($self, chars=False)"),
+    (TextBlockIndex.to_pandas, "($self, chars=False)"),
     (Rectangle, "(top, left, bottom, right)"),
     (Rectangle.distance, "($self, other)"),
     (Rectangle.with_coords, "($self, *, top=None, left=None, bottom=None, right=None)"),
@@ -39,6 +56,8 @@ SIGNATURES = [
     (Rectangle.corner, "($self, left_right, top_bottom)"),
     (Point.distance, "($self, other)"),
     (TextBlock, "(rect, text)"),
+    (TextMatch.group, "($self, group=0)"),
+    (TextMatch.groups, "($self)"),
 ]
 
 
@@ -54,7 +73,8 @@ def test_text_signature_and_docstring(callable_, text):
 
 def test_every_public_callable_is_covered():
     covered = {c for c, _ in SIGNATURES}
-    for cls in (TextBlockIndex, Rectangle, Point, TextBlock, TextChar, DocumentDiagnostics):
+    for cls in (TextBlockIndex, Rectangle, Point, TextBlock, TextChar, DocumentDiagnostics,
+                TextMatch):
         for name, member in vars(cls).items():
             if not name.startswith("_") and callable(member) and not isinstance(member, property):
                 assert getattr(cls, name) in covered, f"{cls.__name__}.{name}"
@@ -98,6 +118,15 @@ R = Rectangle(0, 0, 10, 10)
         (lambda: TextBlockIndex(b"").split("x", (0, 0, 1, 1)),
          ["'boundaries'", "Rectangle or None"]),
         (lambda: TextBlockIndex.from_path(), ["from_path()", "'path'"]),
+        (lambda: TextBlockIndex(b"").matches("x", case_sensitive=1),
+         ["'case_sensitive'", "must be bool"]),
+        (lambda: TextBlockIndex(b"").page_text("0"), ["'page_index'", "must be int"]),
+        (lambda: TextBlockIndex.open(b"", ocr_layer=1), ["'ocr_layer'", "must be bool"]),
+        (lambda: TextBlockIndex.open(b"", None), ["open()", "at most 1 positional"]),
+        (lambda: TextBlockIndex(b"").to_arrow(chars=1), ["'chars'", "must be bool"]),
+        (lambda: TextBlockIndex(b"").page_blocks(True), ["'page_index'", "must be int"]),
+        (lambda: TextBlockIndex(b"").to_document_space(0, (0, 0, 1, 1)),
+         ["'rect'", "must be Rectangle"]),
         (lambda: R.validate(1), ["validate()", "no arguments"]),
     ],
 )

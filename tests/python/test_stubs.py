@@ -39,6 +39,7 @@ USAGE = '''
 import pathlib
 import tressa
 from tressa import DocumentDiagnostics, Point, Rectangle, TextBlock, TextBlockIndex, TextChar
+from tressa import TextMatch
 
 index = TextBlockIndex(b"%PDF-1.4", password="x", concurrency="off")
 again: TextBlockIndex = TextBlockIndex.from_path(pathlib.Path("a.pdf"))
@@ -49,6 +50,19 @@ corner: Point = index.page_rects[0].corner("left", "top")
 diagnostics: DocumentDiagnostics = index.diagnostics
 version: str = tressa.__version__
 found: bool = index.has_regex(r"\\bword\\b")
+exact: list[TextMatch] = index.matches(r"(?P<n>\\d+)", case_sensitive=True)
+group: str | None = exact[0].group("n") or exact[0].group(1)
+groups: tuple[str | None, ...] = exact[0].groups()
+where: tuple[int, int, int] = (exact[0].start, exact[0].end, exact[0].page_index)
+boxes: list[Rectangle] = exact[0].rects
+touched: list[TextBlock] = exact[0].blocks
+matched: list[TextChar] = exact[0].chars
+opened: TextBlockIndex = TextBlockIndex.open(pathlib.Path("a.pdf"), ocr_layer=True)
+page_text: str = index.page_text(0)
+page_blocks: list[TextBlock] = index.page_blocks(0)
+page, local = index.to_page_space(index.doc_rect)
+back: Rectangle = index.to_document_space(page + 1, local)
+rows: int = index.to_arrow(chars=True).num_rows + len(index.to_pandas())
 '''
 
 MISUSE = '''
@@ -56,20 +70,26 @@ from tressa import Rectangle, TextBlockIndex
 
 TextBlockIndex(b"").search((0, 0, 1, 1), 0.5)
 Rectangle(0, 0, 1, 1).with_margin(1.0)
+TextBlockIndex(b"").matches("x")[0].group(1.5)
+TextBlockIndex.open(b"", None)
+TextBlockIndex(b"").page_text("0")
 '''
 
 
-def run_mypy(tmp_path, source):
+def run_mypy(tmp_path, source, *targets):
+    """mypy --strict over `source` (or, when it is None, over `targets`)."""
     api = pytest.importorskip("mypy.api")
-    path = tmp_path / "use.py"
-    path.write_text(source)
+    if source is not None:
+        path = tmp_path / "use.py"
+        path.write_text(source)
+        targets = (str(path),)
     package_root = str(Path(tressa.__file__).resolve().parents[1])
     env_path = os.environ.get("MYPYPATH")
     # An installed package is found by mypy itself; a build tree is named.
     if package_root not in site.getsitepackages():
         os.environ["MYPYPATH"] = package_root
     try:
-        out, err, status = api.run(["--strict", "--no-incremental", str(path)])
+        out, err, status = api.run(["--strict", "--no-incremental", *targets])
     finally:
         if env_path is None:
             os.environ.pop("MYPYPATH", None)
@@ -82,4 +102,10 @@ def test_stubs_type_check_strictly(tmp_path):
     out, status = run_mypy(tmp_path, USAGE)
     assert status == 0, out
     out, status = run_mypy(tmp_path, MISUSE)
-    assert status == 1 and out.count("error:") == 2, out
+    assert status == 1 and out.count("error:") == 5, out
+
+
+def test_package_modules_type_check_strictly(tmp_path):
+    config = Path(__file__).resolve().parents[2] / "pyproject.toml"
+    out, status = run_mypy(tmp_path, None, "--config-file", str(config), "-p", "tressa")
+    assert status == 0, out

@@ -64,16 +64,20 @@ def test_other_threads_run_while_a_document_opens(big_pdf):
 @needs_text
 @pytest.mark.parametrize("query", [
     lambda index: index.search_regex(r"w7\w+\s+(?m:$)"),
+    lambda index: index.matches(r"\bw7\w+\s+(?m:$)"),
     lambda index: index.scoped(Rectangle(-1e9, -1e9, 1e9, 1e9), merge_threshold=3.0,
                                normalize=True),
-], ids=["search_regex", "scoped"])
+], ids=["search_regex", "matches", "scoped"])
 def test_other_threads_run_during_long_queries(big_pdf, query):
-    # A short query may end before the other thread is scheduled: a few
-    # fresh indexes give it the chance.
+    # A short query may end before the other thread is scheduled (on a busy
+    # machine the operating system may not run it at all meanwhile): fresh
+    # indexes give it the chance, until it has run once.
     runs = []
-    for _ in range(3):
+    for _ in range(20):
         index = TextBlockIndex(big_pdf)
         runs.append(progress_during(lambda: query(index))[0])
+        if runs[-1] > 0:
+            break
     assert max(runs) > 0, runs
 
 

@@ -1,9 +1,13 @@
 """Word-level text blocks with character boxes from PDF documents, and queries on them.
 
-Open a document with ``TextBlockIndex(data_or_path)`` or
-``TextBlockIndex.from_path(path)``; query it with ``search`` (rectangles),
-``search_regex`` and ``has_regex`` (RE2 patterns, case-insensitive),
-``scoped`` and ``split``. Coordinates are document coordinates in points:
+Open a document with ``TextBlockIndex(data_or_path)``,
+``TextBlockIndex.from_path(path)`` or ``TextBlockIndex.open(source, ...)``
+(which can keep the OCR text layer of scans); query it with ``search``
+(rectangles), ``search_regex``, ``has_regex`` and ``matches`` (RE2 patterns,
+case-insensitive; exact matches with groups and boxes), ``scoped`` and ``split``; read pages in reading order with
+``page_text`` and ``page_blocks``; take the blocks into pyarrow or pandas with
+``to_arrow`` and ``to_pandas``. ``python -m tressa`` (or the ``tressa``
+command) is the command line. Coordinates are document coordinates in points:
 the pages are stacked downwards, x grows to the right and y grows downwards;
 ``Rectangle`` takes ``(top, left, bottom, right)``.
 
@@ -19,9 +23,18 @@ from tressa._core import (
     TextBlock,
     TextBlockIndex,
     TextChar,
+    TextMatch,
 )
 
-__all__ = ["TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"]
+__all__ = [
+    "TextBlockIndex",
+    "Rectangle",
+    "Point",
+    "TextBlock",
+    "TextChar",
+    "DocumentDiagnostics",
+    "TextMatch",
+]
 
 try:
     __version__ = _metadata.version("tressa")

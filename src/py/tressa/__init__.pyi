@@ -7,9 +7,17 @@ rectangle's top is its smaller y.
 
 import os
 from collections.abc import Sequence
-from typing import final
+from typing import Any, final
 
-__all__ = ["TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics"]
+__all__ = [
+    "TextBlockIndex",
+    "Rectangle",
+    "Point",
+    "TextBlock",
+    "TextChar",
+    "DocumentDiagnostics",
+    "TextMatch",
+]
 
 __version__: str
 
@@ -43,6 +51,21 @@ class TextBlockIndex:
         concurrency: str = "on",
     ) -> TextBlockIndex:
         """Opens the document at `path` (a `str` or an `os.PathLike`)."""
+    @classmethod
+    def open(
+        cls,
+        source: bytes | bytearray | memoryview | Sequence[int] | str | os.PathLike[str],
+        *,
+        password: str | bytes | bytearray | memoryview | Sequence[int] | None = None,
+        concurrency: str = "on",
+        ocr_layer: bool = False,
+    ) -> TextBlockIndex:
+        """Opens a document from bytes, a path or an `os.PathLike`.
+
+        `ocr_layer=True` also keeps text in render mode 3, the invisible text
+        layer of OCR'd scans; clipped, near-white, transparent and render mode
+        7 text still stays out.
+        """
     def search(self, rect: Rectangle, overlap: float) -> list[TextBlock]:
         """Blocks of which `rect` covers at least the fraction `overlap` (0..1) of their area."""
     def search_regex(self, pattern: str) -> list[TextBlock]:
@@ -53,6 +76,11 @@ class TextBlockIndex:
         """
     def has_regex(self, pattern: str) -> bool:
         """Whether `pattern` matches anywhere in the document's text."""
+    def matches(self, pattern: str, case_sensitive: bool = False) -> list[TextMatch]:
+        """Every match of `pattern` exactly: text, offsets, groups, rectangles per line.
+
+        Raises ValueError for an invalid pattern.
+        """
     def scoped(
         self,
         rect: Rectangle,
@@ -65,6 +93,32 @@ class TextBlockIndex:
         """A new index over the blocks in `rect`, lines optionally normalised and merged."""
     def split(self, pattern: str, boundaries: Rectangle | None = None) -> TextBlockIndex:
         """A new index in which blocks are cut around the first match of `pattern`."""
+    def page_text(self, page_index: int) -> str:
+        """The text of page `page_index` (0-based) in reading order, column by column.
+
+        Lines are joined by "\\n" and followed by a final "\\n"; a page
+        without text gives "". Raises IndexError for a page that does not exist.
+        """
+    def page_blocks(self, page_index: int) -> list[TextBlock]:
+        """The blocks of page `page_index` (0-based) in the reading order of `page_text`."""
+    def to_page_space(self, rect: Rectangle) -> tuple[int, Rectangle]:
+        """`(page_index, rect in page coordinates)` for a rectangle in document coordinates.
+
+        Page coordinates are points from the top-left corner of the displayed
+        page, y downwards. Raises ValueError when no page holds the rectangle's
+        vertical centre.
+        """
+    def to_document_space(self, page_index: int, rect: Rectangle) -> Rectangle:
+        """`rect` from the coordinates of page `page_index` to document coordinates."""
+    def to_arrow(self, chars: bool = False) -> Any:
+        """The blocks (or, with `chars=True`, the characters) as a `pyarrow.Table`.
+
+        Columns: page (int64), top, left, bottom, right (float64) and text
+        (string); with `chars=True` first block (int64), the character's block
+        position in `text_blocks`. Needs pyarrow (`pip install 'tressa[arrow]'`).
+        """
+    def to_pandas(self, chars: bool = False) -> Any:
+        """`to_arrow(chars).to_pandas()`: a `pandas.DataFrame` (needs pyarrow and pandas)."""
     @property
     def text(self) -> str:
         """The document's text, page by page in reading order."""
@@ -167,3 +221,27 @@ class DocumentDiagnostics:
     def large_image_pages(self) -> list[int]: ...
     @property
     def obfuscated_text_present(self) -> bool: ...
+
+@final
+class TextMatch:
+    """One exact match of a pattern in an index's text (from `TextBlockIndex.matches`)."""
+
+    @property
+    def text(self) -> str:
+        """Exactly the matched characters: `index.text[start:end]`."""
+    @property
+    def start(self) -> int: ...
+    @property
+    def end(self) -> int: ...
+    @property
+    def page_index(self) -> int: ...
+    @property
+    def rects(self) -> list[Rectangle]:
+        """One rectangle per line, covering only the matched characters."""
+    @property
+    def chars(self) -> list[TextChar]: ...
+    @property
+    def blocks(self) -> list[TextBlock]: ...
+    def group(self, group: int | str = 0) -> str | None:
+        """The text of a group by number or name; None when it took no part."""
+    def groups(self) -> tuple[str | None, ...]: ...

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "extract/extract_text.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
-#include "extract/extract_text.h"
 
 namespace tressa::content {
 using namespace tressa::base;
@@ -41,7 +41,12 @@ TEST(AppearanceCtmTest, FitsTheBoxIntoTheAnnotationRectangle) {
       {Matrix{}, Rect{10, 10, 210, 30}, Matrix{1, 0, 0, 1, 90, 690}},
       {Matrix{1, 0, 0, 1, 5, 6}, std::nullopt, Matrix{1, 0, 0, 1, 5, 6}},  // no fitting
       {Matrix{}, Rect{50, 0, 50, 20}, Matrix{1, 0, 0, 1, 50, 700}},        // zero width: sx 1
-      {Matrix{0, 1, -1, 0, 0, 0}, Rect{0, 0, 100, 10}, Matrix{0, 2, -2, 0, 100, 700}},
+      // The box as the matrix places it is fitted: a translation cancels...
+      {Matrix{1, 0, 0, 1, 5, 6}, Rect{0, 0, 200, 20}, Matrix{1, 0, 0, 1, 100, 700}},
+      // ...and a quarter turn fits the box's height to the field's width:
+      // the box [-10 0 0 100] scales by 20 and 0.2.
+      {Matrix{0, 1, -1, 0, 0, 0}, Rect{0, 0, 100, 10}, Matrix{0, 0.2, -20, 0, 300, 700}},
+      {Matrix{2, 0, 0, 2, 0, 0}, Rect{0, 0, 100, 10}, Matrix{2, 0, 0, 2, 100, 700}},
   };
   for (const Case& c : cases) {
     const Matrix m = appearance_ctm(c.matrix, field, c.box);
@@ -71,7 +76,8 @@ class AnnotationTest : public ::testing::Test {
   }
   // Interprets a page with `content` and the annotations `annots`.
   std::vector<TextBlock> run_page(const std::string& content, model::Array annots,
-                                  std::optional<Object> crop_box = std::nullopt) {
+                                  std::optional<Object> crop_box = std::nullopt,
+                                  const model::Dictionary* acro_form = nullptr) {
     doc_.objects[{1, 0}] = obj::stream(content);
     model::Dictionary page = obj::dictionary({{"Resources", testing::resources_with_font()},
                                               {"Contents", obj::ref(1)},
@@ -80,7 +86,9 @@ class AnnotationTest : public ::testing::Test {
     BlockAccumulator accumulator(false);
     FontCache fonts;
     DecodedStreamCache streams;
-    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams);
+    PageWorkLimits limits;
+    limits.acro_form = acro_form;
+    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
     return accumulator.finish_with_chars().blocks;
   }
   parser::PdfDoc doc_;
@@ -93,6 +101,35 @@ TEST_F(AnnotationTest, AppearanceTextFollowsThePageTextAndIsPlacedOnTheField) {
   ASSERT_EQ(testing::joined_text(blocks), "Page Field");
   EXPECT_DOUBLE_EQ(blocks[1].rect.left, 100);
   EXPECT_DOUBLE_EQ(blocks[1].rect.top, 703);  // box y 5 - 2 above the field's bottom
+}
+
+TEST_F(AnnotationTest, RotatedAppearanceWithIndirectRectAndBox) {
+  // A field on a page turned by 90 degrees: the appearance turns its text
+  // with its Matrix, and Rect and BBox are indirect objects (one of the
+  // Rect's numbers too).
+  doc_.objects[{20, 0}] =
+      obj::array({obj::real(470), obj::real(420), obj::real(485), obj::ref(22)});
+  doc_.objects[{21, 0}] = rect_array(0, -3, 120, 12);
+  doc_.objects[{22, 0}] = obj::real(540);
+  add_appearance(
+      10, "Turned",
+      obj::dictionary({{"BBox", obj::ref(21)},
+                       {"Matrix", obj::array({obj::num(0), obj::num(-1), obj::num(1), obj::num(0),
+                                              obj::num(0), obj::num(612)})}}));
+  Object field = widget(obj::ref(10));
+  field.get_if<model::Dictionary>()->set("Rect", obj::ref(20));
+  std::vector<TextBlock> blocks = run_page("", {field});
+  ASSERT_FALSE(blocks.empty());
+  // The transformed box [-3 492 12 612] lands on the field, unscaled: the
+  // glyphs (box y 3 to 13) run down the field from its top.
+  for (const TextBlock& block : blocks) {
+    SCOPED_TRACE(block.text);
+    EXPECT_DOUBLE_EQ(block.rect.left, 476);
+    EXPECT_DOUBLE_EQ(block.rect.right, 486);
+    EXPECT_GE(block.rect.top, 420);
+    EXPECT_LE(block.rect.bottom, 540);
+  }
+  EXPECT_DOUBLE_EQ(blocks[0].rect.bottom, 540);
 }
 
 TEST_F(AnnotationTest, AppearanceStateIsChosenByTheAnnotationState) {
@@ -133,14 +170,84 @@ TEST_F(AnnotationTest, AppearanceThatDrawsItselfRunsOnce) {
 
 TEST_F(AnnotationTest, AppearanceUsesThePageResourcesAndCropBox) {
   add_appearance(10, "Inside");
-  add_appearance(
-      11, "Outside",
-      obj::dictionary({{"BBox", rect_array(0, 0, 200, 20)},
-                       {"Matrix", obj::array({obj::num(1), obj::num(0), obj::num(0), obj::num(1),
-                                              obj::num(0), obj::num(-600)})}}));
-  EXPECT_EQ(testing::joined_text(run_page("", {widget(obj::ref(10)), widget(obj::ref(11))},
-                                          rect_array(0, 600, 612, 792))),
+  add_appearance(11, "Outside");
+  Object outside = widget(obj::ref(11));
+  outside.get_if<model::Dictionary>()->set("Rect", rect_array(100, 100, 300, 120));
+  EXPECT_EQ(testing::joined_text(
+                run_page("", {widget(obj::ref(10)), outside}, rect_array(0, 600, 612, 792))),
             "Inside");
+}
+
+TEST_F(AnnotationTest, FieldValuesShowWhereNoAppearanceShowsThem) {
+  doc_.objects[{10, 0}] = obj::stream("BT /F1 10 Tf 0 5 Td (Stale) Tj ET");
+  doc_.objects[{11, 0}] = obj::stream("/Tx BMC EMC");
+  doc_.objects[{12, 0}] = obj::stream("q 0 g 0 0 200 20 re S 1 g 1 1 198 18 re f Q");
+  doc_.objects[{13, 0}] = obj::stream("q 200 0 0 20 0 0 cm /Im Do Q");
+  doc_.objects[{14, 0}] = obj::stream("BT /F1 10 Tf (4) Tj ET");
+  // A text field, a password field and a check box, all with a value.
+  auto field = [](std::optional<uint32_t> appearance, const char* type = "Tx", int64_t flags = 0) {
+    model::Dictionary d = obj::dictionary({{"Subtype", obj::name("Widget")},
+                                           {"FT", obj::name(type)},
+                                           {"Ff", obj::num(flags)},
+                                           {"V", obj::str("Value")},
+                                           {"DA", obj::str("/F1 10 Tf 0 g")},
+                                           {"Rect", rect_array(100, 700, 300, 720)}});
+    if (appearance) d.set("AP", obj::dict({{"N", obj::ref(*appearance)}}));
+    return Object(std::move(d));
+  };
+  struct Case {
+    const char* name;
+    Object widget;
+    bool need_appearances;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no appearance", field(std::nullopt), false, "Value"},
+      {"appearance with text", field(10), false, "Stale"},  // not both
+      {"form asks for new appearances", field(10), true, "Value"},
+      {"empty appearance", field(11), false, "Value"},
+      {"border and background only", field(12), false, "Value"},
+      {"a picture of the value", field(13), false, ""},
+      {"password", field(std::nullopt, "Tx", 1 << 13), true, ""},
+      {"check box", field(14, "Btn"), true, "4"},  // buttons keep their appearance
+  };
+  const model::Dictionary form = obj::dictionary({{"DR", testing::resources_with_font()}});
+  const model::Dictionary rebuilding = obj::dictionary(
+      {{"DR", testing::resources_with_font()}, {"NeedAppearances", model::Object(true)}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TextBlock> blocks =
+        run_page("", {c.widget}, std::nullopt, c.need_appearances ? &rebuilding : &form);
+    EXPECT_EQ(testing::joined_text(blocks), c.text);
+  }
+  // The value sits inside the padding, centred on the field's height.
+  const std::vector<TextBlock> blocks = run_page("", {field(std::nullopt)}, std::nullopt, &form);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_DOUBLE_EQ(blocks[0].rect.left, 102);
+  EXPECT_DOUBLE_EQ(blocks[0].rect.right, 127);
+  EXPECT_DOUBLE_EQ(blocks[0].rect.top, 705);
+  EXPECT_DOUBLE_EQ(blocks[0].rect.bottom, 715);
+}
+
+TEST_F(AnnotationTest, FieldValuesAreOneBlockPerWordAndBounded) {
+  Object widget = obj::dict({{"Subtype", obj::name("Widget")},
+                             {"FT", obj::name("Tx")},
+                             {"V", obj::str("two words")},
+                             {"DA", obj::str("/F1 10 Tf")},
+                             {"Rect", rect_array(100, 700, 300, 720)}});
+  const model::Dictionary form = obj::dictionary({{"DR", testing::resources_with_font()}});
+  const std::vector<TextBlock> blocks = run_page("", {widget}, std::nullopt, &form);
+  ASSERT_EQ(testing::joined_text(blocks), "two words");
+  EXPECT_EQ(blocks.size(), 2u);
+
+  // Many widgets with long values: the page's character budget and the
+  // width of each field bound the work.
+  doc_.objects[{20, 0}] = obj::dict({{"Subtype", obj::name("Widget")},
+                                     {"FT", obj::name("Tx")},
+                                     {"V", obj::str(std::string(1 << 16, 'x'))},
+                                     {"Rect", rect_array(100, 700, 300, 720)}});
+  model::Array annots(kMaxAnnotationsPerPage + 1000, obj::ref(20));
+  EXPECT_FALSE(run_page("", annots, std::nullopt, &form).empty());
 }
 
 TEST_F(AnnotationTest, RepeatedAnnotationsAreBounded) {

@@ -113,9 +113,15 @@ TEST_F(InterpreterTest, FillBoxesFollowThePath) {
   const Case cases[] = {
       {"0 g -5 -5 20 20 re f", true},
       {"0 g -5 -5 20 20 re 100 100 m 110 110 l f", true},        // m keeps the rectangle
-      {"0 g -5 -5 20 20 re 100 100 10 10 re f", false},          // the later re wins
+      {"0 g -5 -5 20 20 re 100 100 10 10 re f", true},           // every subpath counts...
+      {"0 g -30 -5 20 20 re 10 -5 20 20 re f", false},           // ...but not the gap between
+      {"0 g 100 100 m 110 110 l -5 -5 m 20 20 l f", true},       // m starts another subpath
       {"0 g -5 -5 m 20 20 l f", true},                           // box of the points
-      {"0 g -5 -5 m 20 0 20 20 -5 20 c f", false},               // curve ends do not count
+      {"0 g -5 -5 m 20 0 20 20 -5 20 c f", true},                // a curve bulges past its ends
+      {"0 g -5 -5 m 20 20 -5 20 v f", true},                     // v: first control = start
+      {"0 g -5 -5 m 20 -5 -5 20 y f", true},                     // y: second control = end
+      {"0 g 5 20 m 5 30 l h 5 40 l f", false},                   // h returns to (5, 20)
+      {"0 g 20 -5 m 20 0 20 20 c f", false},                     // a straight curve has no area
       {"0 g -5 -5 20 20 re n f", false},                         // n clears the path
       {"0 g -5 -5 20 20 re S f", false},                         //
       {"0 g -5 -5 20 20 re B", true},                            // fill and stroke
@@ -135,6 +141,78 @@ TEST_F(InterpreterTest, FillBoxesFollowThePath) {
     // Alpha is part of the text state: reset it before the text.
     EXPECT_EQ(white_text_kept_after(std::string("q ") + c.path + " Q"), c.covers_text);
   }
+}
+
+TEST_F(InterpreterTest, ClipsCoverTheirCurves) {
+  // A circle of radius 20 around the text, as four curves: the clip is its
+  // box, not the point where the path starts.
+  const std::string circle =
+      "20 0 m 20 11 11 20 0 20 c -11 20 -20 11 -20 0 c -20 -11 -11 -20 0 -20 c "
+      "11 -20 20 -11 20 0 c h ";
+  struct Case {
+    std::string clip;
+    bool kept;
+  };
+  const Case cases[] = {
+      {circle + "W n", true},
+      {"-5 -5 20 20 re 200 200 m W n", true},          // a lone m adds nothing
+      {"200 200 m 300 300 m W n", false},              // only points: a degenerate clip
+      {"-100 -5 20 20 re -5 -5 20 20 re W n", true},   // union of the subpaths
+      {"-100 -5 20 20 re 200 -5 20 20 re W n", true},  // (one rectangle: gaps included)
+      {"30 -5 m 40 -5 40 20 30 20 c W n", false},      // a curve beside the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    EXPECT_EQ(!run("q " + c.clip + " BT /F1 10 Tf (A) Tj ET Q").chars.empty(), c.kept);
+  }
+}
+
+TEST_F(InterpreterTest, ImagesAndShadingsAreBackgroundsOfUnknownColour) {
+  struct Case {
+    const char* image;
+    bool kept;  // white text at the origin
+  };
+  const Case cases[] = {
+      {"q 20 0 0 20 -5 -5 cm BI /W 1 /H 1 /BPC 8 /CS /G ID x EI Q", true},
+      {"q 20 0 0 20 100 100 cm BI /W 1 /H 1 /BPC 8 /CS /G ID x EI Q", false},  // elsewhere
+      // A stencil mask paints in the fill colour: white on white.
+      {"q 1 g 20 0 0 20 -5 -5 cm BI /W 1 /H 1 /IM true ID x EI Q", false},
+      {"q 0 g 20 0 0 20 -5 -5 cm BI /W 1 /H 1 /IM true ID x EI Q", true},
+      {"q /Clear gs 20 0 0 20 -5 -5 cm BI /W 1 /H 1 /BPC 8 /CS /G ID x EI Q", false},
+      {"q 20 0 0 20 -5 -5 cm /Im Do Q", true},
+      {"q 1 g 20 0 0 20 -5 -5 cm /Mask Do Q", false},
+      {"q 100 100 1 1 re W n 20 0 0 20 -5 -5 cm /Im Do Q", false},  // clipped away
+      {"q -5 -5 20 20 re W n /Sh sh Q", true},                      // a shading fills the clip
+      {"q 100 100 20 20 re W n /Sh sh Q", false},
+  };
+  doc_.objects[{50, 0}] = obj::stream("\x00", obj::dictionary({{"Subtype", obj::name("Image")}}));
+  doc_.objects[{51, 0}] = obj::stream(
+      "\x00",
+      obj::dictionary({{"Subtype", obj::name("Image")}, {"ImageMask", model::Object(true)}}));
+  model::Dictionary states;
+  states.set("Clear", obj::dict({{"ca", obj::num(0)}}));
+  resources_ = testing::resources_with_font(
+      obj::dictionary({{"XObject", obj::dict({{"Im", obj::ref(50)}, {"Mask", obj::ref(51)}})},
+                       {"ExtGState", model::Object(states)}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    EXPECT_EQ(white_text_kept_after(c.image), c.kept);
+  }
+  // Without a filled path the near-white test does not run: an image
+  // elsewhere does not start it.
+  EXPECT_EQ(chars_text(run("q 20 0 0 20 100 100 cm /Im Do Q 1 g BT /F1 10 Tf (A) Tj ET").chars),
+            "A");
+}
+
+TEST_F(InterpreterTest, PathsOfManySubpathsAreBounded) {
+  // More subpaths than the list holds: the excess merges into the last one,
+  // which still counts.
+  const std::string far = repeat("500 500 1 1 re ", kMaxPaintedFills + 100);
+  EXPECT_TRUE(white_text_kept_after("0 g " + far + "-5 -5 20 20 re f"));
+  EXPECT_TRUE(
+      white_text_kept_after("0 g " + repeat("500 500 m 501 501 l ", 100000) + "-5 -5 20 20 re f"));
+  // Such paths do not crowd out the fills painted after them.
+  EXPECT_TRUE(white_text_kept_after(repeat("0 g " + far + "f ", 20) + "-5 -5 20 20 re f"));
 }
 
 TEST_F(InterpreterTest, PaintedFillListIsCapped) {

@@ -107,6 +107,43 @@ TEST_F(TextShowTest, RenderModesAndAlphas) {
   }
 }
 
+TEST_F(TextShowTest, OcrLayerKeepsRenderMode3UnderTheOtherRules) {
+  model::Dictionary states;
+  states.set("Fill0", obj::dict({{"ca", obj::real(0.0)}}));
+  resources_ = resources_with_font(obj::dictionary({{"ExtGState", model::Object(states)}}));
+  // A black square away from the text makes near-white text count as hidden.
+  const std::string square = "0 g 50 50 10 10 re f ";
+  struct Case {
+    std::string content;
+    std::optional<Rect> clip;
+    const char* plain;  // what is shown without the option
+    const char* ocr;    // and with it
+  };
+  const Case cases[] = {
+      {"BT /F1 10 Tf 3 Tr (A) Tj ET", {}, "", "A"},
+      {"BT /F1 10 Tf 7 Tr (A) Tj ET", {}, "", ""},
+      {"BT /F1 10 Tf 11 Tr (A) Tj ET", {}, "", ""},  // out of range, not mode 3
+      {"BT /F1 10 Tf 3 Tr /Fill0 gs (A) Tj ET", {}, "", ""},
+      {square + "BT /F1 10 Tf 3 Tr 1 1 1 rg (A) Tj ET", {}, "", ""},
+      {square + "BT /F1 10 Tf 3 Tr 0.2 g (A) Tj ET", {}, "", "A"},
+      {"BT /F1 10 Tf 3 Tr (A) Tj ET", Rect{4.0, -100, 100, 100}, "", ""},
+      {"BT /F1 10 Tf 3 Tr (A) Tj ET", Rect{3.5, -100, 100, 100}, "", "A"},
+      {"BT /F1 10 Tf 3 Tr (AB) Tj 0 Tr (C) Tj ET", {}, "C", "ABC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(chars_text(run_content(doc_, &resources_, c.content, c.clip).chars), c.plain);
+    const ContentRun kept =
+        run_content(doc_, &resources_, c.content, c.clip, std::nullopt, /*keep_ocr_layer=*/true);
+    EXPECT_EQ(chars_text(kept.chars), c.ocr);
+  }
+  // The kept layer advances like shown text: C follows A and B.
+  const ContentRun kept = run_content(doc_, &resources_, "BT /F1 10 Tf 3 Tr (AB) Tj 0 Tr (C) Tj ET",
+                                      std::nullopt, std::nullopt, true);
+  ASSERT_EQ(kept.chars.size(), 3u);
+  expect_box(kept.chars[2], 10, -2, 15, 8);
+}
+
 TEST_F(TextShowTest, DroppedStringDoesNotMoveTheTextMatrix) {
   ContentRun r = run("BT /F1 10 Tf 3 Tr (AAA) Tj 0 Tr (B) Tj ET");
   ASSERT_EQ(r.chars.size(), 1u);

@@ -52,7 +52,9 @@ void expect_identical(const ExtractTextResult& a, const ExtractTextResult& b) {
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     const TextBlock& x = a.blocks[i];
     const TextBlock& y = b.blocks[i];
-    ASSERT_TRUE(x.text == y.text && x.page_index == y.page_index && x.rect == y.rect) << i;
+    ASSERT_TRUE(x.text == y.text && x.page_index == y.page_index && x.rect == y.rect &&
+                x.direction == y.direction)
+        << i;
   }
   ASSERT_TRUE(a.chars && b.chars);
   ASSERT_EQ(a.chars->size(), b.chars->size());
@@ -92,9 +94,7 @@ TEST(CorpusExtractTest, EveryFileExtractsTheSameSeriallyAndInParallel) {
   EXPECT_GT(extracted, 100u);
 }
 
-// The texts of one page's blocks, concatenated without separators, so that
-// words shown one character per block (text running vertically in page
-// space) are found as well.
+// The texts of one page's blocks, concatenated without separators.
 std::string page_text(const ExtractTextResult& r, uint64_t page) {
   std::string text;
   for (const TextBlock& block : r.blocks) {
@@ -120,8 +120,8 @@ TEST(CorpusExtractTest, KnownWordsOnTheirPages) {
        nullptr,
        200,
        {"Chapter", "Device", "Internals", "fz_fill_path"}},
-      // One rotation per page; on the quarter-turned page the text runs
-      // vertically in page space.
+      // One rotation per page; on the quarter-turned pages the text runs
+      // vertically in page space and still forms words.
       {"pymupdf/test-2812.pdf", nullptr, 0, {"cell[0][0]", "cell[7][4]"}},
       {"pymupdf/test-2812.pdf", nullptr, 1, {"cell[0][4]"}},
       {"pymupdf/test-2812.pdf", nullptr, 2, {"cell[7][4]"}},

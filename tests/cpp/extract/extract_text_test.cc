@@ -50,6 +50,7 @@ void expect_same_result(const ExtractTextResult& a, const ExtractTextResult& b) 
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     EXPECT_EQ(a.blocks[i].text, b.blocks[i].text);
     EXPECT_EQ(a.blocks[i].page_index, b.blocks[i].page_index);
+    EXPECT_EQ(a.blocks[i].direction, b.blocks[i].direction);
     EXPECT_TRUE(same_rect(a.blocks[i].rect, b.blocks[i].rect));
   }
   ASSERT_EQ(a.chars.has_value(), b.chars.has_value());
@@ -122,6 +123,83 @@ TEST(ExtractTextTest, RotatedPagesAreStackedByDisplayedHeight) {
   EXPECT_DOUBLE_EQ(b.top, 792 + 72);
   EXPECT_DOUBLE_EQ(b.left, 698);
   EXPECT_DOUBLE_EQ(b.right, 708);
+  EXPECT_EQ(r.blocks[1].direction, TextDirection::kTopToBottom);
+  EXPECT_EQ(r.blocks[2].direction, TextDirection::kBottomToTop);
+}
+
+// The text matrix that turns text by `degrees` anticlockwise and starts it
+// at (x, y).
+std::string turned_text_matrix(int degrees, double x, double y) {
+  const struct {
+    int degrees;
+    const char* linear;
+  } turns[] = {{0, "1 0 0 1"}, {90, "0 1 -1 0"}, {180, "-1 0 0 -1"}, {270, "0 -1 1 0"}};
+  for (const auto& t : turns) {
+    if (t.degrees == degrees) {
+      return std::string(t.linear) + " " + std::to_string(x) + " " + std::to_string(y) + " Tm";
+    }
+  }
+  return "";
+}
+
+// A page turned by /Rotate whose text is turned the other way reads
+// horizontally on screen: its words are words, left to right, with
+// axis-aligned boxes in document coordinates.
+TEST(ExtractTextTest, HorizontalTextOnRotatedPagesFormsWords) {
+  for (int rotate : {0, 90, 180, 270}) {
+    // Start inside the page whichever way the text runs.
+    const std::string content = "BT /F1 10 Tf " + turned_text_matrix(rotate, 306, 396) +
+                                " (Hello world) Tj 0 -12 Td (again) Tj ET";
+    ExtractTextResult r = extract_pdf(
+        document({page_with(content, obj::dictionary({{"Rotate", obj::num(rotate)}}))}));
+    ASSERT_EQ(joined_text(r.blocks), "Hello world again") << rotate;
+    ASSERT_TRUE(r.chars);
+    for (size_t i = 0; i < r.blocks.size(); ++i) {
+      const TextBlock& block = r.blocks[i];
+      EXPECT_EQ(block.direction, TextDirection::kLeftToRight) << rotate;
+      EXPECT_GT(block.rect.right - block.rect.left, block.rect.bottom - block.rect.top) << rotate;
+      const std::vector<CharBBox>& chars = (*r.chars)[i];
+      for (size_t k = 1; k < chars.size(); ++k) EXPECT_GT(chars[k].left, chars[k - 1].left);
+    }
+    // "world" follows "Hello" on its line; "again" lies on the next line down.
+    EXPECT_GT(r.blocks[1].rect.left, r.blocks[0].rect.right) << rotate;
+    EXPECT_GT(r.blocks[2].rect.top, r.blocks[0].rect.bottom) << rotate;
+  }
+}
+
+// Turned text on an unrotated page forms words along its own advance, and
+// keeps its direction as the page shows it.
+TEST(ExtractTextTest, TurnedTextFormsWordsAlongItsAdvance) {
+  const struct {
+    int degrees;
+    TextDirection direction;
+  } cases[] = {
+      {90, TextDirection::kBottomToTop},
+      {180, TextDirection::kRightToLeft},
+      {270, TextDirection::kTopToBottom},
+  };
+  for (const auto& c : cases) {
+    const std::string content =
+        "BT /F1 10 Tf " + turned_text_matrix(c.degrees, 306, 396) + " (Turned words) Tj ET";
+    ExtractTextResult r = extract_pdf(document({page_with(content)}));
+    ASSERT_EQ(joined_text(r.blocks), "Turned words") << c.degrees;
+    for (const TextBlock& block : r.blocks) EXPECT_EQ(block.direction, c.direction) << c.degrees;
+  }
+}
+
+// A column advancing downwards (as vertical writing does) forms blocks from
+// top to bottom, and a space in it ends the word.
+TEST(ExtractTextTest, DownwardColumnFormsBlocksTopToBottom) {
+  const std::string content =
+      "BT /F1 10 Tf " + turned_text_matrix(270, 300, 700) + " (Top down) Tj ET";
+  ExtractTextResult r = extract_pdf(document({page_with(content)}));
+  ASSERT_EQ(joined_text(r.blocks), "Top down");
+  EXPECT_LT(r.blocks[0].rect.bottom, r.blocks[1].rect.top);
+  ASSERT_TRUE(r.chars);
+  const std::vector<CharBBox>& top = (*r.chars)[0];
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_LT(top[0].top, top[1].top);
+  EXPECT_LT(top[1].top, top[2].top);
 }
 
 TEST(ExtractTextTest, ContentStreamsAreJoinedWithANewline) {
@@ -188,8 +266,12 @@ TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
   std::vector<PageSpec> pages;
   for (int i = 0; i < 7; ++i) {
     // Every page ends inside a word, so that a block could run on across pages.
-    pages.push_back(page_with("BT /F1 10 Tf 72 700 Td (Page " + std::to_string(i) +
-                              " text) Tj 0 -20 Td (ab) Tj ET"));
+    // Every third page is turned, with its text turned to read across it.
+    const bool turned = i % 3 == 1;
+    pages.push_back(page_with(
+        "BT /F1 10 Tf " + (turned ? turned_text_matrix(90, 300, 100) : "1 0 0 1 72 700 Tm") +
+            " (Page " + std::to_string(i) + " text) Tj 0 -20 Td (ab) Tj ET",
+        turned ? obj::dictionary({{"Rotate", obj::num(90)}}) : model::Dictionary{}));
   }
   pages.push_back(page_with("1 g 0 0 10 10 re f 1 g BT /F1 10 Tf 0 0 Td (hidden) Tj ET"));
   const std::string pdf = document(pages);
@@ -232,6 +314,22 @@ TEST(ExtractTextTest, OptionsSelectTheOutputs) {
   EXPECT_FALSE(r.large_image_presence);
 }
 
+TEST(ExtractTextTest, OcrLayerOptionKeepsRenderMode3OnEveryPath) {
+  // Two pages of invisible text over a visible word, as OCR tools write them.
+  const std::string layer = "BT /F1 10 Tf 72 700 Td (seen) Tj 3 Tr 0 -20 Td (ocr) Tj 7 Tr (clip) Tj ET";
+  const std::string pdf = document({page_with(layer), page_with(layer)});
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
+  for (ParallelMode mode : {ParallelMode::Off, ParallelMode::On}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ExtractTextOptions options;
+    options.parallel_mode = mode;
+    EXPECT_EQ(joined_text(extract_text(doc, options).blocks), "seen seen");
+    options.ocr_layer = true;
+    EXPECT_EQ(joined_text(extract_text(doc, options).blocks), "seen ocr seen ocr");
+  }
+}
+
 TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
   PdfWriter writer;
   const uint32_t image = writer.add_stream("\xff", obj::dictionary({{"Subtype", obj::name("Image")},
@@ -246,6 +344,44 @@ TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
   ASSERT_TRUE(r.large_image_pages);
   EXPECT_EQ(*r.large_image_pages, std::vector<uint64_t>{1});
   EXPECT_TRUE(r.large_image_presence);
+}
+
+TEST(ExtractTextTest, FormFieldValuesUseTheCatalogsInteractiveForm) {
+  // A form that asks for new appearances: the stale appearance text of the
+  // field gives way to its value on every page, serial or parallel; a field
+  // of the second page inherits its value and DA from its parent.
+  PdfWriter writer;
+  const model::Dictionary resources = testing::default_resources(writer);
+  const uint32_t stale = writer.add_stream(
+      "BT /F1 10 Tf 2 5 Td (Stale) Tj ET",
+      obj::dictionary(
+          {{"BBox", obj::array({obj::num(0), obj::num(0), obj::num(200), obj::num(20)})}}));
+  const uint32_t parent = writer.add(obj::dict({{"FT", obj::name("Tx")},
+                                                {"V", obj::str("Inherited value")},
+                                                {"DA", obj::str("/F1 0 Tf 0 g")}}));
+  auto widget = [&](model::Dictionary entries) {
+    entries.set("Subtype", obj::name("Widget"));
+    entries.set("Rect", obj::array({obj::num(100), obj::num(700), obj::num(300), obj::num(720)}));
+    return obj::ref(writer.add(model::Object(std::move(entries))));
+  };
+  PageSpec first = page_with("BT /F1 10 Tf 72 750 Td (Page) Tj ET");
+  first.extra.set(
+      "Annots",
+      obj::array({widget(obj::dictionary({{"FT", obj::name("Tx")},
+                                          {"V", obj::str("Typed")},
+                                          {"DA", obj::str("/F1 12 Tf 0 g")},
+                                          {"AP", obj::dict({{"N", obj::ref(stale)}})}}))}));
+  PageSpec second = page_with("");
+  second.extra.set("Annots", obj::array({widget(obj::dictionary({{"Parent", obj::ref(parent)}}))}));
+  const uint32_t catalog = testing::add_page_tree(writer, {first, second});
+  writer.set(catalog, obj::dict({{"Type", obj::name("Catalog")},
+                                 {"Pages", obj::ref(catalog + 1)},  // reserved after it
+                                 {"AcroForm", obj::dict({{"NeedAppearances", model::Object(true)},
+                                                         {"DR", model::Object(resources)}})}}));
+  const std::string pdf = writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+  const ExtractTextResult serial = extract_pdf(pdf, ParallelMode::Off);
+  EXPECT_EQ(joined_text(serial.blocks), "Page Typed Inherited value");
+  expect_same_result(serial, extract_pdf(pdf, ParallelMode::On));
 }
 
 }  // namespace

@@ -166,5 +166,13 @@ TEST(RectangleMeasures, CentresDistancesAndEquality) {
   EXPECT_FALSE((R{0, 0, 1, 1} == R{1, 1, 0, 0}));
 }
 
+TEST(MatrixTransforms, RectangleBoxUnderAMatrix) {
+  // A quarter turn with a shift: the corners' box, not the mapped corners.
+  EXPECT_EQ(transform_rect(Matrix{0, 1, -1, 0, 10, 0}, Rect{0, 0, 4, 2}), (Rect{8, 0, 10, 4}));
+  EXPECT_EQ(transform_rect(Matrix{-2, 0, 0, 1, 0, 0}, Rect{1, 1, 2, 3}), (Rect{-4, 1, -2, 3}));
+  // A NaN corner coordinate loses against the others.
+  EXPECT_EQ(transform_rect(Matrix{}, Rect{0, 0, kNaN, 1}), (Rect{0, 0, 0, 1}));
+}
+
 }  // namespace
 }  // namespace tressa::geometry

@@ -32,7 +32,7 @@ text::CharBBox char_box(char32_t ch, uint64_t page, double top, double left, dou
 TextBlockIndex sample_index() {
   std::vector<text::TextBlock> blocks = {
       {"Caf\xC3\xA9", 0, {10, 20, 22, 50}},
-      {"\xE4\xB8\xAD", 0, {10, 55, 22, 70}},
+      {"\xE4\xB8\xAD", 0, {10, 55, 22, 70}, text::TextDirection::kTopToBottom},
       {"", 1, {-0.0, std::numeric_limits<double>::quiet_NaN(), 1e300, -5}},
   };
   text::BlockChars chars = {
@@ -69,6 +69,7 @@ TEST(IndexSerialization, RoundTripsExactly) {
   for (size_t i = 0; i < content.blocks.size(); ++i) {
     EXPECT_EQ(content.blocks[i].text, index.block(i).text);
     EXPECT_EQ(content.blocks[i].page_index, index.block(i).page_index);
+    EXPECT_EQ(content.blocks[i].direction, index.block(i).direction);
     expect_same_rect(content.blocks[i].rect, index.block(i).rect);
     const auto& expected = (*index.block_chars())[i];
     ASSERT_EQ((*content.chars)[i].size(), expected.size());

@@ -336,7 +336,7 @@ TEST(ParseDocument, RecoveryStaysBoundedWhenEveryObjectRunsToTheEnd) {
   EXPECT_LT(doc.objects.size(), 30000u);
 }
 
-TEST(ObjectStreams, UnpackedWithPlainObjectsWinning) {
+TEST(ObjectStreams, UnpackedWithPlainObjectsAndTheNewestStreamWinning) {
   PdfWriter w;
   uint32_t catalog = w.reserve();
   w.set(catalog, obj::dict({{"Type", obj::name("Catalog")}}));
@@ -347,10 +347,29 @@ TEST(ObjectStreams, UnpackedWithPlainObjectsWinning) {
   w.set(12, obj::str("plain 12"));
   w.add_object_stream({{11, obj::str("second stream")}, {15, obj::num(15)}}, /*compress=*/false);
   PdfDoc doc = parse(w.finish(obj::dictionary({{"Root", obj::ref(catalog)}})));
-  EXPECT_EQ(object_at(doc, 11), obj::str("from stream"));  // lower stream number first
+  EXPECT_EQ(object_at(doc, 11), obj::str("second stream"));  // defined later in the file
   EXPECT_EQ(object_at(doc, 12), obj::str("plain 12"));
   EXPECT_EQ(object_at(doc, 13), obj::dict({{"K", obj::array({obj::num(1), obj::ref(11)})}}));
   EXPECT_EQ(object_at(doc, 15), obj::num(15));
+}
+
+TEST(ObjectStreams, AnUpdateReplacesObjectsOfAnOlderStreamWhateverItsNumber) {
+  // An incremental update puts a new version of object 20 into an object
+  // stream with a lower number than the original one's (the test above has
+  // the newer stream under the higher number).
+  PdfWriter w;
+  uint32_t catalog = w.reserve();
+  uint32_t reused = w.reserve();
+  w.set(catalog, obj::dict({{"Type", obj::name("Catalog")}}));
+  w.add_object_stream({{20, obj::str("old 20")}, {21, obj::str("old 21")}}, /*compress=*/true);
+  // The update: a new stream under the low number.
+  const std::string data = "20 0 (new 20)";
+  w.set(reused, obj::stream(data, obj::dictionary({{"Type", obj::name("ObjStm")},
+                                                   {"N", obj::num(1)},
+                                                   {"First", obj::num(5)}})));
+  PdfDoc doc = parse(w.finish(obj::dictionary({{"Root", obj::ref(catalog)}})));
+  EXPECT_EQ(object_at(doc, 20), obj::str("new 20"));
+  EXPECT_EQ(object_at(doc, 21), obj::str("old 21"));
 }
 
 // A document with one object stream whose dictionary and data are given.

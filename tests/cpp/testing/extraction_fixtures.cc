@@ -27,14 +27,15 @@ model::Object resources_with_font(model::Dictionary extra) {
 
 ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources,
                        std::string_view content, std::optional<geometry::Rect> clip,
-                       std::optional<geometry::Rect> page_rect) {
+                       std::optional<geometry::Rect> page_rect, bool keep_ocr_layer) {
   ContentRun run;
   text::BlockAccumulator accumulator(/*collect_chars=*/true);
   fonts::FontCache fonts;
   document::DecodedStreamCache streams;
   content::ContentGuards guards;
   const content::PageContentContext context{
-      doc, 0, page_rect, page_rect ? &run.images : nullptr, fonts, streams, accumulator, guards};
+      doc,         0,      page_rect,     page_rect ? &run.images : nullptr, fonts, streams,
+      accumulator, guards, keep_ocr_layer};
   geometry::Matrix ctm;
   content::process_page_content_with_blocks(context, resources, content, ctm, clip);
   text::FinishedBlocks finished = accumulator.finish_with_chars();

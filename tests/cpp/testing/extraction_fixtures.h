@@ -35,10 +35,11 @@ struct ContentRun {
 
 // Runs `content` as page `page_index`'s content against `resources` (null for
 // none), with an optional clip and, when `page_rect` is given, image-draw
-// recording.
+// recording. `keep_ocr_layer` keeps render mode 3 text.
 ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources,
                        std::string_view content, std::optional<geometry::Rect> clip = std::nullopt,
-                       std::optional<geometry::Rect> page_rect = std::nullopt);
+                       std::optional<geometry::Rect> page_rect = std::nullopt,
+                       bool keep_ocr_layer = false);
 
 // The texts of the blocks joined by single spaces.
 std::string joined_text(const std::vector<text::TextBlock>& blocks);

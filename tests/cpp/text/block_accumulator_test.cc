@@ -38,16 +38,34 @@ CharBBox char_of(const Glyph& g) {
   return CharBBox{g.page, g.min_y, g.min_x, g.max_y, g.max_x, g.ch};
 }
 
-FinishedBlocks run(const std::vector<Glyph>& glyphs, bool collect = false) {
+FinishedBlocks run(const std::vector<Glyph>& glyphs, bool collect = false,
+                   TextDirection direction = TextDirection::kLeftToRight) {
   BlockAccumulator acc(collect);
-  for (const Glyph& g : glyphs) show_text_for_block_accumulator(g.size, char_of(g), acc);
+  for (const Glyph& g : glyphs) {
+    show_text_for_block_accumulator(g.size, char_of(g), acc, direction);
+  }
   return acc.finish_with_chars();
 }
 
-std::vector<std::string> texts(const std::vector<Glyph>& glyphs) {
+std::vector<std::string> texts(const std::vector<Glyph>& glyphs,
+                               TextDirection direction = TextDirection::kLeftToRight) {
   std::vector<std::string> out;
-  for (const TextBlock& b : run(glyphs).blocks) out.push_back(b.text);
+  for (const TextBlock& b : run(glyphs, false, direction).blocks) out.push_back(b.text);
   return out;
+}
+
+// Glyphs laid out as left-to-right text, turned on the page so that they
+// advance in `direction` (the reverse of the reading frame).
+std::vector<Glyph> turned(std::vector<Glyph> glyphs, TextDirection direction) {
+  for (Glyph& g : glyphs) {
+    const Rect r =
+        quarter_turned(Rect{g.min_x, g.min_y, g.max_x, g.max_y}, -static_cast<int>(direction));
+    g.min_x = r.min_x;
+    g.min_y = r.min_y;
+    g.max_x = r.max_x;
+    g.max_y = r.max_y;
+  }
+  return glyphs;
 }
 
 using Texts = std::vector<std::string>;
@@ -94,6 +112,59 @@ TEST(BlockAccumulator, VerticalOffsetAndHeightRatio) {
     EXPECT_EQ(run({at('a', 0), c.second}).blocks.size(), c.blocks)
         << c.second.min_y << " " << c.second.max_y;
   }
+}
+
+// Text running down, up or upside down on the page forms the same words as
+// left-to-right text, with every rule measured along its own advance.
+TEST(BlockAccumulator, WordsFormAlongEachDirection) {
+  std::vector<Glyph> gapped = word(U"ab", 0);
+  for (const Glyph& g : word(U"cd", 13)) gapped.push_back(g);
+  const struct {
+    std::vector<Glyph> glyphs;
+    Texts blocks;
+  } cases[] = {
+      {gapped, {"ab", "cd"}},                                    // a 3-unit gap
+      {{at('a', 0), at('b', 5, -4), at('c', 10, -4)}, {"abc"}},  // 0.4 H off the line
+      {{at('a', 0), at('b', 5, -6)}, {"a", "b"}},                // 0.6 H off the line
+      {{at('a', 0), at('b', 5, 4, 6)}, {"a", "b"}},              // superscript
+      {{at('a', 0), at('B', 5.6)}, {"a", "B"}},                  // wordWord
+      {{at('a', 0), at('b', -16)}, {"a", "b"}},                  // jumped back
+  };
+  for (TextDirection d : {TextDirection::kLeftToRight, TextDirection::kTopToBottom,
+                          TextDirection::kRightToLeft, TextDirection::kBottomToTop}) {
+    for (const auto& c : cases) {
+      FinishedBlocks out = run(turned(c.glyphs, d), false, d);
+      Texts got;
+      for (const TextBlock& b : out.blocks) {
+        got.push_back(b.text);
+        EXPECT_EQ(b.direction, d);
+      }
+      EXPECT_EQ(got, c.blocks) << "direction " << static_cast<int>(d);
+    }
+  }
+  // Read as left-to-right text, a word running down the page falls apart
+  // into letters.
+  EXPECT_EQ(texts(turned(word(U"abc", 0), TextDirection::kTopToBottom)), (Texts{"a", "b", "c"}));
+}
+
+TEST(BlockAccumulator, DirectionChangeEndsBlock) {
+  // 'b' sits where it would continue the word, but advances downwards.
+  BlockAccumulator acc(false);
+  show_text_for_block_accumulator(10, char_of(at('a', 0)), acc);
+  show_text_for_block_accumulator(10, char_of(at('b', 5)), acc, TextDirection::kTopToBottom);
+  FinishedBlocks out = acc.finish_with_chars();
+  ASSERT_EQ(out.blocks.size(), 2u);
+  EXPECT_EQ(out.blocks[0].direction, TextDirection::kLeftToRight);
+  EXPECT_EQ(out.blocks[1].direction, TextDirection::kTopToBottom);
+}
+
+TEST(BlockAccumulator, BlockBoxStaysInPageSpace) {
+  // "ab" running up the page from (0, 0): glyphs 10 wide in x, 5 long in y.
+  FinishedBlocks out =
+      run({Glyph{'a', -8, 0, 2, 5}, Glyph{'b', -8, 5, 2, 10}}, true, TextDirection::kBottomToTop);
+  ASSERT_EQ(out.blocks.size(), 1u);
+  EXPECT_EQ(out.blocks[0].rect, (Rectangle{0, -8, 10, 2}));
+  EXPECT_EQ(out.chars[0][1].top, 5);
 }
 
 TEST(BlockAccumulator, FontSizeChange) {
@@ -234,7 +305,9 @@ TEST(DedupeExactBlocks, DropsLaterExactCopiesOnly) {
       block("a", 0, 10, 5, 0, 0),                                   // swapped edges: duplicate
       block("c", 0, 0, -0.0, 10, 5), block("c", 0, 0, 0.0, 10, 5),  // -0.0 == 0.0
   };
-  std::vector<TextBlock> out = dedupe_exact_blocks(blocks);
+  std::vector<TextBlock> out = blocks;
+  BlockChars none;
+  dedupe_exact_blocks_with_chars(out, none);
   std::vector<std::string> kept;
   for (const TextBlock& b : out) kept.push_back(b.text + std::to_string(b.page_index));
   EXPECT_EQ(kept, (Texts{"a0", "a0", "a1", "b0", "c0"}));

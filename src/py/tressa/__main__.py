@@ -1,0 +1,7 @@
+"""`python -m tressa`: the command line (see tressa.cli)."""
+
+import sys
+
+from tressa.cli import main
+
+sys.exit(main())

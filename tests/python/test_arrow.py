@@ -1,0 +1,83 @@
+"""to_arrow and to_pandas: the same values as text_blocks, in native columns."""
+
+import gc
+import sys
+
+import pytest
+from conftest import needs_text
+from corpus_files import CORPUS
+
+from tressa import TextBlockIndex
+
+pa = pytest.importorskip("pyarrow")
+pytestmark = needs_text
+
+BLOCK_COLUMNS = ["page", "top", "left", "bottom", "right", "text"]
+
+
+def block_rows(index):
+    return [{"page": b.page_index, "top": b.rect.top, "left": b.rect.left,
+             "bottom": b.rect.bottom, "right": b.rect.right, "text": b.text}
+            for b in index.text_blocks]
+
+
+def char_rows(index):
+    return [{"block": i, "page": b.page_index, "top": c.rect.top, "left": c.rect.left,
+             "bottom": c.rect.bottom, "right": c.rect.right, "text": c.ch}
+            for i, b in enumerate(index.text_blocks) for c in b.chars]
+
+
+def test_blocks_and_chars_match_the_objects(index):
+    table = index.to_arrow()
+    assert table.column_names == BLOCK_COLUMNS
+    assert [str(t) for t in table.schema.types] == ["int64"] + ["double"] * 4 + ["string"]
+    assert table.to_pylist() == block_rows(index)
+    chars = index.to_arrow(chars=True)
+    assert chars.column_names == ["block"] + BLOCK_COLUMNS
+    assert chars.to_pylist() == char_rows(index)
+    assert index.to_arrow(True).equals(chars)
+
+
+def test_empty_index():
+    empty = TextBlockIndex(b"")
+    assert empty.to_arrow().num_rows == 0
+    assert empty.to_arrow(chars=True).column_names == ["block"] + BLOCK_COLUMNS
+
+
+def test_columns_outlive_the_index_and_the_table(sample_pdf):
+    table = TextBlockIndex(sample_pdf).to_arrow(chars=True)
+    text = table.column("text")
+    expected = text.to_pylist()
+    del table
+    gc.collect()
+    assert text.to_pylist() == expected
+    assert pa.concat_tables([TextBlockIndex(sample_pdf).to_arrow()] * 2).num_rows > 0
+
+
+def test_pandas(index):
+    pd = pytest.importorskip("pandas")
+    frame = index.to_pandas()
+    assert isinstance(frame, pd.DataFrame)
+    assert list(frame.columns) == BLOCK_COLUMNS
+    assert frame["text"].tolist() == [b.text for b in index.text_blocks]
+    assert len(index.to_pandas(chars=True)) == sum(len(b.chars) for b in index.text_blocks)
+
+
+@pytest.mark.parametrize("missing, call, message", [
+    ("pyarrow", lambda i: i.to_arrow(), r"to_arrow\(\) needs pyarrow.*tressa\[arrow\]"),
+    ("pyarrow", lambda i: i.to_pandas(), r"to_pandas\(\) needs pyarrow"),
+    ("pandas", lambda i: i.to_pandas(), r"to_pandas\(\) needs pandas.*tressa\[pandas\]"),
+])
+def test_missing_optional_dependency(index, monkeypatch, missing, call, message):
+    monkeypatch.setitem(sys.modules, missing, None)  # makes `import missing` fail
+    with pytest.raises(ImportError, match=message):
+        call(index)
+
+
+def test_corpus_document():
+    path = CORPUS / "pdfminer" / "nonfree" / "naacl06-shinyama.pdf"
+    if not path.is_file():
+        pytest.skip("corpus file is absent")
+    index = TextBlockIndex(path)
+    assert index.to_arrow().to_pylist() == block_rows(index)
+    assert index.to_arrow(chars=True).to_pylist() == char_rows(index)
