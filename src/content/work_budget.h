@@ -31,7 +31,7 @@ inline constexpr uint64_t kMaxCharsPerPage = uint64_t{1} << 22;
 // kilobytes whose pages all run one shared stream cannot buy gigabytes of
 // interpretation.
 inline constexpr uint64_t kMaxContentBytesPerDocument = uint64_t{8} << 30;
-inline constexpr uint64_t kContentBytesPerFileByte = 32;
+inline constexpr uint64_t kContentBytesPerFileByte = 16;
 inline constexpr uint64_t kContentBytesSlack = uint64_t{16} << 20;
 inline constexpr uint64_t kMaxCharsPerDocument = uint64_t{1} << 26;
 inline constexpr uint64_t kCharsPerFileByte = 4;
