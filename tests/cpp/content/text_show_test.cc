@@ -276,9 +276,12 @@ TEST_F(VerticalTextTest, GlyphsAdvanceDownTheColumn) {
   expect_box(r.chars[0], 97.5, 190, 102.5, 200);  // the text position is the top centre
   expect_box(r.chars[1], 97.5, 182, 107.5, 190);  // 1000 wide, origin 250 in, 800 tall
   expect_box(r.chars[2], 95, 172, 105, 182);
-  // The characters make one word down the column.
-  ASSERT_EQ(r.blocks.size(), 1u);
-  EXPECT_EQ(r.blocks[0].text, "ABC");
+  // The glyphs continue a word down the column; the half-width "A" is set
+  // apart from the full-width ones as a change of size is across a line.
+  ASSERT_EQ(r.blocks.size(), 2u);
+  EXPECT_EQ(r.blocks[0].text, "A");
+  EXPECT_EQ(r.blocks[1].text, "BC");
+  EXPECT_EQ(r.blocks[1].direction, text::TextDirection::kTopToBottom);
 }
 
 TEST_F(VerticalTextTest, AdjustmentsSpacingAndScaling) {
