@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)glyph_name_to_unicode(bytes, GlyphList::kAdobe);
   (void)glyph_name_to_unicode(bytes, GlyphList::kZapfDingbats);
   while (!bytes.empty()) {
-    const CharCode code = next_char_code(*cmap, bytes);
+    const CMapCode code = next_char_code(*cmap, bytes);
     if (code.size < 1 || code.size > 4 || code.size > bytes.size()) std::abort();
     bytes.remove_prefix(code.size);
     const uint32_t cid = code_to_cid(*cmap, code).value_or(notdef_cid(*cmap, code));

@@ -7,8 +7,9 @@ set -euo pipefail
 
 # What each group is for: the build; the libraries the core links; the C++
 # tests; what the build and tests read or run (qpdf encrypts test documents,
-# poppler-data's CJK CMaps and aglfn's glyph lists feed the generated font
-# tables, and the installed fonts are the fallbacks of standard fonts);
+# poppler-data's CJK CMaps, aglfn's glyph lists and the URW fonts' metric
+# files feed the generated font tables, and the installed fonts are also
+# test fixtures);
 # python3-pdfminer for tools/gen_standard_font_metrics.py; clang-format for
 # the repository's style and ccache, which the build uses when present.
 APT_PACKAGES=(

@@ -1,6 +1,6 @@
 // Reading a whole file into memory, with the operating system's error when
 // it cannot be opened or read. The one place that reads files: the lexer
-// (documents opened by path) and the installed-font lookup use it.
+// (documents opened by path) uses it.
 #ifndef TRESSA_BASE_FILE_IO_H_
 #define TRESSA_BASE_FILE_IO_H_
 

@@ -70,7 +70,7 @@ class Interpreter {
  public:
   Interpreter(const PageContentContext& page, const Object* resources, std::string_view content,
               geometry::Matrix& ctm, TextState text, std::optional<geometry::Rect>& clip,
-              std::vector<PaintedFill>& fills)
+              std::vector<PaintedFill>& fills, ActualTextSpan* enclosing_span)
       : page_(page),
         doc_(page.doc),
         resources_(resources),
@@ -79,7 +79,8 @@ class Interpreter {
         text_(std::move(text)),
         clip_(clip),
         fills_(fills),
-        font_names_(page.fonts.names_for(resources)) {
+        font_names_(page.fonts.names_for(resources)),
+        enclosing_span_(enclosing_span) {
     operands_.reserve(kInitialOperandRoom);
     resources_dict_ = resources ? resources->as_dict() : nullptr;
     if (resources_dict_) {
@@ -156,6 +157,10 @@ class Interpreter {
   // Marked content.
   void begin_marked_content();
   void end_marked_content();
+  // The replacement-text sequence glyphs go to: this stream's own, else the
+  // one the stream that drew this Form had open.
+  ActualTextSpan* active_span() { return own_span_ ? &*own_span_ : enclosing_span_; }
+  void finish_own_span();
 
   // XObjects.
   void draw_xobject();
@@ -186,6 +191,10 @@ class Interpreter {
   geometry::Point subpath_start_;                 // where `h` returns to
 
   std::vector<MarkedContent> marked_;
+  // Depth of marked_ at which the own replacement sequence was opened.
+  std::optional<size_t> own_span_depth_;
+  std::optional<ActualTextSpan> own_span_;
+  ActualTextSpan* enclosing_span_ = nullptr;
   size_t unstored_marked_ = 0;  // sequences past the depth limit
   size_t artifact_count_ = 0;
   size_t named_count_ = 0;
@@ -213,6 +222,8 @@ void Interpreter::run() {
       push_operand(std::move(*operand));
     }
   }
+  // A sequence the stream never closed still stands for its text.
+  finish_own_span();
 }
 
 void Interpreter::dispatch(KeywordKind kind) {
@@ -656,10 +667,15 @@ void Interpreter::show_array() {
   const model::Array& items = *operands_[0].as_array();
   for (const Object& item : items) {
     if (is_number_operand(item)) {
+      // A vertical font moves down the column instead, unscaled.
       TextState& state = text_;
-      const double tx =
-          -(operand_number(item) / 1000.0) * state.font_size * (state.horizontal_scaling / 100.0);
-      state.text_matrix = state.text_matrix.multiply(translation(tx, 0));
+      const double shift = -(operand_number(item) / 1000.0) * state.font_size;
+      const bool vertical = state.font && *state.font < page_.fonts.fonts.size() &&
+                            page_.fonts.fonts[*state.font].vertical;
+      const geometry::Matrix move =
+          vertical ? translation(0, shift)
+                   : translation(shift * (state.horizontal_scaling / 100.0), 0);
+      state.text_matrix = state.text_matrix.multiply(move);
     } else if (const std::string* bytes = item.as_string()) {
       show(*bytes);
     }
@@ -688,7 +704,8 @@ void Interpreter::show(const std::string& bytes) {
                             page_.accumulator,
                             code_text_,
                             page_.guards.chars_left,
-                            page_.keep_ocr_layer};
+                            page_.keep_ocr_layer,
+                            active_span()};
   emit_text_operation(ctx, text_, bytes);
 }
 
@@ -706,6 +723,16 @@ void Interpreter::begin_marked_content() {
   marked_.push_back(entry);
   if (entry == MarkedContent::Artifact) ++artifact_count_;
   if (entry == MarkedContent::Named) ++named_count_;
+  // BDC with a properties operand may open a replacement sequence; one
+  // inside another is part of the outer one.
+  if (operands_.size() >= 2 && !active_span()) {
+    const model::Dictionary* properties = resources_dict_ ? sub_dictionary("Properties") : nullptr;
+    const std::span<const Object> after_tag(operands_.data() + 1, operands_.size() - 1);
+    if (std::optional<std::u32string> text = actual_text_of(doc_, after_tag, properties)) {
+      own_span_ = ActualTextSpan{std::move(*text), {}};
+      own_span_depth_ = marked_.size();
+    }
+  }
 }
 
 void Interpreter::end_marked_content() {
@@ -714,9 +741,17 @@ void Interpreter::end_marked_content() {
     return;
   }
   if (marked_.empty()) return;
+  if (own_span_depth_ == marked_.size()) finish_own_span();
   if (marked_.back() == MarkedContent::Artifact) --artifact_count_;
   if (marked_.back() == MarkedContent::Named) --named_count_;
   marked_.pop_back();
+}
+
+void Interpreter::finish_own_span() {
+  if (!own_span_) return;
+  emit_actual_text(*own_span_, page_.page_index, page_.guards.chars_left, page_.accumulator);
+  own_span_.reset();
+  own_span_depth_.reset();
 }
 
 void Interpreter::draw_xobject() {
@@ -762,7 +797,8 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
   geometry::Matrix form_ctm = ctm_.multiply(matrix);
   std::optional<geometry::Rect> form_clip = clip_;
   guards.active_forms.push_back(form_object);
-  process_content_impl(page_, form_resources, *bytes, form_ctm, text_, form_clip, fills_);
+  process_content_impl(page_, form_resources, *bytes, form_ctm, text_, form_clip, fills_,
+                       active_span());
   guards.active_forms.pop_back();
 }
 
@@ -782,8 +818,9 @@ geometry::Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* ent
 
 void process_content_impl(const PageContentContext& page, const Object* resources,
                           std::string_view content, geometry::Matrix& ctm, TextState text,
-                          std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills) {
-  Interpreter(page, resources, content, ctm, std::move(text), clip, fills).run();
+                          std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills,
+                          ActualTextSpan* enclosing_span) {
+  Interpreter(page, resources, content, ctm, std::move(text), clip, fills, enclosing_span).run();
 }
 
 void process_page_content_with_blocks(const PageContentContext& page, const Object* resources,

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/actual_text.h"
 #include "content/text_show.h"
 #include "content/text_state.h"
 #include "content/work_budget.h"
@@ -72,10 +73,13 @@ void process_page_content_with_blocks(const PageContentContext& page,
 
 // Runs `content` to its end with the given state. Used for page-level
 // streams and, recursively, for Form XObjects; `fills` is the painted-fill
-// list shared by a page-level stream and its Forms.
+// list shared by a page-level stream and its Forms, and `enclosing_span`
+// the replacement-text sequence open where a Form is drawn, which collects
+// the Form's glyphs.
 void process_content_impl(const PageContentContext& page, const model::Object* resources,
                           std::string_view content, geometry::Matrix& ctm, TextState text,
-                          std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills);
+                          std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills,
+                          ActualTextSpan* enclosing_span = nullptr);
 
 // A Form or appearance `Matrix` entry (resolved once): an Array of exactly
 // six elements, where an element that is not a number counts as 1 at

@@ -323,17 +323,23 @@ FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font) {
   FieldFontMetrics metrics;
   // The lowest code wins when several show the same character.
   std::unordered_map<char32_t, std::pair<uint32_t, double>> found;
+  // A code of a composite font is taken to be as long as its value needs.
   auto consider = [&](uint32_t code, const std::u32string& text) {
     if (text.size() != 1) return;
-    const double width = fonts::glyph_width(font, fonts::width_code(font, code)) * font.glyph_scale;
+    const fonts::CharCode char_code{code, code > 0xFFFFFF ? 4u
+                                          : code > 0xFFFF ? 3u
+                                          : code > 0xFF   ? 2u
+                                                          : 1u};
+    const double width =
+        fonts::glyph_width(font, fonts::width_code(font, char_code)) * font.glyph_scale;
     if (!(width > 0) || !std::isfinite(width)) return;
     auto [it, inserted] = found.try_emplace(text[0], code, width);
     if (!inserted && code < it->second.first) it->second = {code, width};
   };
   std::u32string text;
-  if (!font.encoding) {
+  if (!fonts::is_composite(font)) {
     for (uint32_t code = 0; code < 256; ++code) {
-      fonts::code_text(font, code, text);
+      fonts::code_text(font, fonts::CharCode{code, 1}, text);
       consider(code, text);
     }
   } else if (font.to_unicode) {
@@ -341,7 +347,7 @@ FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font) {
   }
   metrics.widths.reserve(found.size());
   for (const auto& [c, entry] : found) metrics.widths.emplace(c, entry.second);
-  if (font.encoding && font.default_width > 0) {
+  if (fonts::is_composite(font) && font.default_width > 0) {
     metrics.fallback_width = static_cast<double>(font.default_width) * font.glyph_scale;
   }
   const double ascent = font.ascent * font.glyph_scale;

@@ -28,10 +28,13 @@ class GlyphPlacer {
     const double yx = font_size_ * tm.c;
     const double yy = font_size_ * tm.d;
     x_axis_ = geometry::Point{ctm.a * xx + ctm.c * xy, ctm.b * xx + ctm.d * xy};
-    // Glyphs advance along the text x axis; a negative scaling or size turns
-    // the advance round with the axis.
-    direction_ = text::direction_of_advance(x_axis_.x, x_axis_.y);
-    const geometry::Point y_axis{ctm.a * yx + ctm.c * yy, ctm.b * yx + ctm.d * yy};
+    y_axis_ = geometry::Point{ctm.a * yx + ctm.c * yy, ctm.b * yx + ctm.d * yy};
+    const geometry::Point& y_axis = y_axis_;
+    // Glyphs advance along the text x axis, or down its y axis in vertical
+    // writing; a negative scaling or size turns the advance round with the
+    // axis.
+    direction_ = font.vertical ? text::direction_of_advance(-y_axis.x, -y_axis.y)
+                               : text::direction_of_advance(x_axis_.x, x_axis_.y);
     rise_x_ = state.rise * tm.c;
     rise_y_ = state.rise * tm.d;
     // The glyph's vertical extent along the y axis is the same for every
@@ -45,13 +48,19 @@ class GlyphPlacer {
   // Places one glyph of width code `wcode` whose text is `text`, emits its
   // characters and advances the text matrix.
   void show(uint32_t wcode, const std::u32string& text) {
+    if (font_.vertical) {
+      show_vertical(wcode, text);
+      return;
+    }
     const double w = fonts::glyph_width(font_, wcode) * font_.glyph_scale;
     const bool has_space = std::find(text.begin(), text.end(), U' ') != text.end();
     const double tx =
         scaling_ * (font_size_ * w + state_.char_spacing + (has_space ? state_.word_spacing : 0));
     geometry::Matrix& tm = state_.text_matrix;
     const size_t n = text.size();
-    if (n == 1) {
+    if (ctx_.actual_text) {
+      collect(box_at(tm.e, tm.f, w), x_axis_);
+    } else if (n == 1) {
       emit(box_at(tm.e, tm.f, w), text[0]);
     } else if (n > 1) {
       const double part_width = w / static_cast<double>(n);
@@ -65,6 +74,52 @@ class GlyphPlacer {
   }
 
  private:
+  // Vertical writing: the text position is the glyph's vertical origin; the
+  // glyph spans its width across, offset by the origin's position vector,
+  // and its vertical displacement downwards, which is also the advance.
+  // Word and character spacing move along the same (text-space y) axis.
+  void show_vertical(uint32_t cid, const std::u32string& text) {
+    const double s = font_.glyph_scale;
+    const double w0 = fonts::glyph_width(font_, cid);
+    const fonts::VerticalMetrics vm = fonts::vertical_metrics(font_, cid, w0);
+    const bool has_space = std::find(text.begin(), text.end(), U' ') != text.end();
+    const double ty =
+        font_size_ * vm.advance * s + state_.char_spacing + (has_space ? state_.word_spacing : 0);
+    const double u0 = -vm.origin_x * s;
+    const double u1 = (w0 - vm.origin_x) * s;
+    const double v_extent = vm.advance * s;
+    geometry::Matrix& tm = state_.text_matrix;
+    const size_t n = ctx_.actual_text ? 0 : text.size();
+    if (ctx_.actual_text) {
+      collect(vertical_box(tm.e, tm.f, u0, u1, v_extent, 0), {-y_axis_.x, -y_axis_.y});
+    }
+    for (size_t i = 0; i < n; ++i) {
+      // Part i of n of the glyph's vertical extent, in order along it.
+      const double v0 = v_extent * static_cast<double>(i) / static_cast<double>(n);
+      const double v1 = v_extent * static_cast<double>(i + 1) / static_cast<double>(n);
+      emit(vertical_box(tm.e, tm.f, u0, u1, v0, v1), text[i]);
+    }
+    tm.e += ty * tm.c;
+    tm.f += ty * tm.d;
+  }
+
+  // The page-space box over the corners O' + u X' + v Y' of a glyph of a
+  // vertical font (u across in horizontally scaled units, v along the
+  // column, both in text-space units before the font size).
+  geometry::Rect vertical_box(double e, double f, double u0, double u1, double v0,
+                              double v1) const {
+    const geometry::Point o = ctx_.ctm.apply(e + rise_x_, f + rise_y_);
+    // Each axis's extreme combines the extremes of both terms.
+    const double ux0 = u0 * x_axis_.x, ux1 = u1 * x_axis_.x;
+    const double uy0 = u0 * x_axis_.y, uy1 = u1 * x_axis_.y;
+    const double vx0 = v0 * y_axis_.x, vx1 = v1 * y_axis_.x;
+    const double vy0 = v0 * y_axis_.y, vy1 = v1 * y_axis_.y;
+    return geometry::Rect{o.x + std::min(ux0, ux1) + std::min(vx0, vx1),
+                          o.y + std::min(uy0, uy1) + std::min(vy0, vy1),
+                          o.x + std::max(ux0, ux1) + std::max(vx0, vx1),
+                          o.y + std::max(uy0, uy1) + std::max(vy0, vy1)};
+  }
+
   // The page-space box of a glyph whose text-space origin is the text
   // matrix translation (e, f) and whose width is `u` text-space units.
   // The corners are O' + u X' + v Y' for u in {0, width} and v in {descent,
@@ -77,14 +132,33 @@ class GlyphPlacer {
                           o.x + y_max_.x + (ux > 0 ? ux : 0), o.y + y_max_.y + (uy > 0 ? uy : 0)};
   }
 
-  void emit(geometry::Rect box, char32_t ch) {
+  // The part of a glyph's box that is seen: nothing when the clip hides it
+  // or when it is near-white text off any contrasting fill.
+  std::optional<geometry::Rect> visible_box(geometry::Rect box) const {
     if (ctx_.clip) {
       const std::optional<geometry::Rect> cut =
           clip_glyph_box(box, *ctx_.clip, ctx_.tagged_invisible);
-      if (!cut) return;
+      if (!cut) return std::nullopt;
       box = *cut;
     }
-    if (near_white_ && !text_is_visible_at_bbox(judged_, box, ctx_.fills, ctx_.fill_index)) return;
+    if (near_white_ && !text_is_visible_at_bbox(judged_, box, ctx_.fills, ctx_.fill_index)) {
+      return std::nullopt;
+    }
+    return box;
+  }
+
+  // A glyph inside a replacement-text sequence: its visible box is kept for
+  // the sequence's text.
+  void collect(const geometry::Rect& box, geometry::Point direction) {
+    if (std::optional<geometry::Rect> seen = visible_box(box)) {
+      ctx_.actual_text->add(SpannedGlyph{*seen, direction, font_size_});
+    }
+  }
+
+  void emit(const geometry::Rect& glyph_box, char32_t ch) {
+    const std::optional<geometry::Rect> seen = visible_box(glyph_box);
+    if (!seen) return;
+    const geometry::Rect& box = *seen;
     if (ctx_.chars_left == 0) return;
     --ctx_.chars_left;
     text::show_text_for_block_accumulator(
@@ -100,6 +174,7 @@ class GlyphPlacer {
   double font_size_ = 0;
   double scaling_ = 1;
   geometry::Point x_axis_;  // one text-space unit along the glyph's x axis, page space
+  geometry::Point y_axis_;  // the same along its y axis
   double rise_x_ = 0;       // rise along the text matrix's y axis
   double rise_y_ = 0;
   geometry::Point y_min_;  // page-space offsets of the glyph's bottom-most and
@@ -175,17 +250,18 @@ void emit_text_operation(const TextShowContext& ctx, TextState& state, std::stri
     if (!is_filled(judged) && !is_stroked(judged)) return;
   }
   const bool near_white = !ctx.tagged_invisible && is_filled(judged) && judged.fill_color &&
-                          ctx.path_filled &&
-                          is_near_white(relative_luminance(*judged.fill_color));
+                          ctx.path_filled && is_near_white(relative_luminance(*judged.fill_color));
   GlyphPlacer placer(ctx, *font, state, judged, near_white);
   std::u32string& code_chars = ctx.code_text_buffer;
   while (!bytes.empty()) {
     const fonts::CharCode code = fonts::read_char_code(*font, bytes);
-    fonts::code_text(*font, code.code, code_chars);
+    if (fonts::needs_program(*font, code))
+      ctx.fonts.read_program(ctx.doc, ctx.streams, *state.font);
+    fonts::code_text(*font, code, code_chars);
     // A code's text may come from a damaged ToUnicode map; a value that is
     // not a Unicode scalar value is shown as U+FFFD.
     for (char32_t& c : code_chars) c = base::scalar_or_replacement(c);
-    placer.show(fonts::width_code(*font, code.code), code_chars);
+    placer.show(fonts::width_code(*font, code), code_chars);
     bytes.remove_prefix(std::max<size_t>(code.length, 1));
   }
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/actual_text.h"
 #include "content/text_state.h"
 #include "content/visibility.h"
 #include "document/stream_decode.h"
@@ -56,6 +57,9 @@ struct TextShowContext {
   // Text in render mode 3 (an OCR text layer) is kept and judged like
   // filled text: its clip, colour and alpha still apply.
   bool keep_ocr_layer = false;
+  // The open replacement-text sequence, if any: glyphs are collected into it
+  // instead of emitting their characters.
+  ActualTextSpan* actual_text = nullptr;
 };
 
 // The part of a glyph's box that a clip lets through: nothing when the box

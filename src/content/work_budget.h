@@ -1,12 +1,14 @@
 // The work bounds of one page: how many content bytes its streams may
-// interpret and how many characters they may emit, shared equally by the
-// pages of a document, and the guards that charge them as a page runs (its
-// content streams, its Forms and its annotation appearances).
+// interpret and how many characters they may emit, as its share of the
+// document's bounds, which grow with the size of the file; and the guards
+// that charge them as a page runs (its content streams, its Forms and its
+// annotation appearances, every time one of them is read).
 #ifndef TRESSA_CONTENT_WORK_BUDGET_H_
 #define TRESSA_CONTENT_WORK_BUDGET_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/object.h"
@@ -24,19 +26,33 @@ inline constexpr uint64_t kContentRunCost = 1024;
 // inflates to a gigabyte of text would otherwise need tens of gigabytes of
 // character boxes.
 inline constexpr uint64_t kMaxCharsPerPage = uint64_t{1} << 22;
-// The same bounds for a whole document, shared equally by its pages so that
-// a page's share does not depend on the order in which pages run.
+// The same bounds for a whole document: the smaller of a fixed cap and a
+// multiple of the file's size plus a fixed part, so that a file of a few
+// kilobytes whose pages all run one shared stream cannot buy gigabytes of
+// interpretation.
 inline constexpr uint64_t kMaxContentBytesPerDocument = uint64_t{8} << 30;
+inline constexpr uint64_t kContentBytesPerFileByte = 16;
+inline constexpr uint64_t kContentBytesSlack = uint64_t{16} << 20;
 inline constexpr uint64_t kMaxCharsPerDocument = uint64_t{1} << 26;
+inline constexpr uint64_t kCharsPerFileByte = 4;
+inline constexpr uint64_t kCharsSlack = uint64_t{1} << 20;
 
-// One page's share of the work bounds.
+// Work bounds: of a page, or of a whole document.
 struct PageBudget {
   uint64_t content_bytes = kMaxContentBytesPerPage;
   uint64_t chars = kMaxCharsPerPage;
 };
 
-// The share of each page of a document of `page_count` pages.
-PageBudget page_budget(size_t page_count);
+// The bounds of a document read from a file of `file_bytes` bytes; 0 stands
+// for a document not read from a file, which has the fixed caps.
+PageBudget document_budget(uint64_t file_bytes);
+
+// Each page's share of `document`, one per weight: half of it shared equally,
+// half in proportion to the weights (the stored size of the streams a page
+// reads), each share at most the per-page caps. The shares add up to no
+// more than `document`, and depend on nothing but the weights, so they are
+// the same whichever order the pages run in.
+std::vector<PageBudget> page_budgets(const PageBudget& document, std::span<const double> weights);
 
 // Work bounds shared by every stream interpreted for one page.
 struct ContentGuards {

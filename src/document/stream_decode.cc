@@ -1,74 +1,65 @@
 #include "document/stream_decode.h"
 
-#include <algorithm>
 #include <utility>
 
-#include "filters/flate.h"
+#include "parser/decode_budget.h"
+#include "parser/stream_filters.h"
 
 namespace tressa::document {
-namespace {
 
 using model::Object;
 
-constexpr int kMaxReferenceSteps = 8;
-
-// The filter name of a stream dictionary: a Name, or the first element of a
-// non-empty Array, each followed through up to 8 references.
-const std::string* filter_name(const parser::PdfDoc& doc, const model::Dictionary& dict) {
-  const Object* filter = dict.find("Filter");
-  if (!filter) return nullptr;
-  const Object& value = resolve_object_reference_chain(doc, *filter);
-  if (const auto* array = value.as_array()) {
-    if (array->empty()) return nullptr;
-    return resolve_object_reference_chain(doc, array->front()).as_name();
-  }
-  return value.as_name();
-}
-
-}  // namespace
-
-const Object& resolve_object_reference_chain(const parser::PdfDoc& doc, const Object& object) {
-  const Object* current = &object;
-  for (int step = 0; step < kMaxReferenceSteps && current->as_reference(); ++step) {
-    const Object* next = &doc.resolve(*current);
-    if (next == current) break;
-    current = next;
-  }
-  return *current;
+std::optional<filters::DecodedData> decode_stream_data(const parser::PdfDoc& doc,
+                                                       const Object& object, size_t max_bytes) {
+  const auto* stream = doc.resolve(object).as_stream();
+  if (!stream) return std::nullopt;
+  const size_t cap = parser::stream_decode_cap(doc.source, stream->data.size());
+  return parser::decode_stream_data(*stream, doc.objects, max_bytes, cap);
 }
 
 std::optional<std::string> decode_stream(const parser::PdfDoc& doc, const Object& object,
                                          size_t max_bytes) {
-  const auto* stream = doc.resolve(object).as_stream();
-  if (!stream) return std::nullopt;
-  const std::string* filter = filter_name(doc, stream->dict);
-  if (filter && *filter == "FlateDecode") {
-    return filters::flate_decode(stream->data, std::min(max_bytes, filters::kMaxInflatedSize));
-  }
-  return stream->data.substr(0, max_bytes);
+  std::optional<filters::DecodedData> decoded = decode_stream_data(doc, object, max_bytes);
+  if (!decoded) return std::nullopt;
+  return std::move(decoded->bytes);
 }
 
 DecodedBytes DecodedStreamCache::decode_stream(const parser::PdfDoc& doc, const Object& object,
                                                size_t max_bytes) {
   const auto* ref = object.as_reference();
-  Entry* cached = nullptr;
-  if (ref) {
-    auto it = entries.find(ref->id());
-    if (it != entries.end()) {
-      if (it->second.complete || it->second.bytes->size() >= max_bytes) return it->second.bytes;
-      cached = &it->second;
-    }
+  if (!ref) {
+    std::optional<std::string> decoded = document::decode_stream(doc, object, max_bytes);
+    if (!decoded) return nullptr;
+    return std::make_shared<const std::string>(std::move(*decoded));
   }
-  std::optional<std::string> decoded = document::decode_stream(doc, object, max_bytes);
+  Entry* entry = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    std::unique_ptr<Entry>& slot = entries_[ref->id()];
+    if (!slot) slot = std::make_unique<Entry>();
+    entry = slot.get();
+  }
+  std::lock_guard lock(entry->mutex);
+  if (entry->bytes && (entry->complete || entry->bytes->size() >= max_bytes)) return entry->bytes;
+  // No stream (a reference to anything else) is not kept: it is tried again
+  // next time, and costs a lookup.
+  std::optional<filters::DecodedData> decoded = decode_stream_data(doc, object, max_bytes);
   if (!decoded) return nullptr;
-  const bool complete = decoded->size() < max_bytes;
-  auto bytes = std::make_shared<const std::string>(std::move(*decoded));
-  if (cached) {
-    *cached = Entry{bytes, complete};
-  } else if (ref) {
-    entries.emplace(ref->id(), Entry{bytes, complete});
+  entry->bytes = std::make_shared<const std::string>(std::move(decoded->bytes));
+  entry->complete = decoded->complete;
+  return entry->bytes;
+}
+
+DecodedBytes DecodedStreamCache::find(model::ObjectId id) const {
+  Entry* entry = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return nullptr;
+    entry = it->second.get();
   }
-  return bytes;
+  std::lock_guard lock(entry->mutex);
+  return entry->bytes;
 }
 
 }  // namespace tressa::document

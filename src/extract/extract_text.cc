@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "content/annotation_appearance.h"
@@ -28,21 +27,6 @@ bool is_catalog(const parser::PdfDoc& doc, const Object& object) {
   if (!dict || dict->empty() || !dict->find("Pages")) return false;
   const Object* type = dict->find("Type");
   return type && doc.resolve(*type).is_name("Catalog");
-}
-
-// Calls `visit` for each part of a page's Contents entry (looked up once):
-// the elements of an Array in order, any other value itself.
-template <typename Visit>
-void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& page,
-                           Visit&& visit) {
-  const Object* entry = page.find("Contents");
-  if (!entry) return;
-  const Object& contents = doc.resolve(*entry);
-  if (const model::Array* parts = contents.as_array()) {
-    for (const Object& part : *parts) visit(part);
-  } else {
-    visit(contents);
-  }
 }
 
 // The bytes of the page's content streams, each followed by a newline, so
@@ -92,13 +76,6 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
   if (options.parallel_mode) return *options.parallel_mode;
   return parallel_mode_from_env_value(std::getenv(kParallelEnvVar));
 }
-
-// The fonts and decoded streams of one worker thread of a parallel run,
-// reused by every page the worker interprets.
-struct WorkerCaches {
-  fonts::FontCache fonts;
-  document::DecodedStreamCache streams;
-};
 
 // Blocks and characters of all pages in page order, in document coordinates
 // and without exact duplicates.
@@ -189,23 +166,6 @@ const model::Dictionary* find_acro_form(const parser::PdfDoc& doc) {
   return form ? doc.resolve(*form).as_dict() : nullptr;
 }
 
-PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
-  PageWorkLimits limits;
-  limits.budget = content::page_budget(pages.size());
-  limits.acro_form = find_acro_form(doc);
-  std::unordered_map<model::ObjectId, uint32_t, model::ObjectIdHash> uses;
-  for (const Object& page : pages) {
-    const model::Dictionary* dict = page.as_dict();
-    if (!dict) continue;
-    for_each_content_part(doc, *dict, [&](const Object& part) {
-      if (const model::Reference* ref = part.as_reference()) {
-        if (++uses[ref->id()] == 2) limits.shared_contents.insert(ref->id());
-      }
-    });
-  }
-  return limits;
-}
-
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, text::BlockAccumulator& accumulator,
                              text::LargeImageDiagnosticsAccumulator* large_images,
@@ -219,7 +179,7 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
   const Object* resources = nullptr;
   if (const Object* entry = page.find("Resources")) resources = &doc.resolve(*entry);
 
-  content::ContentGuards guards(limits.budget);
+  content::ContentGuards guards(limits.budget(page_index));
   const content::PageContentContext context{doc,     page_index,  page_rect, large_images, fonts,
                                             streams, accumulator, guards,    ocr_layer};
   const std::string content =
@@ -273,7 +233,9 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
   std::optional<PageWorkLimits> own_limits;
   if (!limits) limits = &own_limits.emplace(page_work_limits(doc, pages));
   std::vector<PageRawTextExtractionResult> results(pages.size());
-  tbb::enumerable_thread_specific<WorkerCaches> worker_caches;
+  // Fonts per worker thread, reused by every page the worker interprets.
+  tbb::enumerable_thread_specific<fonts::FontCache> worker_fonts;
+  document::DecodedStreamCache streams;
   auto run_page = [&](size_t i) {
     PageRawTextExtractionResult& result = results[i];
     const model::Dictionary* page = pages[i].as_dict();
@@ -281,9 +243,8 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     text::BlockAccumulator accumulator(options.collect_chars);
     std::optional<text::LargeImageDiagnosticsAccumulator> large_images;
     if (options.diagnostics) large_images.emplace();
-    WorkerCaches& caches = worker_caches.local();
     process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            caches.fonts, caches.streams, *limits, options.ocr_layer);
+                            worker_fonts.local(), streams, *limits, options.ocr_layer);
     text::FinishedBlocks finished = accumulator.finish_with_chars();
     if (!geometries.empty()) {
       convert_to_document_coordinates(

@@ -13,13 +13,12 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_set>
-
 #include <vector>
 
 #include "content/content_interpreter.h"
 #include "document/page_tree.h"
 #include "document/stream_decode.h"
+#include "extract/page_work_limits.h"
 #include "extract/parallel_mode.h"
 #include "geometry/geometry.h"
 #include "model/object.h"
@@ -62,21 +61,8 @@ const model::Object* find_catalog(const parser::PdfDoc& doc);
 // the catalog or its page tree is missing.
 std::vector<model::Object> collect_pages(const parser::PdfDoc& doc);
 
-// What every page's work reads besides the document: the page's share of
-// the work bounds, the content streams that several pages use (decoded
-// once through the stream cache; a stream of one page only is decoded for
-// that page alone and not kept), and the document's interactive form.
-struct PageWorkLimits {
-  content::PageBudget budget;
-  std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
-  const model::Dictionary* acro_form = nullptr;
-};
-
 // The catalog's AcroForm dictionary (looked up once), or nullptr.
 const model::Dictionary* find_acro_form(const parser::PdfDoc& doc);
-
-// The limits for the pages of a walk_page_tree list.
-PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);
 
 // Interprets one page: its content streams, then its annotation appearances.
 // `ocr_layer` keeps render mode 3 text (see ExtractTextOptions).
@@ -96,9 +82,10 @@ struct PageRawTextExtractionResult {
 };
 
 // Interprets every page on the thread pool, one task per page, each with its
-// own accumulator; results in page order. Fonts and decoded streams are kept
-// per worker thread and reused by the pages it runs (a font comes out the
-// same whichever page builds it, so this only saves work). With
+// own accumulator; results in page order. Fonts are kept per worker thread
+// and reused by the pages it runs (a font comes out the same whichever page
+// builds it, so this only saves work); decoded streams are kept once for all
+// workers. With
 // `geometries`, each task also converts its page into document coordinates
 // and removes the page's exact duplicate blocks.
 // Without `limits`, those of page_work_limits apply.

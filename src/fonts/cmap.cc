@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/utf16.h"
 #include "base/utf8.h"
 #include "fonts/cmap_tokenizer.h"
 
@@ -91,13 +92,13 @@ struct ToUnicodeSink {
     bf_range_item(code_from_bytes(source), destination);
   }
   void bf_range_item(uint32_t code, std::string_view destination) {
-    std::optional<std::u32string> text = utf16be_to_string(destination);
+    std::optional<std::u32string> text = base::utf16be_to_string(destination);
     if (text && budget.take_one()) map[code] = std::move(*text);
   }
   // Only the first character of the destination counts; it increases by one
   // per code, and codes whose character is not a scalar value store nothing.
   void bf_range(uint32_t low, uint32_t high, std::string_view destination) {
-    std::optional<std::u32string> text = utf16be_to_string(destination);
+    std::optional<std::u32string> text = base::utf16be_to_string(destination);
     if (!text) return;
     char32_t c = text->front();
     const uint32_t count = budget.take_range(low, high);
@@ -209,10 +210,14 @@ void read_entry(Section section, std::string_view first, CMapTokenizer& tokens, 
 // their end keyword or at the end of the bytes; tokens outside sections are
 // ignored. Returns the codespace ranges, defaulted when none was declared.
 template <typename Sink>
-std::vector<CodespaceRange> read_cmap(std::string_view bytes, Sink& sink) {
+std::vector<CodespaceRange> read_cmap(std::string_view bytes, Sink& sink,
+                                      bool* vertical = nullptr) {
   CMapTokenizer tokens{bytes};
   std::vector<CodespaceRange> codespace;
+  bool after_wmode = false;
   while (std::optional<std::string> token = tokens.next()) {
+    if (vertical && after_wmode) *vertical = *token == "1";
+    after_wmode = *token == "/WMode";
     const SectionKeywords* keywords = find_section(*token, Sink::kReadsCidSections);
     if (!keywords) continue;
     while (std::optional<std::string> first = tokens.next()) {
@@ -236,7 +241,7 @@ CMap parse_to_unicode_cmap(std::string_view bytes) {
 EncodingMap parse_encoding_cmap(std::string_view bytes) {
   EncodingMap encoding;
   EncodingSink sink{encoding.map, {}};
-  encoding.codespace = read_cmap(bytes, sink);
+  encoding.codespace = read_cmap(bytes, sink, &encoding.vertical);
   return encoding;
 }
 

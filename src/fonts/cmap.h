@@ -32,6 +32,7 @@ struct CMap {
 struct EncodingMap {
   std::vector<CodespaceRange> codespace;
   std::unordered_map<uint32_t, uint32_t> map;  // code -> CID
+  bool vertical = false;                       // the stream sets /WMode 1
 };
 
 // A range entry declares up to 2^32 codes and each code stores one map
@@ -49,8 +50,8 @@ inline constexpr uint32_t kMaxCodesPerCMap = 1u << 18;
 CMap parse_to_unicode_cmap(std::string_view bytes);
 
 // Reads an embedded encoding CMap: codespacerange, bfchar and bfrange with
-// hexadecimal destinations read as numbers, and cidchar and cidrange with
-// decimal CIDs. Never fails.
+// hexadecimal destinations read as numbers, cidchar and cidrange with
+// decimal CIDs, and the writing mode ("/WMode 1"). Never fails.
 EncodingMap parse_encoding_cmap(std::string_view bytes);
 
 }  // namespace tressa::fonts

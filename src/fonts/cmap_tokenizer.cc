@@ -1,7 +1,5 @@
 #include "fonts/cmap_tokenizer.h"
 
-#include <unicode/utf16.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -84,29 +82,6 @@ std::optional<std::string> CMapTokenizer::next() {
 std::string parse_hex_token(std::string_view token) {
   if (is_ascii(token)) return hex_bytes(token);
   return hex_bytes(base::decode_utf8(token));
-}
-
-std::optional<std::u32string> utf16be_to_string(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() % 2 != 0) return std::nullopt;
-  std::u32string text;
-  text.reserve(bytes.size() / 2);
-  auto unit_at = [&](size_t i) {
-    return static_cast<char16_t>((static_cast<uint8_t>(bytes[i]) << 8) |
-                                 static_cast<uint8_t>(bytes[i + 1]));
-  };
-  for (size_t i = 0; i < bytes.size(); i += 2) {
-    const char16_t unit = unit_at(i);
-    if (!U16_IS_SURROGATE(unit)) {
-      text.push_back(unit);
-      continue;
-    }
-    if (!U16_IS_SURROGATE_LEAD(unit) || i + 2 >= bytes.size()) return std::nullopt;
-    const char16_t trail = unit_at(i + 2);
-    if (!U16_IS_TRAIL(trail)) return std::nullopt;
-    text.push_back(static_cast<char32_t>(U16_GET_SUPPLEMENTARY(unit, trail)));
-    i += 2;
-  }
-  return text;
 }
 
 }  // namespace tressa::fonts

@@ -36,10 +36,6 @@ struct CMapTokenizer {
 // gives 00 41 and "<41 42>" gives 41 only.
 std::string parse_hex_token(std::string_view token);
 
-// Decodes UTF-16BE bytes. Empty input, an odd number of bytes and any
-// unpaired surrogate give nothing.
-std::optional<std::u32string> utf16be_to_string(std::string_view bytes);
-
 }  // namespace tressa::fonts
 
 #endif  // TRESSA_FONTS_CMAP_TOKENIZER_H_

@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "document/page_tree.h"
+#include "fonts/cid_font.h"
 #include "fonts/cmap.h"
+#include "fonts/font_program.h"
 #include "fonts/simple_encoding.h"
+#include "fonts/simple_font_text.h"
 #include "fonts/standard_fonts.h"
-#include "fonts/system_fonts.h"
 #include "fonts/truetype_metrics.h"
 
 namespace tressa::fonts {
@@ -117,24 +119,35 @@ bool is_identity_cmap_name(const std::string& name) {
          name == "Identity#2DV";
 }
 
-std::optional<EncodingMap> read_composite_encoding(const parser::PdfDoc& doc,
-                                                   const Dictionary& font,
-                                                   document::DecodedStreamCache& cache) {
+// The encoding CMap of a composite font: an embedded stream, Identity, or
+// a predefined CMap by name. Sets `encoding` or `predefined_cmap` and the
+// writing mode.
+void read_composite_encoding(const parser::PdfDoc& doc, const Dictionary& font,
+                             document::DecodedStreamCache& cache, FontMetrics& metrics) {
   const Object* entry = font.find("Encoding");
-  if (!entry) return std::nullopt;
+  if (!entry) return;
   const Object& value = doc.resolve(*entry);
   if (value.as_stream()) {
     const document::DecodedBytes bytes = cache.decode_stream(doc, *entry);
-    if (!bytes) return std::nullopt;
-    return parse_encoding_cmap(*bytes);
+    if (!bytes) return;
+    metrics.encoding = parse_encoding_cmap(*bytes);
+    metrics.vertical = metrics.encoding->vertical;
+    return;
   }
   const std::string* name = value.as_name();
-  if (name && is_identity_cmap_name(*name)) {
+  if (!name) return;
+  if (is_identity_cmap_name(*name)) {
     EncodingMap identity;
     identity.codespace.push_back(CodespaceRange{2, 0x0000, 0xFFFF});
-    return identity;
+    identity.vertical = name->back() == 'V';
+    metrics.vertical = identity.vertical;
+    metrics.encoding = std::move(identity);
+    return;
   }
-  return std::nullopt;
+  if (std::optional<PredefinedCMap> cmap = find_predefined_cmap(*name)) {
+    metrics.vertical = cmap->vertical;
+    metrics.predefined_cmap = cmap;
+  }
 }
 
 // Walks a "W" array: "c [w1 w2 ...]" gives one range per width starting at
@@ -194,16 +207,6 @@ void read_descendant_widths(const parser::PdfDoc& doc, const Dictionary& descend
   }
 }
 
-void apply_simple_encoding(const parser::PdfDoc& doc, const Dictionary& font,
-                           FontMetrics& metrics) {
-  const Object* entry = font.find("Encoding");
-  if (!entry) return;
-  if (std::optional<SingleByteEncoding> encoding = parse_single_byte_encoding(doc, *entry)) {
-    metrics.mac_roman = encoding->mac_roman;
-    metrics.code_to_unicode = std::move(encoding->code_to_unicode);
-  }
-}
-
 // Vertical metrics of `from` (in its own glyph units) expressed in the glyph
 // units of `metrics`; false when either scale is too small to divide by.
 bool rescale_vertical(double ascent, double descent, double from_scale, FontMetrics& metrics) {
@@ -214,7 +217,7 @@ bool rescale_vertical(double ascent, double descent, double from_scale, FontMetr
   return true;
 }
 
-void apply_ttf_metrics(TtfMetrics ttf, FontMetrics& metrics) {
+void apply_ttf_metrics(const TtfMetrics& ttf, FontMetrics& metrics) {
   metrics.widths.assign(ttf.widths.begin(), ttf.widths.end());
   metrics.first_char = 0;
   metrics.ascent = ttf.ascent;
@@ -244,37 +247,53 @@ struct FontFacts {
   std::optional<std::string> base_font;
   std::optional<Base14Spec> base14;
   FontScale scale;
+  bool has_descriptor = false;
   double descriptor_ascent = kDefaultAscent;
   double descriptor_descent = kDefaultDescent;
+  // The descriptor's "MissingWidth" when it is a number above 0.
+  std::optional<double> missing_width;
   // The dictionary that carries the font program's descriptor: the
   // descendant of a composite font, else the font itself.
   const Dictionary* program_dict = nullptr;
+  // Metrics of a simple font's embedded program (any kind), widths by the
+  // glyph each code shows; nothing when it was not opened.
+  std::optional<TtfMetrics> program_metrics;
+  bool program_truetype = false;
 };
 
 // Width source and glyph scale, the height check of standard fonts, the
 // built-in metrics of non-embedded standard fonts and the last-resort widths.
-void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts,
+// True when `widths` are still the ones the font dictionary gave.
+bool settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts,
                                document::DecodedStreamCache& cache, FontMetrics& metrics) {
+  bool own_widths = !metrics.widths.empty();
   const double scale0 = metrics.cid_widths.empty() ? facts.scale.a : kDefaultScale;
   const Dictionary& program = *facts.program_dict;
 
+  // A TrueType program stands for what the TrueType reader would read; the
+  // widths of other programs serve only when the font gives none, in the
+  // font's own units, and leave its vertical metrics alone.
   std::optional<TtfMetrics> ttf;
   bool ttf_read = false;
+  if (facts.program_metrics && facts.program_truetype) {
+    ttf = facts.program_metrics;
+    ttf_read = true;
+  }
   if (!metrics.widths.empty()) {
     metrics.glyph_scale = scale0;
   } else if (!metrics.cid_widths.empty()) {
     metrics.glyph_scale = kDefaultScale;
-  } else {
-    ttf = extract_ttf_metrics(doc, program, cache);
-    ttf_read = true;
-    std::optional<TtfMetrics> found = ttf;
-    // Installed fonts are consulted only for names the built-in tables do
-    // not know, so standard fonts never depend on the machine's fonts.
-    if (!found && facts.base_font && !facts.base14) {
-      found = load_system_ttf_metrics(*facts.base_font);
+  } else if (facts.program_metrics && !facts.program_truetype && std::fabs(scale0) > 1e-9) {
+    metrics.glyph_scale = scale0;
+    metrics.first_char = 0;
+    for (double w : facts.program_metrics->widths) {
+      metrics.widths.push_back(w * facts.program_metrics->glyph_scale / scale0);
     }
-    if (found) {
-      apply_ttf_metrics(std::move(*found), metrics);
+  } else {
+    if (!ttf_read) ttf = extract_ttf_metrics(doc, program, cache);
+    ttf_read = true;
+    if (ttf) {
+      apply_ttf_metrics(*ttf, metrics);
     } else {
       metrics.glyph_scale = scale0;
     }
@@ -313,6 +332,7 @@ void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts
       if (!has_positive_width(metrics.widths) && metrics.cid_widths.empty()) {
         metrics.widths = builtin->widths;
         metrics.first_char = 0;
+        own_widths = false;
       }
       if (metrics.default_width < 1) metrics.default_width = builtin->default_width;
     }
@@ -322,19 +342,202 @@ void settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts
     metrics.widths = builtin->widths;
     metrics.first_char = 0;
   }
+  return own_widths;
+}
+
+// The width of a simple font's code when the font's own widths give none,
+// in the font's glyph units: the program's glyph, else the tables of a
+// standard font with the same metrics; 0 when neither knows one.
+double code_width_from_other_sources(const FontFacts& facts, const FontMetrics& metrics,
+                                     const std::optional<Base14Spec>& compatible, uint32_t code) {
+  const double glyph_scale = metrics.glyph_scale;
+  if (facts.program_metrics && code < facts.program_metrics->widths.size()) {
+    const double w = facts.program_metrics->widths[code];
+    if (w > 0) return w * facts.program_metrics->glyph_scale / glyph_scale;
+  }
+  if (compatible) {
+    const std::u32string_view text =
+        code < metrics.simple_text.size() ? std::u32string_view(metrics.simple_text[code]) : U"";
+    if (std::optional<double> w = standard_glyph_width(*compatible, code, text)) {
+      return *w * kDefaultScale / glyph_scale;
+    }
+  }
+  return 0;
+}
+
+// Widths of a simple font's codes that its width source leaves out. Widths
+// from the "Widths" array stand as given; the codes outside it take
+// "MissingWidth", else a width from the program or a metric-compatible
+// standard font. Widths taken from elsewhere (a program, the built-in
+// tables) are completed where they are 0 and the code has text.
+void complete_simple_widths(const FontFacts& facts, bool own_widths, FontMetrics& metrics) {
+  if (!(std::fabs(metrics.glyph_scale) > 1e-9)) return;
+  const std::optional<Base14Spec> compatible =
+      facts.base_font ? metric_compatible_spec(*facts.base_font) : std::nullopt;
+  if (!facts.program_metrics && !compatible && !facts.missing_width) return;
+  auto has_text = [&](uint32_t code) {
+    return code >= metrics.simple_text.size() || !metrics.simple_text[code].empty();
+  };
+  if (own_widths) {
+    std::vector<double> fallback(kSimpleCodeCount, 0.0);
+    bool any = false;
+    for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
+      const int64_t c = code;
+      if (c >= metrics.first_char &&
+          static_cast<uint64_t>(c - metrics.first_char) < metrics.widths.size()) {
+        continue;
+      }
+      double w = facts.missing_width.value_or(0);
+      if (w <= 0) w = code_width_from_other_sources(facts, metrics, compatible, code);
+      fallback[code] = w;
+      any = any || w != 0;
+    }
+    if (any) metrics.fallback_widths = std::move(fallback);
+    return;
+  }
+  if (metrics.first_char != 0 || metrics.widths.size() > kSimpleCodeCount) return;
+  metrics.widths.resize(kSimpleCodeCount, 0.0);
+  for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
+    if (metrics.widths[code] != 0 || !has_text(code)) continue;
+    double w = code_width_from_other_sources(facts, metrics, compatible, code);
+    if (w <= 0) w = facts.missing_width.value_or(0);
+    metrics.widths[code] = w;
+  }
+}
+
+// The symbolic flag (bit 3) of a descriptor's "Flags".
+bool is_symbolic(const Dictionary* descriptor) {
+  if (!descriptor) return false;
+  const Object* flags = descriptor->find("Flags");
+  const std::optional<int64_t> value = flags ? flags->as_integer() : std::nullopt;
+  return value && (*value & 4) != 0;
+}
+
+// Metrics of an opened simple-font program: the advance of the glyph each
+// code shows (only for the codes the font's own widths leave out, as no
+// other code asks for it), the ascender and descender, and the scale of its
+// units.
+std::optional<TtfMetrics> program_metrics(const FontProgram& program,
+                                          const SimpleFontGlyphs& glyphs,
+                                          const FontMetrics& metrics) {
+  FT_Face face = program.face.get();
+  if (face->units_per_EM == 0) return std::nullopt;
+  TtfMetrics out;
+  out.widths.assign(kSimpleCodeCount, 0.0);
+  for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
+    const int64_t c = code;
+    const bool own = c >= metrics.first_char &&
+                     static_cast<uint64_t>(c - metrics.first_char) < metrics.widths.size();
+    if (!own && glyphs.glyphs[code] != 0) {
+      out.widths[code] = glyph_advance(face, glyphs.glyphs[code]).value_or(0);
+    }
+  }
+  out.ascent = face->ascender;
+  out.descent = face->descender;
+  out.glyph_scale = 1.0 / face->units_per_EM;
+  return out;
+}
+
+// Text and program metrics of a simple font. The program is read when
+// something needs it: no widths, glyphs without height, or (unless
+// deferred) the text of codes.
+void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
+                      const Dictionary* descriptor, document::DecodedStreamCache& cache,
+                      ProgramReading reading, FontFacts& facts, FontMetrics& metrics) {
+  std::optional<SimpleEncoding> encoding;
+  if (const Object* entry = font.find("Encoding")) encoding = parse_simple_encoding(doc, *entry);
+  SimpleFontTextSource source;
+  source.encoding = encoding ? &*encoding : nullptr;
+  source.symbolic = is_symbolic(descriptor);
+  if (facts.base14 && facts.base14->family == Base14Family::Symbol) {
+    source.standard_builtin = BaseEncoding::kSymbol;
+  } else if (facts.base14 && facts.base14->family == Base14Family::ZapfDingbats) {
+    source.standard_builtin = BaseEncoding::kZapfDingbats;
+  }
+  // The program is the base encoding when no table is named, and decides
+  // the text of a symbolic font's codes (a non-symbolic one with a named
+  // encoding shows the glyphs of that encoding's characters).
+  std::optional<FontProgram> program;
+  const bool named_base = encoding && encoding->base;
+  const bool has_program =
+      descriptor && (descriptor->find("FontFile") || descriptor->find("FontFile2") ||
+                     descriptor->find("FontFile3"));
+  const bool cannot_do_without =
+      metrics.widths.empty() || facts.descriptor_ascent == facts.descriptor_descent;
+  const bool text_uses_program = has_program && (!named_base || source.symbolic);
+  if (has_program && (cannot_do_without || text_uses_program)) {
+    // Without a ToUnicode map the first code shown needs the program.
+    if (cannot_do_without || reading == ProgramReading::kNow || !metrics.to_unicode) {
+      program = open_font_program(doc, *descriptor, cache);
+    } else {
+      metrics.program_pending = true;
+    }
+  }
+  source.program = program ? &*program : nullptr;
+  SimpleFontGlyphs glyphs = simple_font_glyphs(source);
+  if (program) {
+    facts.program_metrics = program_metrics(*program, glyphs, metrics);
+    facts.program_truetype = program->truetype;
+  }
+  metrics.simple_text = std::move(glyphs.text);
+  // The ToUnicode map goes over the encoding: each code then finds its text
+  // in one place.
+  if (metrics.to_unicode) {
+    for (const auto& [code, text] : metrics.to_unicode->map) {
+      if (code >= kSimpleCodeCount) continue;
+      metrics.simple_text[code] = text;
+      metrics.to_unicode_codes.set(code);
+    }
+  }
+  for (std::u32string& text : metrics.simple_text) std::erase_if(text, is_hidden_code_char);
+}
+
+// CID text sources and vertical metrics of a composite font's descendant.
+void read_descendant_text(const parser::PdfDoc& doc, const Dictionary& descendant,
+                          document::DecodedStreamCache& cache, FontMetrics& metrics) {
+  if (!metrics.collection) metrics.collection = cid_system_collection(doc, descendant);
+  const bool has_to_unicode = metrics.to_unicode && !metrics.to_unicode->map.empty();
+  const bool cids_of_collection = metrics.predefined_cmap && metrics.collection;
+  if (!has_to_unicode && !cids_of_collection) {
+    // A TrueType program's own cmap names its glyphs better than a
+    // collection the font may only claim; other programs' CIDs follow the
+    // collection when there is one.
+    const Dictionary* descriptor = resolved_dict(doc, descendant, "FontDescriptor");
+    if (descriptor && (descriptor->find("FontFile2") || !metrics.collection)) {
+      if (std::optional<FontProgram> program = open_font_program(doc, *descriptor, cache)) {
+        if (program->truetype || !metrics.collection) {
+          metrics.cid_text = cid_characters(doc, descendant, *program, cache);
+        }
+      }
+    }
+  }
+  if (metrics.vertical) read_vertical_metrics(doc, descendant, metrics);
+}
+
+// A descriptor whose ascent equals its descent gives glyphs no height: the
+// program's ascender and descender replace them, else a nominal 0.8 and
+// -0.2 em.
+void give_glyphs_height(const FontFacts& facts, FontMetrics& metrics) {
+  if (metrics.ascent != metrics.descent || !(std::fabs(metrics.glyph_scale) > 1e-9)) return;
+  if (facts.program_metrics && facts.program_metrics->ascent != facts.program_metrics->descent &&
+      rescale_vertical(facts.program_metrics->ascent, facts.program_metrics->descent,
+                       facts.program_metrics->glyph_scale, metrics)) {
+    return;
+  }
+  rescale_vertical(kDefaultAscent, kDefaultDescent, kDefaultScale, metrics);
 }
 
 }  // namespace
 
 FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font,
-                               document::DecodedStreamCache& cache) {
+                               document::DecodedStreamCache& cache, ProgramReading reading) {
   FontMetrics metrics;
   if (font.empty()) return metrics;
 
   FontFacts facts;
   facts.program_dict = &font;
   if (const Object* base = font.find("BaseFont")) {
-    if (const std::string* name = base->as_name()) facts.base_font = *name;
+    if (const std::string* name = doc.resolve(*base).as_name()) facts.base_font = *name;
   }
   if (const Object* first = font.find("FirstChar")) {
     metrics.first_char = first->as_integer().value_or(0);
@@ -343,10 +546,12 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
   facts.scale = read_font_matrix(doc, font);
 
   const Dictionary* descriptor = resolved_dict(doc, font, "FontDescriptor");
-  const bool has_descriptor = descriptor && !descriptor->empty();
-  if (has_descriptor) {
+  facts.has_descriptor = descriptor && !descriptor->empty();
+  if (facts.has_descriptor) {
     facts.descriptor_ascent = direct_number(*descriptor, "Ascent", kDefaultAscent);
     facts.descriptor_descent = direct_number(*descriptor, "Descent", kDefaultDescent);
+    const double missing = direct_number(*descriptor, "MissingWidth", 0);
+    if (missing > 0) facts.missing_width = missing;
   }
   metrics.ascent = facts.descriptor_ascent;
   metrics.descent = facts.descriptor_descent;
@@ -356,23 +561,35 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
       metrics.to_unicode = parse_to_unicode_cmap(*bytes);
     }
   }
+  if (facts.base_font) facts.base14 = canonical_base14_spec(*facts.base_font);
 
   const Object* subtype_entry = font.find("Subtype");
   const std::string* subtype = subtype_entry ? subtype_entry->as_name() : nullptr;
   if (subtype && *subtype == "Type0") {
     const Dictionary* descendant = find_descendant(doc, font);
     if (descendant) facts.program_dict = descendant;
-    metrics.encoding = read_composite_encoding(doc, font, cache);
-    if (descendant && !descendant->empty()) read_descendant_widths(doc, *descendant, metrics);
-  } else {
-    if (subtype && *subtype == "Type3" && !has_descriptor) {
-      apply_type3_bbox(doc, font, facts.scale, metrics);
+    read_composite_encoding(doc, font, cache, metrics);
+    // A predefined CMap's CIDs are those of its collection.
+    if (metrics.predefined_cmap) metrics.collection = metrics.predefined_cmap->collection;
+    // Without a usable encoding CMap, codes are cut by the ToUnicode map's
+    // codespace.
+    if (!is_composite(metrics) && metrics.to_unicode) {
+      metrics.encoding = EncodingMap{metrics.to_unicode->codespace, {}, false};
     }
-    apply_simple_encoding(doc, font, metrics);
+    if (descendant && !descendant->empty()) {
+      read_descendant_widths(doc, *descendant, metrics);
+      read_descendant_text(doc, *descendant, cache, metrics);
+    }
+  } else {
+    const bool type3 = subtype && *subtype == "Type3";
+    if (type3 && !facts.has_descriptor) apply_type3_bbox(doc, font, facts.scale, metrics);
+    read_simple_font(doc, font, facts.has_descriptor && !type3 ? descriptor : nullptr, cache,
+                     reading, facts, metrics);
   }
 
-  if (facts.base_font) facts.base14 = canonical_base14_spec(*facts.base_font);
-  settle_widths_and_metrics(doc, facts, cache, metrics);
+  const bool own_widths = settle_widths_and_metrics(doc, facts, cache, metrics);
+  if (!is_composite(metrics)) complete_simple_widths(facts, own_widths, metrics);
+  if (facts.has_descriptor) give_glyphs_height(facts, metrics);
   metrics.sorted_cid_widths = sorted_width_ranges(metrics.cid_widths);
   if (!metrics.sorted_cid_widths && metrics.cid_widths.size() > kMaxScannedCidWidths) {
     metrics.cid_width_segments = first_match_width_segments(metrics.cid_widths);

@@ -11,11 +11,20 @@
 
 namespace tressa::fonts {
 
+// When the embedded program of a simple font is read. A font that cannot do
+// without it (no widths, glyphs without height, no ToUnicode map) reads it
+// at once either way. Otherwise the program gives the text of codes the
+// ToUnicode map does not hold and the widths of codes outside "Widths", and
+// kDeferred leaves it unread and marks the font `program_pending` (see
+// needs_program): reading it later gives the font kNow would have built.
+enum class ProgramReading : uint8_t { kNow, kDeferred };
+
 // Builds one font from its font dictionary. An empty dictionary gives every
 // default of FontMetrics. Never fails: each malformed entry falls back to its
 // default.
 FontMetrics build_font_metrics(const parser::PdfDoc& doc, const model::Dictionary& font,
-                               document::DecodedStreamCache& cache);
+                               document::DecodedStreamCache& cache,
+                               ProgramReading reading = ProgramReading::kNow);
 
 }  // namespace tressa::fonts
 

@@ -43,8 +43,11 @@ using FontNameIndex =
     std::unordered_map<std::string, size_t, TransparentStringHash, std::equal_to<>>;
 
 struct FontCache {
-  // Only grows; references stay valid.
+  // Only grows; references stay valid. Fonts are built with their programs
+  // deferred (ProgramReading::kDeferred).
   std::deque<FontMetrics> fonts;
+  // The font dictionary of each font, by index.
+  std::deque<const model::Object*> sources;
   // The resolved font dictionary (its address in the document) -> index.
   std::unordered_map<const model::Object*, size_t> index_by_font;
   // A resources object (its address; nullptr for none) -> its names.
@@ -62,6 +65,12 @@ struct FontCache {
                                     document::DecodedStreamCache& streams,
                                     const model::Object* resources, FontNameIndex& names,
                                     std::string_view name);
+
+  // Builds font `index` again with its program read, in place: references
+  // to it stay valid and see the complete font. Call it before a code for
+  // which needs_program holds is decoded, so that every code is decoded as
+  // if the program had been read from the start.
+  void read_program(const parser::PdfDoc& doc, document::DecodedStreamCache& streams, size_t index);
 };
 
 }  // namespace tressa::fonts

@@ -6,6 +6,8 @@
 #include <queue>
 
 #include "base/utf8.h"
+#include "fonts/cid_to_unicode.h"
+#include "fonts/simple_encoding.h"
 
 namespace tressa::fonts {
 
@@ -25,15 +27,23 @@ CharCode read_char_code(std::span<const CodespaceRange> ranges, std::string_view
 }
 
 CharCode read_char_code(const FontMetrics& font, std::string_view bytes) {
+  if (font.predefined_cmap) {
+    const CMapCode code = next_char_code(*font.predefined_cmap, bytes);
+    return CharCode{code.value, code.size, code.in_codespace};
+  }
   if (font.encoding) return read_char_code(font.encoding->codespace, bytes);
-  if (font.to_unicode) return read_char_code(font.to_unicode->codespace, bytes);
   return read_char_code(std::span<const CodespaceRange>{}, bytes);
 }
 
-uint32_t width_code(const FontMetrics& font, uint32_t code) {
-  if (!font.encoding || font.encoding->map.empty()) return code;
-  auto it = font.encoding->map.find(code);
-  return it == font.encoding->map.end() ? code : it->second;
+uint32_t width_code(const FontMetrics& font, const CharCode& code) {
+  if (font.predefined_cmap) {
+    const CMapCode cmap_code{code.code, static_cast<uint8_t>(code.length), code.in_codespace};
+    return code_to_cid(*font.predefined_cmap, cmap_code)
+        .value_or(notdef_cid(*font.predefined_cmap, cmap_code));
+  }
+  if (!font.encoding || font.encoding->map.empty()) return code.code;
+  auto it = font.encoding->map.find(code.code);
+  return it == font.encoding->map.end() ? code.code : it->second;
 }
 
 std::vector<WidthRange> first_match_width_segments(const std::vector<WidthRange>& ranges) {
@@ -98,31 +108,84 @@ int64_t cid_width(const FontMetrics& font, uint32_t cid) {
 }
 
 double glyph_width(const FontMetrics& font, uint32_t width_code) {
+  const bool composite = is_composite(font);
   if (width_code < 256) {
-    double w = 0;
     const int64_t c = width_code;
-    if (font.first_char <= c) {
-      // c - first_char fits in uint64_t even when first_char is very negative.
-      const uint64_t index = static_cast<uint64_t>(c) - static_cast<uint64_t>(font.first_char);
-      if (index < font.widths.size()) w = font.widths[index];
+    // c - first_char fits in uint64_t even when first_char is very negative.
+    const uint64_t index = static_cast<uint64_t>(c) - static_cast<uint64_t>(font.first_char);
+    if (font.first_char <= c && index < font.widths.size()) {
+      const double w = font.widths[index];
+      if (!composite || w != 0) return w;
+    } else if (!composite) {
+      return width_code < font.fallback_widths.size() ? font.fallback_widths[width_code] : 0;
     }
-    if (!font.encoding || w != 0) return w;
   }
   return static_cast<double>(cid_width(font, width_code));
 }
 
-void code_text(const FontMetrics& font, uint32_t code, std::u32string& out) {
+VerticalMetrics vertical_metrics(const FontMetrics& font, uint32_t cid, double width) {
+  const std::vector<VerticalRange>& ranges = font.vertical_ranges;
+  auto after = std::upper_bound(ranges.begin(), ranges.end(), cid,
+                                [](uint32_t c, const VerticalRange& r) { return c < r.first; });
+  if (after != ranges.begin() && cid <= std::prev(after)->last) return std::prev(after)->metrics;
+  VerticalMetrics metrics = font.vertical_default;
+  metrics.origin_x = width / 2;
+  return metrics;
+}
+
+bool needs_program(const FontMetrics& font, const CharCode& code) {
+  if (!font.program_pending) return false;
+  if (code.code >= font.to_unicode_codes.size() || !font.to_unicode_codes[code.code]) return true;
+  const int64_t c = code.code;
+  return c < font.first_char || static_cast<uint64_t>(c - font.first_char) >= font.widths.size();
+}
+
+namespace {
+
+void append_shown(std::u32string_view text, std::u32string& out) {
+  for (char32_t c : text) {
+    if (!is_hidden_code_char(c)) out.push_back(c);
+  }
+}
+
+void append_cid_text(const FontMetrics& font, const CharCode& code, std::u32string& out) {
+  const uint32_t cid = width_code(font, code);
+  if (!font.cid_text.empty()) {
+    if (cid < font.cid_text.size() && font.cid_text[cid] != 0) out.push_back(font.cid_text[cid]);
+    return;
+  }
+  if (font.collection) {
+    std::optional<char32_t> c = cid_to_unicode(*font.collection, cid);
+    if (c && !is_hidden_code_char(*c)) out.push_back(*c);
+    return;
+  }
+  if (std::optional<char32_t> c = win_ansi_char(code.code)) out.push_back(*c);
+}
+
+}  // namespace
+
+void code_text(const FontMetrics& font, const CharCode& code, std::u32string& out) {
+  if (!font.simple_text.empty() && !is_composite(font)) {
+    if (code.code < font.simple_text.size()) {
+      out.assign(font.simple_text[code.code]);
+    } else {
+      out.clear();
+    }
+    return;
+  }
   out.clear();
   if (font.to_unicode && !font.to_unicode->map.empty()) {
-    auto it = font.to_unicode->map.find(code);
+    auto it = font.to_unicode->map.find(code.code);
     if (it != font.to_unicode->map.end()) {
-      for (char32_t c : it->second) {
-        if (c != base::kReplacementCharacter) out.push_back(c);
-      }
+      append_shown(it->second, out);
       return;
     }
   }
-  if (std::optional<char32_t> c = decode_single_byte_char(font, code)) out.push_back(*c);
+  if (is_composite(font)) {
+    append_cid_text(font, code, out);
+  } else if (std::optional<char32_t> c = win_ansi_char(code.code)) {
+    out.push_back(*c);
+  }
 }
 
 }  // namespace tressa::fonts

@@ -6,6 +6,7 @@
 #ifndef TRESSA_FONTS_FONT_METRICS_H_
 #define TRESSA_FONTS_FONT_METRICS_H_
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fonts/character_collection.h"
 #include "fonts/cmap.h"
-#include "fonts/simple_encoding.h"
+#include "fonts/predefined_cmap.h"
 
 namespace tressa::fonts {
 
@@ -28,7 +30,27 @@ struct WidthRange {
   friend bool operator==(const WidthRange&, const WidthRange&) = default;
 };
 
-// One resolved font. A font is composite exactly when it has `encoding`.
+// Where a glyph of vertical writing (writing mode 1) sits and how far it
+// moves the text position, in glyph units: the position vector (`origin_x`,
+// `origin_y`) from the glyph's horizontal origin to its vertical origin, and
+// the vertical displacement `advance` (negative: downwards).
+struct VerticalMetrics {
+  double advance = -1000;
+  double origin_x = 0;
+  double origin_y = 880;
+  friend bool operator==(const VerticalMetrics&, const VerticalMetrics&) = default;
+};
+
+// CIDs `first` to `last` (inclusive) have the vertical metrics `metrics`.
+struct VerticalRange {
+  uint32_t first = 0;
+  uint32_t last = 0;
+  VerticalMetrics metrics;
+  friend bool operator==(const VerticalRange&, const VerticalRange&) = default;
+};
+
+// One resolved font. A font is composite exactly when it has `encoding` or
+// `predefined_cmap`.
 struct FontMetrics {
   // Simple widths in glyph units; entry i belongs to code first_char + i.
   std::vector<double> widths;
@@ -46,14 +68,40 @@ struct FontMetrics {
   std::optional<std::vector<WidthRange>> cid_width_segments;
   // Width for codes that no table covers.
   int64_t default_width = 1000;
+  // Widths of the codes of a simple font that `widths` leaves out, by code
+  // (256 entries), taken from the descriptor's "MissingWidth", the embedded
+  // program or the tables of a standard font of the same metrics; empty
+  // when none of them gives one.
+  std::vector<double> fallback_widths;
   // The ToUnicode map: codespace ranges and code -> text.
   std::optional<CMap> to_unicode;
-  // The encoding CMap of a composite font: codespace ranges and code -> CID.
+  // The encoding CMap of a composite font, embedded or Identity: codespace
+  // ranges and code -> CID.
   std::optional<EncodingMap> encoding;
-  // Per-code overrides of the single-byte table (from "Differences").
-  CodeToUnicodeMap code_to_unicode;
-  // Single-byte table: MacRoman when true, WinAnsi when false.
-  bool mac_roman = false;
+  // The predefined CMap a composite font names instead ("90ms-RKSJ-H").
+  std::optional<PredefinedCMap> predefined_cmap;
+  // Text of each code of a simple font (256 entries), the characters
+  // is_hidden_code_char names left out: the ToUnicode entry when the map
+  // holds the code, else what its encoding and program give. Empty: the
+  // code's text is looked up as for composite fonts (see code_text).
+  std::vector<std::u32string> simple_text;
+  // The codes of a simple font that its ToUnicode map holds.
+  std::bitset<256> to_unicode_codes;
+  // Characters of a composite font's CIDs, indexed by CID (0: none), read
+  // from its embedded program.
+  std::vector<char32_t> cid_text;
+  // The character collection a composite font's CIDs belong to.
+  std::optional<CharacterCollection> collection;
+  // Writing mode 1: glyphs advance downwards.
+  bool vertical = false;
+  // A simple font built without reading its embedded program, which may
+  // still give the text or width of some codes (see needs_program).
+  bool program_pending = false;
+  // Vertical metrics of CIDs (from "W2"), sorted by first CID, and the
+  // default (from "DW2") of the others; `origin_x` of the default is half
+  // the glyph's width, whatever `vertical_default` says.
+  std::vector<VerticalRange> vertical_ranges;
+  VerticalMetrics vertical_default;
   // Top and bottom of the glyph box in glyph units.
   double ascent = 800;
   double descent = -200;
@@ -65,7 +113,13 @@ struct FontMetrics {
 struct CharCode {
   uint32_t code = 0;
   size_t length = 0;
+  // False when a predefined CMap's codespace does not hold the bytes.
+  bool in_codespace = true;
 };
+
+inline bool is_composite(const FontMetrics& font) {
+  return font.encoding.has_value() || font.predefined_cmap.has_value();
+}
 
 // Reads the code at the start of `bytes` with the given codespace ranges:
 // for k = 1, 2, 3, 4 in turn (only while k bytes remain) the next k bytes
@@ -76,14 +130,16 @@ struct CharCode {
 CharCode read_char_code(std::span<const CodespaceRange> ranges, std::string_view bytes);
 
 // Reads the code at the start of `bytes` with the font's rules: the
-// codespace ranges of `encoding` when the font has one, else those of
-// `to_unicode`, else one byte per code.
+// predefined CMap or the codespace ranges of `encoding` of a composite
+// font; one byte per code for a simple font, whatever codespace its
+// ToUnicode map declares.
 CharCode read_char_code(const FontMetrics& font, std::string_view bytes);
 
 // The code under which the font's width tables hold the width of `code`:
-// for a font whose `encoding` has a non-empty code map, the code's CID (the
-// code itself when the map has no entry); otherwise the code itself.
-uint32_t width_code(const FontMetrics& font, uint32_t code);
+// the code's CID for a font with a predefined CMap (the CMap's notdef CID
+// for a code it does not map) or whose `encoding` has a non-empty code map
+// (the code itself when the map has no entry); otherwise the code itself.
+uint32_t width_code(const FontMetrics& font, const CharCode& code);
 
 // Fonts with more overlapping CID width ranges than this get
 // `cid_width_segments`.
@@ -102,24 +158,41 @@ std::vector<WidthRange> first_match_width_segments(const std::vector<WidthRange>
 int64_t cid_width(const FontMetrics& font, uint32_t cid);
 
 // The width in glyph units of a width code (see width_code). Below 256 the
-// simple width `widths`[c - first_char] (0 outside the list) is final for a
-// font without `encoding`, and for any font when it is not 0. Otherwise,
-// and for codes of 256 and above, cid_width decides. Multiply by
-// `glyph_scale` for the advance in text space before size and spacing.
+// simple width `widths`[c - first_char] is final for a simple font, and for
+// any font when it is not 0; a code of a simple font outside `widths` takes
+// its `fallback_widths` entry (0 without one). Otherwise, and for codes of
+// 256 and above, cid_width decides. Multiply by `glyph_scale` for the
+// advance in text space before size and spacing.
 double glyph_width(const FontMetrics& font, uint32_t width_code);
 
-// Writes the text of `code` (the code as read from the string, not the
-// width code) into `out`, replacing its contents: the ToUnicode string when
-// the font's ToUnicode map is non-empty and holds the code, with every
-// U+FFFD REPLACEMENT CHARACTER removed (possibly leaving nothing); otherwise
-// decode_single_byte_char's character, or nothing. Reuse `out` across calls
-// so that no call allocates once it has grown to the longest mapping.
-void code_text(const FontMetrics& font, uint32_t code, std::u32string& out);
+// The vertical metrics of a CID of a vertical font whose horizontal width
+// is `width` glyph units: its "W2" range, else the default with the origin
+// at half the width.
+VerticalMetrics vertical_metrics(const FontMetrics& font, uint32_t cid, double width);
 
-// decode_single_byte_char with the font's `mac_roman` and `code_to_unicode`.
-inline std::optional<char32_t> decode_single_byte_char(const FontMetrics& font, uint32_t code) {
-  return decode_single_byte_char(font.mac_roman, font.code_to_unicode, code);
-}
+// True when the text or width of `code` may depend on the unread program
+// of a font with `program_pending`: its ToUnicode map does not hold the
+// code, or `widths` does not cover it.
+bool needs_program(const FontMetrics& font, const CharCode& code);
+
+// True for the characters a code never shows: U+FFFD REPLACEMENT CHARACTER
+// (a mapping writers use for "unknown") and the C0 controls U+0000 to
+// U+001F.
+inline bool is_hidden_code_char(char32_t c) { return c < 0x20 || c == 0xFFFD; }
+
+// Writes the text of `code` (the code as read from the string, not the
+// width code) into `out`, replacing its contents: the `simple_text` entry
+// of a simple font that has them; otherwise
+//  1. the ToUnicode string when the font's ToUnicode map is non-empty and
+//     holds the code's value;
+//  2. for a composite font, the character of the code's CID: from
+//     `cid_text` when the font has one, else from `collection`; a
+//     composite font with neither decodes codes up to 255 with WinAnsi;
+//  3. for a simple font, WinAnsi.
+// Characters is_hidden_code_char names are left out (possibly leaving
+// nothing). Reuse `out` across calls so that no call allocates once it has
+// grown to the longest mapping.
+void code_text(const FontMetrics& font, const CharCode& code, std::u32string& out);
 
 }  // namespace tressa::fonts
 

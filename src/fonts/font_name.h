@@ -1,6 +1,6 @@
-// The comparison form of font names: what the standard-font matcher and the
-// installed-font lookup compare, so that "ABCDEF+Times-Bold", "Times Bold"
-// and "TIMES_BOLD" meet as "timesbold".
+// The comparison form of font names: what the standard-font matchers
+// compare, so that "ABCDEF+Times-Bold", "Times Bold" and "TIMES_BOLD" meet
+// as "timesbold".
 #ifndef TRESSA_FONTS_FONT_NAME_H_
 #define TRESSA_FONTS_FONT_NAME_H_
 

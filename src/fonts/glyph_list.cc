@@ -1,7 +1,8 @@
 // Glyph name -> Unicode by the Adobe Glyph List rules (see glyph_list.h).
 #include "fonts/glyph_list.h"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "fonts/glyph_list_tables.h"
 
@@ -15,13 +16,23 @@ std::string_view entry_name(const GlyphListTable& table, const GlyphListEntry& e
   return table.names.substr(entry.name_offset, entry.name_size);
 }
 
+// The entries of a list by name, built once on first use (the lists hold a
+// few thousand names; a font asks for hundreds).
+using EntryIndex = std::unordered_map<std::string_view, const GlyphListEntry*>;
+
+EntryIndex make_index(const GlyphListTable& table) {
+  EntryIndex index;
+  index.reserve(table.entries.size());
+  for (const GlyphListEntry& entry : table.entries) index.emplace(entry_name(table, entry), &entry);
+  return index;
+}
+
 const GlyphListEntry* find_entry(const GlyphListTable& table, std::string_view name) {
-  auto it = std::lower_bound(table.entries.begin(), table.entries.end(), name,
-                             [&](const GlyphListEntry& entry, std::string_view key) {
-                               return entry_name(table, entry) < key;
-                             });
-  if (it == table.entries.end() || entry_name(table, *it) != name) return nullptr;
-  return &*it;
+  static const EntryIndex adobe = make_index(glyph_list_tables::kAdobeGlyphList);
+  static const EntryIndex zapf = make_index(glyph_list_tables::kZapfDingbatsGlyphList);
+  const EntryIndex& index = &table == &glyph_list_tables::kAdobeGlyphList ? adobe : zapf;
+  auto it = index.find(name);
+  return it == index.end() ? nullptr : it->second;
 }
 
 void push(GlyphNameText& out, char32_t c) {

@@ -46,7 +46,8 @@ enum class GlyphList : uint8_t { kAdobe, kZapfDingbats };
 //  - anything else gives nothing, and the other components still count.
 // Hexadecimal digits may be of either case (the specification asks for
 // upper case; writers do not all follow it). Work is linear in the length
-// of the name; nothing is allocated.
+// of the name; nothing is allocated (but for an index of each list, built
+// once on first use).
 GlyphNameText glyph_name_to_unicode(std::string_view name, GlyphList list = GlyphList::kAdobe);
 
 }  // namespace tressa::fonts

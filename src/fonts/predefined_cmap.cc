@@ -38,7 +38,7 @@ uint32_t big_endian(std::string_view bytes) {
 }
 
 // The key of a code, or nothing when a UTF code spells no character.
-std::optional<uint32_t> key_of(KeyForm form, const CharCode& code) {
+std::optional<uint32_t> key_of(KeyForm form, const CMapCode& code) {
   switch (form) {
     case KeyForm::kCodeValue:
     case KeyForm::kIdentity:
@@ -111,7 +111,7 @@ std::optional<PredefinedCMap> find_predefined_cmap(std::string_view name) {
   return cmap;
 }
 
-CharCode next_char_code(const PredefinedCMap& cmap, std::string_view bytes) {
+CMapCode next_char_code(const PredefinedCMap& cmap, std::string_view bytes) {
   if (bytes.empty()) return {};
   for (uint8_t size = 1; size <= 4 && size <= bytes.size(); ++size) {
     for (const auto& range : cmap.codespace) {
@@ -130,7 +130,7 @@ CharCode next_char_code(const PredefinedCMap& cmap, std::string_view bytes) {
   return {big_endian(bytes.substr(0, size)), size, false};
 }
 
-std::optional<uint32_t> code_to_cid(const PredefinedCMap& cmap, const CharCode& code) {
+std::optional<uint32_t> code_to_cid(const PredefinedCMap& cmap, const CMapCode& code) {
   if (!code.in_codespace || code.size == 0 || code.size > 4) return std::nullopt;
   const CMapRecord* record = record_of(cmap);
   if (!record) return std::nullopt;
@@ -150,7 +150,7 @@ std::optional<uint32_t> code_to_cid(const PredefinedCMap& cmap, const CharCode& 
   return std::nullopt;
 }
 
-uint32_t notdef_cid(const PredefinedCMap& cmap, const CharCode& code) {
+uint32_t notdef_cid(const PredefinedCMap& cmap, const CMapCode& code) {
   const CMapRecord* record = record_of(cmap);
   if (!record) return 0;
   for (const auto& range :

@@ -31,7 +31,7 @@ struct CodespaceByteRange {
 };
 
 // One code cut from a string.
-struct CharCode {
+struct CMapCode {
   uint32_t value = 0;  // its bytes read big-endian
   uint8_t size = 0;    // bytes it takes: 1 to 4, 0 only for an empty string
   // False when the bytes fall in no codespace range; the code then maps to
@@ -62,16 +62,16 @@ std::optional<PredefinedCMap> find_predefined_cmap(std::string_view name);
 // bytes are no code of the CMap; they are taken as one code of the shortest
 // range length whose first byte matches (at most what is left), or as one
 // byte when no range starts with that byte, so a string is always consumed.
-CharCode next_char_code(const PredefinedCMap& cmap, std::string_view bytes);
+CMapCode next_char_code(const PredefinedCMap& cmap, std::string_view bytes);
 
 // The CID of a code, or nothing when the CMap does not map it (a code
 // outside the codespace, a UTF-8 or UTF-16 code that spells no character,
 // a code without an entry).
-std::optional<uint32_t> code_to_cid(const PredefinedCMap& cmap, const CharCode& code);
+std::optional<uint32_t> code_to_cid(const PredefinedCMap& cmap, const CMapCode& code);
 
 // The CID a code without an entry shows: the CMap's notdef range holding the
 // code, else CID 0.
-uint32_t notdef_cid(const PredefinedCMap& cmap, const CharCode& code);
+uint32_t notdef_cid(const PredefinedCMap& cmap, const CMapCode& code);
 
 }  // namespace tressa::fonts
 

@@ -1,11 +1,11 @@
 #include "fonts/simple_encoding.h"
 
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/utf8.h"
 #include "fonts/simple_encoding_tables.h"
+#include "fonts/symbolic_encodings.h"
 
 namespace tressa::fonts {
 namespace {
@@ -26,29 +26,17 @@ std::optional<char32_t> table_char(const SingleByteTable& table, uint32_t code) 
   return static_cast<char32_t>(value);
 }
 
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool is_space_glyph_name(std::string_view name) {
-  return equals_ascii_case_insensitive(name, "space") ||
-         equals_ascii_case_insensitive(name, "nbspace") ||
-         equals_ascii_case_insensitive(name, "nonbreakingspace");
+std::optional<BaseEncoding> named_base(std::string_view name) {
+  if (name == "WinAnsiEncoding") return BaseEncoding::kWinAnsi;
+  if (name == "MacRomanEncoding") return BaseEncoding::kMacRoman;
+  if (name == "StandardEncoding") return BaseEncoding::kStandard;
+  return std::nullopt;
 }
 
 // Walks a "Differences" array: an integer 0..255 sets the current code, each
-// name after it takes the current code and moves it on. Only space names
-// leave an override.
-void apply_differences(const parser::PdfDoc& doc, const model::Array& differences,
-                       CodeToUnicodeMap& overrides) {
+// name after it takes the current code and moves it on.
+void read_differences(const parser::PdfDoc& doc, const model::Array& differences,
+                      std::vector<std::pair<uint8_t, std::string>>& out) {
   uint32_t code = 0;
   bool code_valid = false;
   for (const Object& raw : differences) {
@@ -60,34 +48,34 @@ void apply_differences(const parser::PdfDoc& doc, const model::Array& difference
       }
     } else if (const std::string* name = element.as_name()) {
       if (!code_valid) continue;
-      if (is_space_glyph_name(*name)) overrides[code] = U' ';
+      out.emplace_back(static_cast<uint8_t>(code), *name);
       code_valid = code < kCodeCount - 1;
       ++code;
     }
   }
 }
 
-std::optional<SingleByteEncoding> parse_encoding(const parser::PdfDoc& doc, const Object& value,
-                                                 int depth) {
+std::optional<SimpleEncoding> parse_encoding(const parser::PdfDoc& doc, const Object& value,
+                                             int depth) {
   const Object& encoding = doc.resolve(value);
   if (const std::string* name = encoding.as_name()) {
-    if (*name == "MacRomanEncoding") return SingleByteEncoding{true, {}};
-    if (*name == "WinAnsiEncoding") return SingleByteEncoding{false, {}};
-    return std::nullopt;
+    std::optional<BaseEncoding> base = named_base(*name);
+    if (!base) return std::nullopt;
+    return SimpleEncoding{base, {}};
   }
   const model::Dictionary* dict = encoding.as_dict();
   if (dict == nullptr) return std::nullopt;
 
-  SingleByteEncoding result;
+  SimpleEncoding result;
   if (const Object* base = dict->find("BaseEncoding");
       base != nullptr && depth < kMaxBaseEncodingDepth) {
-    if (auto base_encoding = parse_encoding(doc, *base, depth + 1)) {
+    if (std::optional<SimpleEncoding> base_encoding = parse_encoding(doc, *base, depth + 1)) {
       result = std::move(*base_encoding);
     }
   }
   if (const Object* differences = dict->find("Differences")) {
     if (const model::Array* array = doc.resolve(*differences).as_array()) {
-      apply_differences(doc, *array, result.code_to_unicode);
+      read_differences(doc, *array, result.differences);
     }
   }
   return result;
@@ -95,22 +83,27 @@ std::optional<SingleByteEncoding> parse_encoding(const parser::PdfDoc& doc, cons
 
 }  // namespace
 
-std::optional<SingleByteEncoding> parse_single_byte_encoding(const parser::PdfDoc& doc,
-                                                             const Object& encoding) {
+std::optional<SimpleEncoding> parse_simple_encoding(const parser::PdfDoc& doc,
+                                                    const Object& encoding) {
   return parse_encoding(doc, encoding, 0);
 }
 
-std::optional<char32_t> decode_single_byte_char(bool mac_roman,
-                                                const CodeToUnicodeMap& code_to_unicode,
-                                                uint32_t code) {
-  if (!code_to_unicode.empty()) {
-    if (auto it = code_to_unicode.find(code); it != code_to_unicode.end()) return it->second;
+std::optional<char32_t> base_encoding_char(BaseEncoding base, uint32_t code) {
+  switch (base) {
+    case BaseEncoding::kWinAnsi:
+      return table_char(kWinAnsiTable, code);
+    case BaseEncoding::kMacRoman:
+      return table_char(kMacRomanTable, code);
+    case BaseEncoding::kStandard:
+      return table_char(kStandardTable, code);
+    case BaseEncoding::kSymbol:
+      return symbol_char(code);
+    case BaseEncoding::kZapfDingbats:
+      return zapf_dingbats_char(code);
   }
-  return table_char(mac_roman ? kMacRomanTable : kWinAnsiTable, code);
+  return std::nullopt;
 }
 
 std::optional<char32_t> win_ansi_char(uint32_t code) { return table_char(kWinAnsiTable, code); }
-
-std::optional<char32_t> mac_roman_char(uint32_t code) { return table_char(kMacRomanTable, code); }
 
 }  // namespace tressa::fonts

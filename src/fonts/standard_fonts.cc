@@ -1,6 +1,8 @@
 #include "fonts/standard_fonts.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 #include "fonts/font_name.h"
@@ -102,7 +104,98 @@ FamilyMetrics family_metrics(Base14Family family) {
   return {700, -200, 500, 500};
 }
 
+// Families whose metric-compatible faces are known by other names.
+struct CompatibleFamily {
+  std::string_view prefix;
+  Base14Family family;
+};
+
+constexpr std::array kCompatibleFamilies = {
+    CompatibleFamily{"arial", F::Helvetica},     CompatibleFamily{"helvetica", F::Helvetica},
+    CompatibleFamily{"timesnewroman", F::Times}, CompatibleFamily{"times", F::Times},
+    CompatibleFamily{"couriernew", F::Courier},  CompatibleFamily{"courier", F::Courier},
+};
+
+constexpr std::array<std::string_view, 7> kStyleWords = {"bold",  "italic", "oblique", "regular",
+                                                         "roman", "ps",     "mt"};
+
+// True when `rest` is made only of style words; sets the style they spell.
+bool read_style_words(std::string_view rest, Base14Style& style) {
+  bool bold = false;
+  bool italic = false;
+  while (!rest.empty()) {
+    const auto word = std::find_if(kStyleWords.begin(), kStyleWords.end(),
+                                   [&](std::string_view w) { return rest.starts_with(w); });
+    if (word == kStyleWords.end()) return false;
+    bold = bold || *word == "bold";
+    italic = italic || *word == "italic" || *word == "oblique";
+    rest.remove_prefix(word->size());
+  }
+  style = bold ? (italic ? S::BoldItalic : S::Bold) : (italic ? S::Italic : S::Regular);
+  return true;
+}
+
+std::span<const CharWidth> char_widths(Base14Spec font_spec) {
+  const bool bold = font_spec.style == S::Bold || font_spec.style == S::BoldItalic;
+  if (font_spec.family == F::Helvetica)
+    return bold ? kHelveticaBoldCharWidths : kHelveticaCharWidths;
+  switch (font_spec.style) {
+    case S::Regular:
+      return kTimesRomanCharWidths;
+    case S::Bold:
+      return kTimesBoldCharWidths;
+    case S::Italic:
+      return kTimesItalicCharWidths;
+    case S::BoldItalic:
+      return kTimesBoldItalicCharWidths;
+  }
+  return {};
+}
+
+std::optional<double> code_table_width(const CodeWidthTable& table, uint32_t code) {
+  if (code >= table.size() || table[code] == 0) return std::nullopt;
+  return table[code];
+}
+
 }  // namespace
+
+std::optional<Base14Spec> metric_compatible_spec(std::string_view name) {
+  if (std::optional<Base14Spec> canonical = canonical_base14_spec(name)) return canonical;
+  const std::string normalized = normalize_font_name(name);
+  for (const CompatibleFamily& known : kCompatibleFamilies) {
+    if (!std::string_view(normalized).starts_with(known.prefix)) continue;
+    Base14Style style = S::Regular;
+    if (read_style_words(std::string_view(normalized).substr(known.prefix.size()), style)) {
+      return Base14Spec{known.family, style};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<double> standard_glyph_width(Base14Spec font_spec, uint32_t code,
+                                           std::u32string_view text) {
+  switch (font_spec.family) {
+    case F::Courier:
+      if (text.empty()) return std::nullopt;
+      return family_metrics(F::Courier).uniform_width;
+    case F::Symbol:
+      return code_table_width(kSymbolCodeWidths, code);
+    case F::ZapfDingbats:
+      return code_table_width(kZapfDingbatsCodeWidths, code);
+    case F::Helvetica:
+    case F::Times:
+      break;
+  }
+  if (code >= kAsciiWidthFirstCode && code <= kAsciiWidthLastCode) {
+    return (*ascii_widths(font_spec))[code - kAsciiWidthFirstCode];
+  }
+  if (text.size() != 1) return std::nullopt;
+  const std::span<const CharWidth> table = char_widths(font_spec);
+  const auto it = std::lower_bound(table.begin(), table.end(), text[0],
+                                   [](const CharWidth& entry, char32_t c) { return entry.ch < c; });
+  if (it == table.end() || it->ch != text[0]) return std::nullopt;
+  return it->width;
+}
 
 std::optional<Base14Spec> canonical_base14_spec(std::string_view name) {
   const std::string normalized = normalize_font_name(name);

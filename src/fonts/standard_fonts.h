@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,25 @@ struct Base14Metrics {
 // (normalize_font_name) against a fixed list of names. Style comes only from
 // that list: "Arial,Bold" or "TimesNewRoman,Bold" have no family and style.
 std::optional<Base14Spec> canonical_base14_spec(std::string_view name);
+
+// The standard font whose metrics a font of this name shares: its
+// canonical_base14_spec, else for the common names of metric-compatible
+// faces ("Arial", "ArialMT", "Arial,BoldItalic", "Arial-BoldMT",
+// "TimesNewRoman,Bold", "CourierNew-Italic", "Times-Bold",...) the family
+// (Arial as Helvetica, Times New Roman as Times, Courier New as Courier)
+// and the style the rest of the name spells. The rest may hold only the
+// words bold, italic, oblique, regular, roman, ps and mt, so that "Arial
+// Narrow" or "Arial Black" match nothing.
+std::optional<Base14Spec> metric_compatible_spec(std::string_view name);
+
+// The width in glyph units (1/1000 em) of a standard font's glyph for a
+// code whose text is `text`: Courier's 600 for any code with text; the
+// Symbol and ZapfDingbats widths of the code in their built-in encodings;
+// for Helvetica and Times, the ASCII table at codes 32 to 126 and the width
+// of the glyph of the one character `text` holds elsewhere. Nothing when
+// the tables know no width.
+std::optional<double> standard_glyph_width(Base14Spec font_spec, uint32_t code,
+                                           std::u32string_view text);
 
 // The built-in metrics of the name's standard font, or nothing when the name
 // is not one. Helvetica's four styles share one width table; each Times

@@ -1,39 +1,13 @@
 #include "fonts/truetype_metrics.h"
 
-#include FT_ADVANCES_H
-#include FT_SFNT_NAMES_H
-#include FT_TRUETYPE_IDS_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <array>
-#include <string>
 
-#include "base/utf8.h"
-#include "fonts/cmap_tokenizer.h"
-#include "fonts/font_name.h"
 #include "fonts/simple_encoding.h"
 
 namespace tressa::fonts {
 namespace {
 
 constexpr int kCodeCount = 256;
-
-// Only subtables the table really lists count: the reader reports format -1
-// for a Unicode map it synthesises from glyph names. Formats 8 and 14 find
-// no glyphs here.
-bool is_unicode_subtable(FT_CharMap charmap) {
-  const FT_Long format = FT_Get_CMap_Format(charmap);
-  if (format < 0 || format == 8 || format == 14) return false;
-  switch (charmap->platform_id) {
-    case TT_PLATFORM_APPLE_UNICODE:
-      return true;
-    case TT_PLATFORM_MICROSOFT:
-      return charmap->encoding_id == TT_MS_ID_UNICODE_CS ||
-             (charmap->encoding_id == TT_MS_ID_UCS_4 && (format == 12 || format == 13));
-    default:
-      return false;
-  }
-}
 
 // The glyph of each code's WinAnsi character: the first glyph found going
 // through the Unicode subtables in table order; 0 for none.
@@ -52,37 +26,7 @@ std::array<FT_UInt, kCodeCount> win_ansi_glyphs(FT_Face face) {
   return glyphs;
 }
 
-// The unscaled horizontal advance as an unsigned 16-bit value; 0 when the
-// reader gives none or a value outside that range.
-double advance_of(FT_Face face, FT_UInt glyph) {
-  FT_Fixed advance = 0;
-  if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
-  return advance >= 0 && advance <= 0xFFFF ? static_cast<double>(advance) : 0;
-}
-
-bool is_matched_name_record(const FT_SfntName& name) {
-  if (name.name_id != TT_NAME_ID_FULL_NAME && name.name_id != TT_NAME_ID_PS_NAME) return false;
-  if (name.platform_id == TT_PLATFORM_APPLE_UNICODE) return true;
-  return name.platform_id == TT_PLATFORM_MICROSOFT &&
-         (name.encoding_id == TT_MS_ID_SYMBOL_CS || name.encoding_id == TT_MS_ID_UNICODE_CS);
-}
-
 }  // namespace
-
-std::optional<FtLibrary> new_ft_library() {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return std::nullopt;
-  return FtLibrary(library);
-}
-
-std::optional<FtFace> open_ft_face(FT_Library library, std::string_view bytes, long face_index) {
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                         static_cast<FT_Long>(bytes.size()), face_index, &face) != 0) {
-    return std::nullopt;
-  }
-  return FtFace(face);
-}
 
 std::optional<TtfMetrics> build_ttf_metrics_from_face(FT_Face face) {
   if (face->units_per_EM == 0) return std::nullopt;
@@ -90,24 +34,12 @@ std::optional<TtfMetrics> build_ttf_metrics_from_face(FT_Face face) {
   metrics.widths.assign(kCodeCount, 0.0);
   const std::array<FT_UInt, kCodeCount> glyphs = win_ansi_glyphs(face);
   for (int code = 0; code < kCodeCount; ++code) {
-    if (glyphs[code] != 0) metrics.widths[code] = advance_of(face, glyphs[code]);
+    if (glyphs[code] != 0) metrics.widths[code] = glyph_advance(face, glyphs[code]).value_or(0);
   }
   metrics.ascent = face->ascender;
   metrics.descent = face->descender;
   metrics.glyph_scale = 1.0 / face->units_per_EM;
   return metrics;
-}
-
-bool face_name_matches(FT_Face face, std::string_view normalized_name) {
-  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-  for (FT_UInt i = 0; i < count; ++i) {
-    FT_SfntName name;
-    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || !is_matched_name_record(name)) continue;
-    const std::string_view bytes(reinterpret_cast<const char*>(name.string), name.string_len);
-    std::optional<std::u32string> text = utf16be_to_string(bytes);
-    if (text && normalize_font_name(base::to_utf8(*text)) == normalized_name) return true;
-  }
-  return false;
 }
 
 std::optional<TtfMetrics> extract_ttf_metrics(const parser::PdfDoc& doc,

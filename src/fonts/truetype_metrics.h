@@ -1,25 +1,19 @@
 // Metrics read from TrueType/OpenType font programs with FreeType: the
 // advance widths of a simple font's 256 codes (through WinAnsi and the
 // program's Unicode cmap subtables), ascender, descender and the scale from
-// font units to text space. Serves fonts whose dictionary gives no widths,
-// from their embedded FontFile2 program or from an installed font file.
-//
-// A FreeType library is made per call and never shared: FreeType libraries
-// and faces are not safe to use from several threads at once.
+// font units to text space. Serves composite fonts whose dictionary gives no
+// widths, and the plausibility check of standard fonts' vertical metrics.
 #ifndef TRESSA_FONTS_TRUETYPE_METRICS_H_
 #define TRESSA_FONTS_TRUETYPE_METRICS_H_
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "document/stream_decode.h"
+#include "fonts/font_program.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
-#include "document/stream_decode.h"
 
 namespace tressa::fonts {
 
@@ -33,32 +27,11 @@ struct TtfMetrics {
   friend bool operator==(const TtfMetrics&, const TtfMetrics&) = default;
 };
 
-struct FtLibraryDeleter {
-  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct FtFaceDeleter {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-// Owned FreeType handles. A face must be released before its library.
-using FtLibrary = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
-using FtFace = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
-
-// A new FreeType library, or nothing when FreeType cannot start.
-std::optional<FtLibrary> new_ft_library();
-
-// Parses face `face_index` of a font file or collection held in `bytes`,
-// which must outlive the face. Nothing when the bytes do not parse.
-std::optional<FtFace> open_ft_face(FT_Library library, std::string_view bytes, long face_index);
-
 // Metrics of a parsed face; nothing when its units per em is 0. Each code's
 // WinAnsi character is looked up in the face's Unicode cmap subtables
 // (platform 0; platform 3 encoding 1; platform 3 encoding 10 in formats 12
 // and 13) in table order, the first glyph found giving the code's advance.
 std::optional<TtfMetrics> build_ttf_metrics_from_face(FT_Face face);
-
-// True when a full name or PostScript name record of the face (Unicode or
-// Windows Unicode platform), normalised, equals `normalized_name`.
-bool face_name_matches(FT_Face face, std::string_view normalized_name);
 
 // Metrics of the embedded TrueType program ("FontFile2" of the
 // "FontDescriptor") of a font dictionary; nothing without one, or when it

@@ -27,6 +27,13 @@ uint64_t digits_value(std::string_view bytes, size_t begin, size_t end, uint64_t
   return value;
 }
 
+// Whether `endobj` or `endstream` ends just before `at`: the header of a
+// damaged file glued to the keyword that closes the object before it.
+bool follows_structure_keyword(std::string_view bytes, size_t at) {
+  const std::string_view before = bytes.substr(0, at);
+  return before.ends_with("endobj") || before.ends_with("endstream");
+}
+
 // The header for the " obj" at `space` (the offset of its space), if any.
 std::optional<std::pair<model::ObjectId, size_t>> header_at(std::string_view bytes, size_t space) {
   size_t after = space + 4;
@@ -42,7 +49,10 @@ std::optional<std::pair<model::ObjectId, size_t>> header_at(std::string_view byt
   size_t num_begin = num_end;
   while (num_begin > 0 && is_digit(bytes[num_begin - 1])) --num_begin;
   if (num_begin == num_end) return std::nullopt;
-  if (num_begin > 0 && !is_delimiter_or_whitespace(bytes[num_begin - 1])) return std::nullopt;
+  if (num_begin > 0 && !is_delimiter_or_whitespace(bytes[num_begin - 1]) &&
+      !follows_structure_keyword(bytes, num_begin)) {
+    return std::nullopt;
+  }
   uint64_t number = digits_value(bytes, num_begin, num_end, 0xFFFFFFFFull);
   uint64_t generation = digits_value(bytes, gen_begin, gen_end, 0xFFFFull);
   if (number > 0xFFFFFFFFull || generation > 0xFFFFull) return std::nullopt;

@@ -20,8 +20,9 @@ using HeaderIndex = std::unordered_map<model::ObjectId, std::vector<size_t>, mod
 
 // Finds every "<number> <generation> obj" whose `obj` follows a single space,
 // whose generation is preceded by white space and whose number is preceded by
-// a delimiter, white space or the start of the buffer. The offset is that of
-// the number's first digit.
+// a delimiter, white space, the start of the buffer, or the keyword `endobj`
+// or `endstream` it was glued to. The offset is that of the number's first
+// digit.
 HeaderIndex scan_indirect_object_headers(std::string_view bytes);
 
 // The header index of one buffer, built on first use and then shared by a

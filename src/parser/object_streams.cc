@@ -5,9 +5,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "filters/flate.h"
+#include "filters/filter_chain.h"
+#include "parser/decode_budget.h"
 #include "parser/object_header_scan.h"
 #include "parser/parser.h"
+#include "parser/stream_filters.h"
 #include "tokenizer/lexer.h"
 
 namespace tressa::parser {
@@ -21,14 +23,9 @@ using model::Object;
 // quadratic in the data size.
 constexpr size_t kObjectStreamReadFactor = 4;
 constexpr size_t kObjectStreamReadSlack = size_t{1} << 20;
-
-bool is_flate(const model::Dictionary& dict) {
-  const Object* filter = dict.find("Filter");
-  if (!filter) return false;
-  if (filter->is_name("FlateDecode")) return true;
-  const auto* array = filter->as_array();
-  return array && !array->empty() && array->front().is_name("FlateDecode");
-}
+// How much of an object stream is decoded at first, and past the end of the
+// objects known to need more.
+constexpr size_t kObjectStreamReadAhead = size_t{64} << 10;
 
 // First + offset as an index into data of `size` bytes, if it is inside.
 std::optional<size_t> object_position(int64_t first, int64_t offset, size_t size) {
@@ -38,24 +35,23 @@ std::optional<size_t> object_position(int64_t first, int64_t offset, size_t size
   return static_cast<size_t>(position);
 }
 
-// Adds the objects of one object stream to `objects`, skipping identifiers
-// that are taken (by plain objects or by earlier object streams).
-void unpack_one(ObjectMap& objects, const model::Stream& stream) {
-  const Object* n = stream.dict.find("N");
-  const Object* first = stream.dict.find("First");
-  if (!n || !first || !n->is<int64_t>() || !first->is<int64_t>()) return;
-  const int64_t count = *n->get_if<int64_t>();
-  const int64_t first_offset = *first->get_if<int64_t>();
-  if (count == 0 || first_offset == 0) return;
+// The objects of an object stream's decoded data, or of a prefix of it.
+struct StreamObjects {
+  ObjectMap objects;
+  // Set when the data is a prefix that ends before some object does: the
+  // decoded length that would hold them all, as far as it can be told.
+  std::optional<size_t> wanted;
+};
 
-  std::string inflated;
-  std::string_view data = stream.data;
-  if (is_flate(stream.dict)) {
-    inflated = filters::flate_decode(stream.data);
-    data = inflated;
+// Reads the objects of `data` (a prefix of the decoded data unless
+// `complete`) whose identifiers `taken` does not hold.
+StreamObjects read_stream_objects(std::string_view data, bool complete, int64_t count,
+                                  int64_t first_offset, const ObjectMap& taken) {
+  StreamObjects result;
+  if (static_cast<int64_t>(data.size()) < first_offset) {
+    if (!complete) result.wanted = static_cast<size_t>(first_offset) + kObjectStreamReadAhead;
+    return result;
   }
-  if (static_cast<int64_t>(data.size()) < first_offset) return;
-
   LazyHeaderIndex index{data, {}};
   const ObjectMap no_objects;
   const size_t budget = kObjectStreamReadFactor * data.size() + kObjectStreamReadSlack;
@@ -63,16 +59,56 @@ void unpack_one(ObjectMap& objects, const model::Stream& stream) {
   for (auto [number, offset] : read_object_stream_pairs(data, count)) {
     if (spent > budget) break;
     model::ObjectId id{static_cast<uint32_t>(number), 0};
+    if (taken.count(id) || result.objects.count(id)) continue;
     std::optional<size_t> position = object_position(first_offset, offset, data.size());
-    if (!position || objects.count(id)) continue;
+    if (!position) {
+      // An offset past a prefix asks for more of the data; past the whole
+      // data it is damage.
+      std::optional<size_t> wanted =
+          complete ? std::nullopt : object_position(first_offset, offset, SIZE_MAX);
+      if (wanted) result.wanted = std::max(result.wanted.value_or(0), *wanted);
+      continue;
+    }
     Parser sub(data, *position, &index);
-    std::optional<Object> object = sub.parse_object(no_objects);
+    std::optional<model::Object> object = sub.parse_object(no_objects);
     spent += sub.furthest_position() - *position;
-    if (object) objects.emplace(id, std::move(*object));
+    // An object that runs into the end of a prefix may go on past it.
+    if (!complete && (sub.ran_out() || sub.consumed_position() >= data.size())) {
+      result.wanted = std::max(result.wanted.value_or(0), data.size());
+    }
+    if (object) result.objects.emplace(id, std::move(*object));
   }
+  if (result.wanted) *result.wanted += kObjectStreamReadAhead;
+  return result;
 }
 
 }  // namespace
+
+ObjectStreamRead read_object_stream(const model::Stream& stream, const ObjectMap& objects,
+                                    const SourceMeasure& source) {
+  ObjectStreamRead read;
+  const Object* n = stream.dict.find("N");
+  const Object* first = stream.dict.find("First");
+  if (!n || !first || !n->is<int64_t>() || !first->is<int64_t>()) return read;
+  const int64_t count = *n->get_if<int64_t>();
+  const int64_t first_offset = *first->get_if<int64_t>();
+  if (count == 0 || first_offset == 0) return read;
+
+  const std::vector<filters::FilterStep> steps = read_filter_chain(stream.dict, objects);
+  const size_t cap = stream_decode_cap(source, stream.data.size());
+  size_t limit = std::min(cap, kObjectStreamReadAhead);
+  while (true) {
+    filters::DecodedData data = filters::decode_filter_chain(stream.data, steps, limit, cap);
+    read.decoded_bytes += data.bytes.size();
+    StreamObjects found =
+        read_stream_objects(data.bytes, data.complete, count, first_offset, objects);
+    if (!found.wanted || data.complete || limit >= cap) {
+      read.objects = std::move(found.objects);
+      return read;
+    }
+    limit = std::min(cap, std::max(*found.wanted, limit * 2));
+  }
+}
 
 std::vector<std::pair<int64_t, int64_t>> read_object_stream_pairs(std::string_view data,
                                                                   int64_t count) {
@@ -99,7 +135,8 @@ bool is_object_stream(const Object& object) {
   return type && type->is_name("ObjStm");
 }
 
-void unpack_object_streams(ObjectMap& objects, const ObjectStreamOffsets& defined_at) {
+void unpack_object_streams(ObjectMap& objects, const SourceMeasure& source,
+                           const ObjectStreamOffsets& defined_at) {
   std::unordered_map<model::ObjectId, size_t, model::ObjectIdHash> offset_of;
   for (const auto& [offset, id] : defined_at) {
     auto [it, inserted] = offset_of.try_emplace(id, offset);
@@ -122,7 +159,9 @@ void unpack_object_streams(ObjectMap& objects, const ObjectStreamOffsets& define
   // entry, and a later object stream skips identifiers an earlier one added.
   // The stream data stays in place meanwhile (map nodes do not move).
   for (const auto& [id, offset] : ids) {
-    unpack_one(objects, std::get<model::Stream>(objects.at(id).value));
+    ObjectStreamRead read =
+        read_object_stream(std::get<model::Stream>(objects.at(id).value), objects, source);
+    objects.merge(read.objects);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "parser/decode_budget.h"
 #include "parser/document_decryption.h"
 #include "parser/object_streams.h"
 
@@ -114,12 +115,14 @@ const Token* Parser::peek_nth(size_t n) {
     if (!token) return nullptr;
     size_t slot = (lookahead_.head + lookahead_.count) % lookahead_.slots.size();
     lookahead_.slots[slot] = std::move(*token);
+    lookahead_.ends[slot] = lexer_.position();
     ++lookahead_.count;
   }
   return &lookahead_.slots[(lookahead_.head + n) % lookahead_.slots.size()];
 }
 
 void Parser::pop_front() {
+  consumed_ = lookahead_.ends[lookahead_.head];
   lookahead_.head = (lookahead_.head + 1) % lookahead_.slots.size();
   --lookahead_.count;
 }
@@ -128,6 +131,7 @@ std::optional<Token> Parser::next_token() {
   if (lookahead_.count == 0) {
     std::optional<Token> token = lexer_.next_token();
     note_position();
+    if (token) consumed_ = lexer_.position();
     return token;
   }
   Token token = std::move(lookahead_.slots[lookahead_.head]);
@@ -183,7 +187,12 @@ std::optional<Object> Parser::parse_integer_or_reference(int64_t number) {
 
 model::Array Parser::parse_array(const ObjectMap& objects, int depth) {
   model::Array array;
-  while (const Token* next = peek_token_ref()) {
+  while (true) {
+    const Token* next = peek_token_ref();
+    if (!next) {
+      ran_out_ = true;
+      break;
+    }
     if (next->is<tokenizer::ArrayEnd>()) {
       pop_front();
       break;
@@ -199,7 +208,12 @@ model::Array Parser::parse_array(const ObjectMap& objects, int depth) {
 
 Object Parser::parse_dictionary_or_stream(const ObjectMap& objects, int depth) {
   model::Dictionary dict;
-  while (const Token* next = peek_token_ref()) {
+  while (true) {
+    const Token* next = peek_token_ref();
+    if (!next) {
+      ran_out_ = true;
+      break;
+    }
     if (next->is<tokenizer::DictEnd>()) {
       pop_front();
       break;
@@ -265,10 +279,26 @@ Object Parser::parse_stream_body(model::Dictionary dict, const ObjectMap& object
 std::optional<Object> Parser::parse_indirect_object(const ObjectMap& objects) {
   std::optional<Object> object = parse_object(objects);
   if (!object) return std::nullopt;
-  while (std::optional<Token> token = next_token()) {
-    if (token->is_keyword(KeywordKind::endobj)) break;
+  // Up to `endobj`; the header of the next object ends the object as well
+  // (its `endobj` is missing) and is left to be read.
+  while (const Token* token = peek_token_ref()) {
+    if (token->is_keyword(KeywordKind::endobj)) {
+      pop_front();
+      break;
+    }
+    if (token->is<int64_t>() && at_object_header()) break;
+    pop_front();
   }
   return object;
+}
+
+bool Parser::at_object_header() {
+  const Token* number = peek_nth(0);
+  if (!number || !number->is<int64_t>()) return false;
+  const Token* generation = peek_nth(1);
+  if (!generation || !generation->is<int64_t>()) return false;
+  const Token* keyword = peek_nth(2);
+  return keyword && keyword->is_keyword(KeywordKind::obj);
 }
 
 // ---------------------------------------------------------------------------
@@ -396,7 +426,10 @@ ParseResult Parser::parse_with_password(std::optional<std::string_view> password
   read_all_objects(doc);
   if (!has_catalog(doc)) recover_objects(doc);
   if (std::optional<ParseError> error = decrypt_document(doc, password)) return *error;
-  unpack_object_streams(doc.objects, object_stream_offsets_);
+  // Object streams hold no streams: the measure taken before they are
+  // unpacked is the document's.
+  doc.source = measure_source(lexer_.bytes().size(), doc.objects);
+  unpack_object_streams(doc.objects, doc.source, object_stream_offsets_);
   return doc;
 }
 

@@ -77,7 +77,8 @@ class Parser {
   // `objects` is only used to resolve indirect stream lengths.
   std::optional<model::Object> parse_object(const ObjectMap& objects);
   // The object after an already consumed "<number> <generation> obj",
-  // consuming everything up to and including the next `endobj`.
+  // consuming everything up to and including the next `endobj`, or up to the
+  // next object header when that comes first.
   std::optional<model::Object> parse_indirect_object(const ObjectMap& objects);
   // The positive /Length of a stream dictionary, following references.
   std::optional<int64_t> stream_length(const model::Dictionary& dict, const ObjectMap& objects);
@@ -89,12 +90,19 @@ class Parser {
   // The furthest byte offset the lexer has read up to; a measure of the work
   // one parse_object did.
   size_t furthest_position() const { return furthest_; }
+  // The offset just past the last token consumed, which ends the last object
+  // parsed (tokens only peeked at, such as the one looked at for `stream`
+  // after a dictionary, do not count).
+  size_t consumed_position() const { return consumed_; }
+  // Whether an array or dictionary was cut off by the end of the bytes.
+  bool ran_out() const { return ran_out_; }
 
  private:
-  // The lookahead never holds more than two tokens; a small ring avoids
+  // The lookahead never holds more than three tokens; a small ring avoids
   // allocating for it.
   struct TokenQueue {
     std::array<tokenizer::Token, 4> slots;
+    std::array<size_t, 4> ends{};  // the lexer position after each token
     size_t head = 0;
     size_t count = 0;
   };
@@ -103,6 +111,8 @@ class Parser {
   void recover_objects(PdfDoc& doc);
 
   const tokenizer::Token* peek_nth(size_t n);
+  // Whether the next tokens are "<integer> <integer> obj".
+  bool at_object_header();
   void pop_front();
   void note_position();
   LazyHeaderIndex& header_index() { return shared_index_ ? *shared_index_ : own_index_; }
@@ -118,6 +128,8 @@ class Parser {
   tokenizer::Lexer lexer_;
   TokenQueue lookahead_;
   size_t furthest_ = 0;
+  size_t consumed_ = 0;
+  bool ran_out_ = false;
   std::unordered_map<model::ObjectId, std::optional<int64_t>, model::ObjectIdHash> length_cache_;
   LazyHeaderIndex own_index_;
   LazyHeaderIndex* shared_index_ = nullptr;

@@ -14,4 +14,18 @@ const model::Object* PdfDoc::find(model::ObjectId id) const {
   return it == objects.end() ? nullptr : &it->second;
 }
 
+const model::Object& resolve_reference_chain(const ObjectMap& objects,
+                                             const model::Object& object) {
+  constexpr int kMaxReferenceSteps = 8;
+  const model::Object* current = &object;
+  for (int step = 0; step < kMaxReferenceSteps; ++step) {
+    const auto* ref = current->as_reference();
+    if (!ref) break;
+    auto it = objects.find(ref->id());
+    if (it == objects.end() || &it->second == current) break;
+    current = &it->second;
+  }
+  return *current;
+}
+
 }  // namespace tressa::parser

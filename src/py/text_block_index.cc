@@ -474,6 +474,13 @@ OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMod
   return OpenedDocument{std::move(core), std::move(diagnostics)};
 }
 
+TextBlockIndex::~TextBlockIndex() {
+  if (core_.block_count() < kReleaseLockBlockCount || !PyGILState_Check()) return;
+  std::optional<index::TextBlockIndex> doomed(std::move(core_));
+  nb::gil_scoped_release unlocked;
+  doomed.reset();
+}
+
 void TextBlockIndex::check_thread() const {
   if (std::this_thread::get_id() != owner_) throw std::runtime_error(kWrongThreadMessage);
 }

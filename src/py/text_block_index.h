@@ -51,6 +51,9 @@ class TextBlockIndex {
   TextBlockIndex(const TextBlockIndex&) = delete;
   TextBlockIndex& operator=(const TextBlockIndex&) = delete;
   TextBlockIndex(TextBlockIndex&&) = default;
+  // A large index is freed with the interpreter lock released, so that a
+  // thread dropping one does not hold up the others.
+  ~TextBlockIndex();
 
   // Parses the lexer's bytes with the password and continues as from_doc.
   static OpenResult from_lexer(tokenizer::Lexer lexer, const std::optional<std::string>& password,

@@ -121,6 +121,19 @@ bool ends_inline_image(std::string_view data, size_t after) {
   return c != 0x00 && ends_run(c);
 }
 
+// The length of `endobj` or `endstream` at the start of `word` when a digit
+// follows it there: a damaged file that glued the next object header to the
+// keyword (`endobj43 0 obj`). 0 for any other word.
+size_t glued_structure_keyword(std::string_view word) {
+  for (std::string_view keyword : {std::string_view("endobj"), std::string_view("endstream")}) {
+    if (word.size() > keyword.size() && word.starts_with(keyword) && word[keyword.size()] >= '0' &&
+        word[keyword.size()] <= '9') {
+      return keyword.size();
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool is_pdf_whitespace(unsigned char c) { return is_white(c); }
@@ -209,7 +222,12 @@ std::optional<Token> Lexer::next_token() {
         break;  // stray delimiters are skipped
       default: {
         auto [start, end] = read_word_bounds();
-        set_word_token(data_.substr(start, end - start), token.emplace());
+        std::string_view word = data_.substr(start, end - start);
+        if (size_t keyword = glued_structure_keyword(word)) {
+          word = word.substr(0, keyword);
+          pos_ = start + keyword;
+        }
+        set_word_token(word, token.emplace());
         return token;
       }
     }

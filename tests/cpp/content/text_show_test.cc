@@ -247,6 +247,139 @@ TEST_F(CodeMappingTest, OddTrailingByteOfATwoByteFontIsOneCode) {
   EXPECT_EQ(chars_text(r.chars), "AA");  // 0x41 falls back to WinAnsi
 }
 
+class VerticalTextTest : public TextShowTest {
+ protected:
+  void SetUp() override {
+    // Identity-V; codes 1, 2, 3 read A, B, C. CID 1 is 500 wide with the
+    // default vertical metrics (advance -1000, origin 880 above, half the
+    // width across); CID 2 has its own (advance -800, origin 250 across).
+    doc_.objects[{11, 0}] = obj::stream(
+        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+        "3 beginbfchar <0001> <0041> <0002> <0042> <0003> <0043> endbfchar\n");
+    model::Object cid_font = obj::dict(
+        {{"Subtype", obj::name("CIDFontType0")},
+         {"W", obj::array({obj::num(1), obj::array({obj::num(500)})})},
+         {"W2",
+          obj::array({obj::num(2), obj::array({obj::num(-800), obj::num(250), obj::num(900)})})}});
+    model::Dictionary fonts;
+    fonts.set("V", obj::dict({{"Subtype", obj::name("Type0")},
+                              {"Encoding", obj::name("Identity-V")},
+                              {"DescendantFonts", obj::array({cid_font})},
+                              {"ToUnicode", obj::ref(11)}}));
+    resources_ = model::Object(obj::dictionary({{"Font", model::Object(fonts)}}));
+  }
+};
+
+TEST_F(VerticalTextTest, GlyphsAdvanceDownTheColumn) {
+  ContentRun r = run("BT /V 10 Tf 100 200 Td <000100020003> Tj ET");
+  ASSERT_EQ(chars_text(r.chars), "ABC");
+  expect_box(r.chars[0], 97.5, 190, 102.5, 200);  // the text position is the top centre
+  expect_box(r.chars[1], 97.5, 182, 107.5, 190);  // 1000 wide, origin 250 in, 800 tall
+  expect_box(r.chars[2], 95, 172, 105, 182);
+  // The glyphs continue a word down the column; the half-width "A" is set
+  // apart from the full-width ones as a change of size is across a line.
+  ASSERT_EQ(r.blocks.size(), 2u);
+  EXPECT_EQ(r.blocks[0].text, "A");
+  EXPECT_EQ(r.blocks[1].text, "BC");
+  EXPECT_EQ(r.blocks[1].direction, text::TextDirection::kTopToBottom);
+}
+
+TEST_F(VerticalTextTest, AdjustmentsSpacingAndScaling) {
+  struct Case {
+    const char* content;
+    double min_x, min_y, max_x, max_y;  // of the second glyph
+  };
+  const Case cases[] = {
+      // A TJ number moves down the column, whatever Tz says.
+      {"BT /V 10 Tf 50 Tz [<0001> 500 <0001>] TJ ET", -1.25, -25, 1.25, -15},
+      // Horizontal scaling narrows the glyphs only.
+      {"BT /V 10 Tf 50 Tz <00010001> Tj ET", -1.25, -20, 1.25, -10},
+      // Word spacing follows a space's text, along the column.
+      {"BT /V 10 Tf -3 Tw <00010001> Tj ET", -2.5, -20, 2.5, -10},
+      // Rotated a quarter turn, the column runs to the right.
+      {"BT /V 10 Tf 0 1 -1 0 0 0 Tm <00010001> Tj ET", 10, -2.5, 20, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    ContentRun r = run(c.content);
+    ASSERT_EQ(r.chars.size(), 2u);
+    expect_box(r.chars[1], c.min_x, c.min_y, c.max_x, c.max_y);
+  }
+}
+
+class ActualTextTest : public TextShowTest {
+ protected:
+  void SetUp() override {
+    model::Dictionary properties;
+    properties.set("MC0", obj::dict({{"ActualText", obj::str("Z")}}));
+    properties.set("MC1", obj::dict({{"MCID", obj::num(1)}}));
+    doc_.objects[{20, 0}] = obj::stream("BT /F1 10 Tf 1 0 0 1 20 0 Tm (CD) Tj ET",
+                                        obj::dictionary({{"Subtype", obj::name("Form")}}));
+    model::Dictionary xobjects;
+    xobjects.set("Fm", obj::ref(20));
+    resources_ = resources_with_font(obj::dictionary(
+        {{"Properties", model::Object(properties)}, {"XObject", model::Object(xobjects)}}));
+  }
+};
+
+TEST_F(ActualTextTest, ReplacesTheGlyphsItSpans) {
+  struct Case {
+    const char* content;
+    const char* blocks;       // the words, joined by spaces
+    std::vector<Rect> boxes;  // of the stored characters, in order
+  };
+  const std::vector<Case> cases = {
+      {"/Span <</ActualText (xy)>> BDC (AB) Tj EMC (C) Tj",
+       "xyC",
+       {{0, -2, 5, 8}, {5, -2, 10, 8}, {10, -2, 15, 8}}},
+      // More glyphs than characters: each takes a run of them.
+      {"/Span <</ActualText (x)>> BDC (ABC) Tj EMC", "x", {{0, -2, 15, 8}}},
+      // Fewer: a glyph is shared in equal parts.
+      {"/Span <</ActualText (xyz)>> BDC (A) Tj EMC",
+       "xyz",
+       {{0, -2, 5.0 / 3, 8}, {5.0 / 3, -2, 10.0 / 3, 8}, {10.0 / 3, -2, 5, 8}}},
+      // Glyphs without text of their own count as much as the others.
+      {"/Span <</ActualText (xy)>> BDC (\\001A) Tj EMC", "xy", {{0, -2, 5, 8}, {5, -2, 10, 8}}},
+      // White space ends the word but takes no glyph.
+      {"/Span <</ActualText (x y)>> BDC (AB) Tj EMC", "x y", {{0, -2, 5, 8}, {5, -2, 10, 8}}},
+      // UTF-16 text, a named properties dictionary, the sequence left open.
+      {"/Span <</ActualText <FEFF00E9>>> BDC (A) Tj EMC", "\xC3\xA9", {{0, -2, 5, 8}}},
+      {"/Span /MC0 BDC (A) Tj EMC", "Z", {{0, -2, 5, 8}}},
+      {"/Span /MC1 BDC (A) Tj EMC", "A", {{0, -2, 5, 8}}},
+      {"/Span <</ActualText (x)>> BDC (A) Tj", "x", {{0, -2, 5, 8}}},
+      // An empty replacement hides the glyphs: the overprint of fake bold.
+      {"(A) Tj /Span <</ActualText ()>> BDC 0 0 Td (A) Tj EMC", "A", {{0, -2, 5, 8}}},
+      // Nested sequences belong to the outer one; a Form's glyphs too.
+      {"/Span <</ActualText (x)>> BDC /Span <</ActualText (y)>> BDC (A) Tj EMC (B) Tj EMC",
+       "x",
+       {{0, -2, 10, 8}}},
+      {"/Span <</ActualText (x)>> BDC /Fm Do EMC", "x", {{20, -2, 30, 8}}},
+      // Glyphs nobody sees give the text no place to go.
+      {"/Artifact <</ActualText (x)>> BDC 3 Tr (A) Tj EMC", "", {}},
+      {"/Span <</ActualText (x)>> BDC EMC (A) Tj", "A", {{0, -2, 5, 8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    ContentRun r = run(std::string("BT /F1 10 Tf ") + c.content + " ET");
+    EXPECT_EQ(testing::joined_text(r.blocks), c.blocks);
+    ASSERT_EQ(r.chars.size(), c.boxes.size());
+    for (size_t i = 0; i < c.boxes.size(); ++i) {
+      expect_box(r.chars[i], c.boxes[i].min_x, c.boxes[i].min_y, c.boxes[i].max_x,
+                 c.boxes[i].max_y);
+    }
+  }
+}
+
+TEST_F(ActualTextTest, ALongSequenceKeepsABoundedNumberOfGlyphs) {
+  const std::string glyphs(kMaxSpannedGlyphs + 1000, 'A');
+  ContentRun r =
+      run("BT /F1 10 Tf /Span <</ActualText (x)>> BDC (" + glyphs + ") Tj EMC (B) Tj ET");
+  ASSERT_EQ(chars_text(r.chars), "xB");
+  // The text covers the glyphs kept; the text matrix moved past all of them.
+  expect_box(r.chars[0], 0, -2, 5.0 * kMaxSpannedGlyphs, 8);
+  expect_box(r.chars[1], 5.0 * (kMaxSpannedGlyphs + 1000), -2, 5.0 * (kMaxSpannedGlyphs + 1001), 8);
+}
+
 TEST_F(TextShowTest, NearWhiteTextNeedsAContrastingFillUnderIt) {
   struct Case {
     const char* before;  // painted before the text

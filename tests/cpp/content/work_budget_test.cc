@@ -4,14 +4,50 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tressa::content {
 namespace {
 
-TEST(WorkBudget, DocumentBoundsAreSharedEquallyByPages) {
-  EXPECT_EQ(page_budget(0).content_bytes, kMaxContentBytesPerPage);
-  EXPECT_EQ(page_budget(1).chars, kMaxCharsPerPage);
-  EXPECT_EQ(page_budget(1000).content_bytes, kMaxContentBytesPerDocument / 1000);
-  EXPECT_EQ(page_budget(1000).chars, kMaxCharsPerDocument / 1000);
+TEST(WorkBudget, DocumentBoundsGrowWithTheFileUpToTheCaps) {
+  struct Case {
+    uint64_t file_bytes;
+    PageBudget budget;
+  };
+  const Case cases[] = {
+      {0, {kMaxContentBytesPerDocument, kMaxCharsPerDocument}},
+      {1, {kContentBytesPerFileByte + kContentBytesSlack, kCharsPerFileByte + kCharsSlack}},
+      {1 << 20,
+       {kContentBytesPerFileByte * (1 << 20) + kContentBytesSlack,
+        kCharsPerFileByte * (1 << 20) + kCharsSlack}},
+      {uint64_t{1} << 40, {kMaxContentBytesPerDocument, kMaxCharsPerDocument}},
+  };
+  for (const Case& c : cases) {
+    const PageBudget budget = document_budget(c.file_bytes);
+    EXPECT_EQ(budget.content_bytes, c.budget.content_bytes) << c.file_bytes;
+    EXPECT_EQ(budget.chars, c.budget.chars) << c.file_bytes;
+  }
+}
+
+TEST(WorkBudget, PagesShareHalfEquallyAndHalfByWeight) {
+  const PageBudget document{1000000, 10000};
+  const std::vector<double> weights = {0, 1, 3, 0};
+  const std::vector<PageBudget> shares = page_budgets(document, weights);
+  ASSERT_EQ(shares.size(), 4u);
+  EXPECT_EQ(shares[0].content_bytes, 125000u);
+  EXPECT_EQ(shares[1].content_bytes, 125000u + 125000u);
+  EXPECT_EQ(shares[2].content_bytes, 125000u + 375000u);
+  EXPECT_EQ(shares[2].chars, 1250u + 3750u);
+  uint64_t total = 0;
+  for (const PageBudget& share : shares) total += share.content_bytes;
+  EXPECT_LE(total, document.content_bytes);
+  // Pages that weigh nothing share it all equally; each share stays within
+  // the per-page caps.
+  EXPECT_EQ(page_budgets(document, std::vector<double>{0, 0})[1].chars, 5000u);
+  const PageBudget large{uint64_t{1} << 40, uint64_t{1} << 40};
+  EXPECT_EQ(page_budgets(large, std::vector<double>{1})[0].content_bytes, kMaxContentBytesPerPage);
+  EXPECT_EQ(page_budgets(large, std::vector<double>{1})[0].chars, kMaxCharsPerPage);
+  EXPECT_TRUE(page_budgets(document, {}).empty());
 }
 
 TEST(WorkBudget, NestedRunsPaySizeAndAFixedCostUntilTheBudgetRunsOut) {

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "parser/decode_budget.h"
+#include "parser/parser.h"
+#include "testing/filter_encoders.h"
+#include "testing/hostile_documents.h"
 #include "testing/pdf_writer.h"
 
 namespace tressa::document {
@@ -10,22 +18,7 @@ namespace {
 using model::Object;
 namespace obj = testing::obj;
 
-TEST(ResolveChain, FollowsUpToEightReferences) {
-  parser::PdfDoc doc;
-  for (uint32_t n = 1; n <= 9; ++n) doc.objects[{n, 0}] = obj::ref(n + 1);
-  doc.objects[{10, 0}] = obj::num(10);
-  doc.objects[{5, 1}] = obj::ref(5, 1);
-  EXPECT_EQ(resolve_object_reference_chain(doc, obj::ref(3)), obj::num(10));  // 8 steps
-  EXPECT_EQ(resolve_object_reference_chain(doc, obj::ref(2)), obj::ref(10));  // still a reference
-  // A self-reference stops at the second step with the stored reference.
-  const Object& stored = doc.objects.at({5, 1});
-  EXPECT_EQ(&resolve_object_reference_chain(doc, obj::ref(5, 1)), &stored);
-  // A missing target or a non-reference gives the argument itself.
-  Object missing = obj::ref(99);
-  EXPECT_EQ(&resolve_object_reference_chain(doc, missing), &missing);
-}
-
-TEST(DecodeStream, Filters) {
+TEST(DecodeStream, ThroughTheFilterChain) {
   const std::string text = "BT (Hello) Tj ET";
   const std::string packed = testing::deflate(text);
   parser::PdfDoc doc;
@@ -42,10 +35,15 @@ TEST(DecodeStream, Filters) {
   const Case cases[] = {
       {"no filter", obj::stream(text), text},
       {"flate", with_filter(packed, obj::name("FlateDecode")), text},
-      {"flate then ascii85: only inflated",
-       with_filter(packed, obj::array({obj::name("FlateDecode"), obj::name("ASCII85Decode")})),
+      {"ascii85 then flate",
+       with_filter(testing::ascii85_encode(packed),
+                   obj::array({obj::name("ASCII85Decode"), obj::name("FlateDecode")})),
        text},
       {"dct stays as stored", with_filter("\xFF\xD8\xFF", obj::name("DCTDecode")), "\xFF\xD8\xFF"},
+      {"flate before dct is undone",
+       with_filter(testing::deflate("\xFF\xD8\xFF"),
+                   obj::array({obj::name("FlateDecode"), obj::name("DCTDecode")})),
+       "\xFF\xD8\xFF"},
       {"reference to a reference to the name", with_filter(packed, obj::ref(1)), text},
       {"array element through references", with_filter(packed, obj::array({obj::ref(1)})), text},
       {"empty array", with_filter(packed, obj::array({})), packed},
@@ -102,9 +100,9 @@ TEST(DecodedStreamCache, CachesOnlyReferencedStreams) {
   EXPECT_EQ(cache.decode_stream(doc, obj::ref(1)), first);
   // Direct streams are decoded every time and never cached.
   EXPECT_EQ(*cache.decode_stream(doc, obj::stream("direct")), "direct");
-  EXPECT_EQ(cache.entries.size(), 1u);
   // A failing reference is not cached and is tried again.
   EXPECT_EQ(cache.decode_stream(doc, obj::ref(2)), nullptr);
+  EXPECT_EQ(cache.find({2, 0}), nullptr);
   doc.objects[{2, 0}] = obj::stream("late");
   EXPECT_EQ(*cache.decode_stream(doc, obj::ref(2)), "late");
 }
@@ -118,16 +116,56 @@ TEST(DecodedStreamCache, APrefixServesShorterRequestsAndIsDecodedAgainForLongerO
   DecodedStreamCache cache;
   const DecodedBytes prefix = cache.decode_stream(doc, obj::ref(1), 100);
   EXPECT_EQ(*prefix, text.substr(0, 100));
-  EXPECT_FALSE(cache.entries.at({1, 0}).complete);
+  EXPECT_EQ(cache.find({1, 0}), prefix);
   EXPECT_EQ(cache.decode_stream(doc, obj::ref(1), 50), prefix);  // long enough
   EXPECT_EQ(cache.decode_stream(doc, obj::ref(1), 100), prefix);
   const DecodedBytes whole = cache.decode_stream(doc, obj::ref(1));
   EXPECT_EQ(*whole, text);
-  EXPECT_TRUE(cache.entries.at({1, 0}).complete);
   EXPECT_EQ(*prefix, text.substr(0, 100));  // still valid for its holder
   // The whole data serves every later request, however long.
   EXPECT_EQ(cache.decode_stream(doc, obj::ref(1), 10), whole);
   EXPECT_EQ(cache.decode_stream(doc, obj::ref(1), text.size() * 2), whole);
+}
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+TEST(DecodeStream, ABombStopsAtItsShareOfTheDecodingBudget) {
+  // One Flate stream of 256 MiB of zeros in a file of about 300 KB: its data
+  // decodes to its cap, far below the inflation cap.
+  testing::PdfWriter writer;
+  const uint32_t bomb =
+      writer.add(obj::stream(testing::deflate_repeated({{std::string_view("\0", 1), 256 * kMiB}}),
+                             obj::dictionary({{"Filter", obj::name("FlateDecode")}})));
+  const std::string pdf = writer.finish(obj::dictionary({}));
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
+  EXPECT_EQ(doc.source.file_bytes, pdf.size());
+  EXPECT_EQ(doc.source.stream_count, 1u);
+  const model::Stream* stream = doc.find({bomb, 0})->as_stream();
+  const size_t cap = parser::stream_decode_cap(doc.source, stream->data.size());
+  EXPECT_LT(cap, 256 * kMiB);
+  const std::optional<filters::DecodedData> decoded = decode_stream_data(doc, obj::ref(bomb));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->bytes.size(), cap);
+  EXPECT_FALSE(decoded->complete);
+}
+
+TEST(DecodedStreamCache, ThreadsShareOneDecoding) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += std::to_string(i) + " 0 Td (x) Tj\n";
+  parser::PdfDoc doc;
+  doc.objects[{1, 0}] =
+      obj::stream(testing::deflate(text), obj::dictionary({{"Filter", obj::name("FlateDecode")}}));
+  DecodedStreamCache cache;
+  std::vector<DecodedBytes> seen(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&, i] { seen[i] = cache.decode_stream(doc, obj::ref(1)); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_TRUE(seen[0]);
+  EXPECT_EQ(*seen[0], text);
+  for (const DecodedBytes& bytes : seen) EXPECT_EQ(bytes, seen[0]);
 }
 
 }  // namespace

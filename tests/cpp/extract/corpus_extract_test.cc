@@ -130,6 +130,23 @@ TEST(CorpusExtractTest, KnownWordsOnTheirPages) {
       {"pdfplumber/issue-67-example.pdf", nullptr, 3, {"东北电气发展股份有限公司", "79,053"}},
       {"pdfminer/encryption/aes-128.pdf", "baz", 0, {"Secret!"}},
       {"qpdf/enc-R3,V2,U=view,O=master.pdf", "view", 10, {"Potato", "10"}},
+      // Fonts: the fi ligature of a Type 1 font's own encoding; CID fonts
+      // without ToUnicode, through the character collection (horizontal
+      // and vertical) and through predefined CMaps; simple fonts whose
+      // ToUnicode CMaps declare a two-byte codespace; a descriptor without
+      // height; replacement text over Type 3 glyphs.
+      {"pdfminer/nonfree/naacl06-shinyama.pdf", nullptr, 0, {"AnIEtaskcanbedefinedasfinding"}},
+      {"pdfminer/nonfree/nlp2004slides.pdf",
+       nullptr,
+       0,
+       {"コンパラブルな新聞記事からの", "ComputerScienceDepartment"}},
+      {"pdfminer/jo.pdf", nullptr, 0, {"わたくしといふ現象は"}},
+      {"pdfjs/vertical.pdf", nullptr, 0, {"あいうえお日本語"}},
+      {"pdfjs/90ms_rksj_h_sample.pdf", nullptr, 0, {"日本語テスト"}},
+      {"pymupdf/cms-etc-filled.pdf", nullptr, 0, {"PATIENT’S", "MEDICARE"}},
+      {"pdfjs/mmtype1.pdf", nullptr, 0, {"MMType1"}},
+      {"pypdf/encrypted-file.pdf", "test", 0, {"Example"}},
+      {"pymupdf/test_3197.pdf", nullptr, 1, {"14,918,000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -407,7 +407,7 @@ class PageBudgetTest : public ::testing::Test {
 
 TEST_F(PageBudgetTest, CharactersPastThePageBudgetAreDropped) {
   PageWorkLimits limits;
-  limits.budget.chars = 5;
+  limits.budgets = {content::PageBudget{content::kMaxContentBytesPerPage, 5}};
   // The space counts as well.
   EXPECT_EQ(run_page("BT /F1 10 Tf (ABC DEF GHI) Tj ET", limits), "ABC D");
 }
@@ -415,7 +415,7 @@ TEST_F(PageBudgetTest, CharactersPastThePageBudgetAreDropped) {
 TEST_F(PageBudgetTest, ContentPastThePageBudgetIsNotInterpreted) {
   const std::string first = "BT /F1 10 Tf (AB) Tj ET ";
   PageWorkLimits limits;
-  limits.budget.content_bytes = first.size();
+  limits.budgets = {content::PageBudget{first.size(), content::kMaxCharsPerPage}};
   EXPECT_EQ(run_page(first + "BT /F1 10 Tf 0 -20 Td (CD) Tj ET", limits), "AB");
 }
 
@@ -438,7 +438,8 @@ TEST_F(PageBudgetTest, StreamsAreInflatedNoFurtherThanTheBudgetLeft) {
   const model::Dictionary with_shared =
       obj::dictionary({{"Resources", resources}, {"Contents", obj::array({obj::ref(2)})}});
   PageWorkLimits limits;
-  limits.budget.content_bytes = 64 << 10;
+  const uint64_t room = 64 << 10;
+  limits.budgets.assign(2, content::PageBudget{room, content::kMaxCharsPerPage});
   limits.shared_contents = {{2, 0}};
   BlockAccumulator accumulator(false);
   FontCache fonts;
@@ -447,10 +448,10 @@ TEST_F(PageBudgetTest, StreamsAreInflatedNoFurtherThanTheBudgetLeft) {
   process_page_for_blocks(doc_, 1, with_shared, accumulator, nullptr, fonts, streams, limits);
   // The Form is longer than the budget left: it does not run.
   EXPECT_EQ(joined_text(accumulator.finish_with_chars().blocks), "AB");
-  ASSERT_TRUE(streams.entries.contains({2, 0}));
-  ASSERT_TRUE(streams.entries.contains({3, 0}));
-  EXPECT_LE(streams.entries.at({2, 0}).bytes->size(), limits.budget.content_bytes);
-  EXPECT_LE(streams.entries.at({3, 0}).bytes->size(), limits.budget.content_bytes);
+  ASSERT_TRUE(streams.find({2, 0}));
+  ASSERT_TRUE(streams.find({3, 0}));
+  EXPECT_LE(streams.find({2, 0})->size(), room);
+  EXPECT_LE(streams.find({3, 0})->size(), room);
 }
 
 TEST(ExtractTextTest, ContentSharedByPagesIsDecodedThroughTheCache) {

@@ -7,32 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "testing/filter_encoders.h"
 #include "testing/sample_bytes.h"
 
 namespace tressa::filters {
 namespace {
 
-using namespace std::string_view_literals;
+using testing::ascii85_encode;
 
-// ASCII85 with 'z' for zero groups and the "~>" end, as PDF writers make it.
-std::string ascii85_encode(std::string_view data) {
-  std::string out;
-  for (size_t i = 0; i < data.size(); i += 4) {
-    const size_t n = std::min<size_t>(4, data.size() - i);
-    uint32_t word = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      word = word << 8 | (k < n ? static_cast<uint8_t>(data[i + k]) : 0);
-    }
-    if (n == 4 && word == 0) {
-      out.push_back('z');
-      continue;
-    }
-    char digits[5];
-    for (int k = 4; k >= 0; --k, word /= 85) digits[k] = static_cast<char>('!' + word % 85);
-    out.append(digits, n + 1);
-  }
-  return out + "~>";
-}
+using namespace std::string_view_literals;
 
 TEST(Ascii85Decode, Cases) {
   struct Case {

@@ -1,27 +1,18 @@
 #include "filters/brotli.h"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "testing/filter_encoders.h"
 #include "testing/sample_bytes.h"
 
 namespace tressa::filters {
 namespace {
 
-std::string brotli_encode(std::string_view data) {
-  size_t size = BrotliEncoderMaxCompressedSize(data.size());
-  std::string out(size, '\0');
-  const bool ok = BrotliEncoderCompress(
-      BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-      reinterpret_cast<const uint8_t*>(data.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
-  EXPECT_TRUE(ok);
-  out.resize(size);
-  return out;
-}
+using testing::brotli_encode;
 
 TEST(BrotliDecode, RoundTrips) {
   struct Case {

@@ -9,86 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "testing/filter_encoders.h"
 #include "testing/sample_bytes.h"
 
 namespace tressa::filters {
 namespace {
 
+using testing::lzw_encode;
+using testing::nine_bit_codes;
+using testing::WhenFull;
+
 using namespace std::string_view_literals;
-
-// Packs codes most significant bit first, each with its own width.
-struct CodeWriter {
-  std::string bytes;
-  uint32_t pending = 0;
-  int pending_bits = 0;
-
-  void put(int code, int width) {
-    pending = pending << width | static_cast<uint32_t>(code);
-    pending_bits += width;
-    while (pending_bits >= 8) {
-      pending_bits -= 8;
-      bytes.push_back(static_cast<char>(pending >> pending_bits));
-    }
-  }
-  std::string finish() {
-    if (pending_bits > 0) bytes.push_back(static_cast<char>(pending << (8 - pending_bits)));
-    return bytes;
-  }
-};
-
-// Nine-bit codes, as at the start of a table.
-std::string nine_bit_codes(const std::vector<int>& codes) {
-  CodeWriter writer;
-  for (int code : codes) writer.put(code, 9);
-  return writer.finish();
-}
-
-enum class WhenFull { Clear, Keep };
-
-// An LZW encoder as PDF writers use it: a clear code first, the end code
-// last; once the table is full it either clears it or keeps it unchanged.
-std::string lzw_encode(std::string_view data, bool early_change, WhenFull when_full) {
-  CodeWriter writer;
-  std::map<std::pair<int, uint8_t>, int> table;
-  int next = 258;
-  int written = 0;  // codes since the last clear
-  // The decoder adds an entry on every code but the first after a clear, so
-  // it reads code k with the width for 258 + k - 1 entries.
-  auto put = [&](int code) {
-    const int decoder_next = std::min(258 + std::max(written - 1, 0), 4096);
-    int width = 9;
-    while (width < 12 && decoder_next + (early_change ? 1 : 0) >= (1 << width)) ++width;
-    writer.put(code, width);
-    ++written;
-  };
-  put(256);
-  written = 0;
-  int current = -1;
-  for (char ch : data) {
-    const uint8_t c = static_cast<uint8_t>(ch);
-    if (current < 0) {
-      current = c;
-      continue;
-    }
-    auto found = table.find({current, c});
-    if (found != table.end()) {
-      current = found->second;
-      continue;
-    }
-    put(current);
-    if (next < 4096) table[{current, c}] = next++;
-    if (next == 4096 && when_full == WhenFull::Clear) {
-      put(256);
-      table.clear();
-      next = 258;
-      written = 0;
-    }
-    current = c;
-  }
-  if (current >= 0) put(current);
-  put(257);
-  return writer.finish();
-}
 
 TEST(LzwDecode, ExampleOfTheFileFormat) {
   // "-----A---B" with EarlyChange 1, the worked example of the PDF format.

@@ -8,70 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "testing/filter_encoders.h"
 #include "testing/sample_bytes.h"
 
 namespace tressa::filters {
 namespace {
 
-size_t row_bytes_of(const PredictorParams& p) {
-  return static_cast<size_t>(p.colors * p.bits_per_component * p.columns + 7) / 8;
-}
-
-int paeth_predict(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
-
-// PNG row filtering: row r is written with filter type (first_type + r) % 5.
-std::string png_encode(std::string_view raw, const PredictorParams& p, int first_type) {
-  const size_t row_bytes = row_bytes_of(p);
-  const size_t pixel_bytes = (static_cast<size_t>(p.colors) * p.bits_per_component + 7) / 8;
-  auto at = [&](size_t i) { return static_cast<int>(static_cast<uint8_t>(raw[i])); };
-  std::string out;
-  for (size_t start = 0, r = 0; start < raw.size(); start += row_bytes, ++r) {
-    const int type = static_cast<int>((first_type + r) % 5);
-    out.push_back(static_cast<char>(type));
-    for (size_t j = 0; j < std::min(row_bytes, raw.size() - start); ++j) {
-      const int a = j >= pixel_bytes ? at(start + j - pixel_bytes) : 0;
-      const int b = r > 0 ? at(start - row_bytes + j) : 0;
-      const int c = r > 0 && j >= pixel_bytes ? at(start - row_bytes + j - pixel_bytes) : 0;
-      const int predicted[] = {0, a, b, (a + b) / 2, paeth_predict(a, b, c)};
-      out.push_back(static_cast<char>(at(start + j) - predicted[type]));
-    }
-  }
-  return out;
-}
-
-// TIFF horizontal differencing of the whole samples of each row.
-std::string tiff_encode(std::string raw, const PredictorParams& p) {
-  const size_t row_bytes = row_bytes_of(p);
-  const int bits = static_cast<int>(p.bits_per_component);
-  const size_t colors = static_cast<size_t>(p.colors);
-  const unsigned mask = bits == 16 ? 0xFFFF : (1u << bits) - 1;
-  for (size_t start = 0; start < raw.size(); start += row_bytes) {
-    uint8_t* row = reinterpret_cast<uint8_t*>(raw.data()) + start;
-    const size_t available = std::min(row_bytes, raw.size() - start) * 8 / bits;
-    const size_t samples = std::min<size_t>(available, colors * p.columns);
-    auto get = [&](size_t k) -> unsigned {
-      if (bits == 16) return row[2 * k] << 8 | row[2 * k + 1];
-      const size_t bit = k * bits;
-      return (row[bit / 8] >> (8 - bits - bit % 8)) & mask;
-    };
-    auto set = [&](size_t k, unsigned v) {
-      if (bits == 16) {
-        row[2 * k] = static_cast<uint8_t>(v >> 8);
-        row[2 * k + 1] = static_cast<uint8_t>(v);
-        return;
-      }
-      const size_t bit = k * bits;
-      const int shift = static_cast<int>(8 - bits - bit % 8);
-      row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~(mask << shift)) | (v << shift));
-    };
-    for (size_t k = samples; k-- > colors;) set(k, (get(k) - get(k - colors)) & mask);
-  }
-  return raw;
-}
+using testing::png_encode;
+using testing::row_bytes_of;
+using testing::tiff_encode;
 
 TEST(ApplyPredictor, PngRowsRoundTrip) {
   // {predictor, Colors, BitsPerComponent, Columns}

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/corpus.h"
 #include "fonts/cmap.h"
 #include "fonts/cmap_tokenizer.h"
+#include "testing/corpus.h"
 
 namespace tressa::fonts {
 namespace {
@@ -69,17 +69,6 @@ TEST(ParseHexToken, PairsOfDigitsGiveBytes) {
   for (const Case& c : cases) {
     EXPECT_EQ(parse_hex_token(c.token), c.bytes) << c.token;
   }
-}
-
-TEST(Utf16beToString, DecodesPairsAndRejectsUnpairedSurrogates) {
-  EXPECT_EQ(utf16be_to_string("\x00\x41\x00\x42"s), U"AB");
-  EXPECT_EQ(utf16be_to_string("\xD8\x35\xDC\x00"s), U"\U0001D400");
-  EXPECT_EQ(utf16be_to_string("\xFF\xFD"), U"\uFFFD");
-  EXPECT_EQ(utf16be_to_string(""), std::nullopt);
-  EXPECT_EQ(utf16be_to_string("\x00\x41\x00"s), std::nullopt);
-  EXPECT_EQ(utf16be_to_string("\xD8\x35"), std::nullopt);
-  EXPECT_EQ(utf16be_to_string("\xDC\x00\x00\x41"s), std::nullopt);
-  EXPECT_EQ(utf16be_to_string("\xD8\x35\x00\x41"s), std::nullopt);
 }
 
 TEST(ParseToUnicodeCMap, ReadsARealisticStream) {
@@ -208,6 +197,13 @@ endbfrange
 
 // Published CMap files as installed with the CJK data of the PDF tools.
 constexpr char kJapanCMapDir[] = "/usr/share/fonts/cmap/adobe-japan1/";
+
+TEST(ParseEncodingCMap, WritingMode) {
+  EXPECT_FALSE(parse_encoding_cmap("/CMapName /X def").vertical);
+  EXPECT_TRUE(parse_encoding_cmap("/CMapName /X-V def /WMode 1 def").vertical);
+  EXPECT_FALSE(parse_encoding_cmap("/WMode 0 def").vertical);
+  EXPECT_FALSE(parse_encoding_cmap("/WMode").vertical);
+}
 
 TEST(CMapFiles, ReadsAPublishedEncodingCMap) {
   const auto bytes = testing::read_file(std::string(kJapanCMapDir) + "90ms-RKSJ-H");

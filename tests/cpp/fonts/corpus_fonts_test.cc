@@ -1,6 +1,7 @@
 // Resolves every font of every page (and of the form XObjects the pages
-// reach) in the shared corpus of real-world and damaged PDFs, and checks
-// that no resolved font carries metrics that would break text showing.
+// reach) in the shared corpus of real-world and damaged PDFs, with and
+// without reading its embedded program, and checks that no resolved font
+// carries metrics that would break text showing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,6 +88,10 @@ void resolve_all_fonts(const parser::PdfDoc& doc, const Object& resources, const
         if (index) {
           EXPECT_EQ(fonts_built.ensure_font(doc, cache, &resolved, names, name), index);
           check_font(fonts_built.fonts[*index], where + " /" + name, tally);
+          // With its program read, as a shown code may ask.
+          fonts_built.read_program(doc, cache, *index);
+          EXPECT_FALSE(fonts_built.fonts[*index].program_pending);
+          check_font(fonts_built.fonts[*index], where + " /" + name + " (program read)", tally);
         }
       }
     }

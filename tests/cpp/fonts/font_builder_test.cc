@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "fonts/cid_font.h"
 #include "fonts/font_metrics.h"
 #include "fonts/standard_fonts.h"
 #include "fonts/truetype_metrics.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
 #include "testing/corpus.h"
+#include "testing/truetype_writer.h"
 
 namespace tressa::fonts {
 using namespace tressa::document;
@@ -58,9 +60,10 @@ struct Fixture {
   FontMetrics build(const Dictionary& font) { return build_font_metrics(doc, font, cache); }
 };
 
+// The text of a code as read from a string: one byte up to 255, two above.
 std::u32string TextOf(const FontMetrics& font, uint32_t code) {
   std::u32string out;
-  code_text(font, code, out);
+  code_text(font, CharCode{code, code > 0xFF ? 2u : 1u}, out);
   return out;
 }
 
@@ -74,8 +77,10 @@ TEST(FontMetrics, EmptyFontDictionaryHasEveryDefault) {
   EXPECT_EQ(font.default_width, 1000);
   EXPECT_FALSE(font.to_unicode);
   EXPECT_FALSE(font.encoding);
-  EXPECT_TRUE(font.code_to_unicode.empty());
-  EXPECT_FALSE(font.mac_roman);
+  EXPECT_FALSE(font.predefined_cmap);
+  EXPECT_TRUE(font.simple_text.empty());
+  EXPECT_TRUE(font.fallback_widths.empty());
+  EXPECT_FALSE(font.vertical);
   EXPECT_EQ(font.ascent, 800);
   EXPECT_EQ(font.descent, -200);
   EXPECT_EQ(font.glyph_scale, 0.001);
@@ -87,7 +92,7 @@ TEST(FontMetrics, SimpleWidthsFromFirstChar) {
   f.doc.objects[{7, 0}] = I(999);
   FontMetrics font = f.build(D({{"FirstChar", I(32)},
                                 {"Widths", Object(Array{I(250), I(0), R(500.5), Ref(7), N("x")})},
-                                {"BaseFont", N("Arial")}}));
+                                {"BaseFont", N("Gill")}}));
   EXPECT_EQ(font.widths, (std::vector<double>{250, 0, 500.5, 0, 0}));
   const std::vector<std::pair<uint32_t, double>> cases = {
       {31, 0}, {32, 250}, {33, 0},  {34, 500.5},
@@ -160,7 +165,7 @@ TEST(FontMetrics, IdentityType0WithWidthRanges) {
   CharCode code = read_char_code(font, shown);
   EXPECT_EQ(code.code, 2u);
   EXPECT_EQ(code.length, 2u);
-  EXPECT_EQ(glyph_width(font, width_code(font, code.code)), 600);
+  EXPECT_EQ(glyph_width(font, width_code(font, code)), 600);
   EXPECT_EQ(glyph_width(font, 0x15), 1000);
   EXPECT_EQ(glyph_width(font, 15), 300);
   // A lone trailing byte is still one code.
@@ -178,10 +183,11 @@ TEST(FontMetrics, IdentityNamesAndOtherEncodings) {
   for (const char* name : {"Identity-H", "Identity-V", "Identity#2DH", "Identity#2DV"}) {
     EXPECT_TRUE(f.build(Type0(N(name), Dictionary{})).encoding) << name;
   }
-  // A predefined CJK CMap name is not read: codes are single bytes.
+  // A predefined CJK CMap name cuts two-byte codes.
   FontMetrics cjk = f.build(Type0(N("UniJIS-UCS2-H"), Dictionary{}));
   EXPECT_FALSE(cjk.encoding);
-  EXPECT_EQ(read_char_code(cjk, std::string("\x30\x42", 2)).length, 1u);
+  ASSERT_TRUE(cjk.predefined_cmap);
+  EXPECT_EQ(read_char_code(cjk, std::string("\x30\x42", 2)).length, 2u);
 
   // An embedded encoding CMap maps codes to CIDs for the width lookup.
   f.doc.objects[{5, 0}] = CMapStream(
@@ -197,8 +203,8 @@ TEST(FontMetrics, IdentityNamesAndOtherEncodings) {
   CharCode second = read_char_code(embedded, std::string_view(shown).substr(1));
   EXPECT_EQ(second.code, 0x8142u);
   EXPECT_EQ(second.length, 2u);
-  EXPECT_EQ(width_code(embedded, 0x8142), 5u);
-  EXPECT_EQ(width_code(embedded, 0x41), 0x41u);  // no entry: the code itself
+  EXPECT_EQ(width_code(embedded, second), 5u);
+  EXPECT_EQ(width_code(embedded, first), 0x41u);  // no entry: the code itself
   EXPECT_EQ(glyph_width(embedded, 5), 750);
   EXPECT_EQ(glyph_width(embedded, 4), 0);  // a listed width of 0 is a width
   EXPECT_EQ(glyph_width(embedded, 0x41), 400);
@@ -385,7 +391,7 @@ TEST(FontMetrics, Type3BoundingBox) {
                                      {"Encoding", N("MacRomanEncoding")}}));
   EXPECT_EQ(described.ascent, 600);
   EXPECT_EQ(described.descent, -200);
-  EXPECT_TRUE(described.mac_roman);
+  EXPECT_EQ(TextOf(described, 0x80), U"\u00C4");
 }
 
 TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
@@ -395,7 +401,9 @@ TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
                                 {"FirstChar", I(32)},
                                 {"Widths", NumberArray({0, 0, 0})},
                                 {"FontDescriptor", Object(D({{"Ascent", I(900)}}))}}));
-  EXPECT_EQ(bold.widths, times.widths);
+  ASSERT_EQ(bold.widths.size(), times.widths.size());
+  for (uint32_t code = 32; code < 127; ++code) EXPECT_EQ(bold.widths[code], times.widths[code]);
+  EXPECT_EQ(bold.widths[0xE9], 444);  // beyond ASCII, by the glyph's character
   EXPECT_EQ(bold.first_char, 0);
   EXPECT_EQ(glyph_width(bold, 'A'), 722);
   EXPECT_EQ(bold.ascent, 683);
@@ -412,9 +420,16 @@ TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
   EXPECT_EQ(courier.ascent, 629);
   EXPECT_EQ(courier.glyph_scale, 0.001);
 
-  // Helvetica only gets its widths as a last resort.
+  // Helvetica only gets its widths as a last resort, the codes of its
+  // encoding beyond ASCII from the widths of their glyphs.
   FontMetrics helvetica = f.build(D({{"BaseFont", N("Helvetica")}}));
-  EXPECT_EQ(helvetica.widths, base14_metrics("Helvetica")->widths);
+  const std::vector<double> builtin_helvetica = base14_metrics("Helvetica")->widths;
+  ASSERT_EQ(helvetica.widths.size(), builtin_helvetica.size());
+  for (uint32_t code = 32; code < 127; ++code) {
+    EXPECT_EQ(helvetica.widths[code], builtin_helvetica[code]) << code;
+  }
+  EXPECT_EQ(helvetica.widths[0xE9], 556);  // eacute
+  EXPECT_EQ(helvetica.widths[0x81], 0);    // no character
   EXPECT_EQ(helvetica.first_char, 0);
   EXPECT_EQ(helvetica.ascent, 800);
   EXPECT_EQ(helvetica.descent, -200);
@@ -528,47 +543,350 @@ TEST(FontMetrics, EmbeddedTrueTypeSuppliesMissingWidths) {
   EXPECT_EQ(helvetica.glyph_scale, 0.001);
 }
 
-TEST(FontMetrics, FontWithoutAnyWidthSource) {
-  Fixture f;
-  // Not a standard font, no widths, no program: nothing supplies widths
-  // (installed fonts are not searched for such names).
-  FontMetrics arial =
-      f.build(D({{"BaseFont", N("Arial,Bold")}, {"FontMatrix", NumberArray({0.002})}}));
-  EXPECT_TRUE(arial.widths.empty());
-  EXPECT_EQ(arial.glyph_scale, 0.002);
-  EXPECT_EQ(glyph_width(arial, 'A'), 0);
-  EXPECT_EQ(arial.ascent, 800);
-}
-
-TEST(FontMetrics, ToUnicodeDecidesCodeLengthAndText) {
+TEST(FontMetrics, SimpleFontsReadOneBytePerCode) {
+  // A ToUnicode map declaring a two-byte codespace with two-byte sources:
+  // the font is simple, so every byte is a code and the map is looked up by
+  // the code's value. (Read two bytes at a time, an odd-length string lost
+  // its last byte and every pair became one unmapped code.)
   Fixture f;
   f.doc.objects[{4, 0}] = CMapStream(
       "begincodespacerange <0000> <FFFF> endcodespacerange\n"
-      "3 beginbfchar <0003> <0020> <0004> <FFFD> <0005> <0066FFFD0069> endbfchar");
+      "8 beginbfchar <0003> <0020> <0004> <FFFD> <0005> <0066FFFD0069> <0041> <0042>\n"
+      "<0006> <0000> <0007> <0009> <0008> <001F0043> <0009> <007F> endbfchar");
   FontMetrics font = f.build(D({{"ToUnicode", Ref(4)}, {"Widths", NumberArray({1})}}));
   ASSERT_TRUE(font.to_unicode);
-  CharCode code = read_char_code(font, std::string("\x00\x03", 2));
-  EXPECT_EQ(code.code, 3u);
-  EXPECT_EQ(code.length, 2u);
-  EXPECT_EQ(TextOf(font, 3), U" ");
-  EXPECT_EQ(TextOf(font, 4), U"");      // only a replacement character
-  EXPECT_EQ(TextOf(font, 5), U"fi");    // replacement characters removed
-  EXPECT_EQ(TextOf(font, 0x41), U"A");  // not in the map: WinAnsi
+  std::u32string shown;
+  std::string_view bytes("\x00\x03\x41", 3);
+  while (!bytes.empty()) {
+    const CharCode code = read_char_code(font, bytes);
+    ASSERT_EQ(code.length, 1u);
+    std::u32string text;
+    code_text(font, code, text);
+    shown += text;
+    bytes.remove_prefix(1);
+  }
+  EXPECT_EQ(shown, U" B");  // code 0 has no text; 0x41 is mapped to B
+  const std::vector<std::pair<uint32_t, std::u32string>> texts = {
+      {4, U""},      // only a replacement character
+      {5, U"fi"},    // replacement characters removed
+      {6, U""},      // U+0000 is no character
+      {7, U""},      // nor is any other C0 control
+      {8, U"C"},     // a control inside a mapping is dropped alone
+      {9, U"\x7F"},  // DEL is not a C0 control
+      {0x61, U"a"},  // not in the map: the encoding
+  };
+  for (const auto& [code, text] : texts) EXPECT_EQ(TextOf(font, code), text) << code;
 
   // A ToUnicode that cannot be decoded is absent.
   EXPECT_FALSE(f.build(D({{"ToUnicode", Ref(50)}})).to_unicode);
   EXPECT_FALSE(f.build(D({{"ToUnicode", N("Identity-H")}})).to_unicode);
+  // A Type0 font without an encoding CMap cuts codes by its ToUnicode
+  // codespace.
+  FontMetrics composite = f.build(D({{"Subtype", N("Type0")}, {"ToUnicode", Ref(4)}}));
+  EXPECT_EQ(read_char_code(composite, std::string("\x00\x41", 2)).length, 2u);
+  EXPECT_EQ(TextOf(composite, 0x41), U"B");
 }
 
-TEST(FontMetrics, SimpleEncodingOverrides) {
+TEST(FontMetrics, GlyphNamesMeanCharacters) {
   Fixture f;
+  auto encoding = [](Object base, Array differences) {
+    Dictionary d = D({{"Differences", Object(std::move(differences))}});
+    if (!base.is_null()) d.set("BaseEncoding", std::move(base));
+    return Object(std::move(d));
+  };
+  struct Case {
+    const char* what;
+    Dictionary font;
+    uint32_t code;
+    std::u32string text;
+  };
+  const Object ligatures = encoding(Object(), Array{I(2), N("fi"), N("f_f_i"), N("uni0041"),
+                                                    N("u1D400"), N("g18"), N(".notdef")});
+  const Object mac = encoding(N("MacRomanEncoding"), Array{I(65), N("space")});
+  const std::vector<Case> cases = {
+      {"ligature name: its letters", D({{"Encoding", ligatures}}), 2, U"fi"},
+      {"ligature of components", D({{"Encoding", ligatures}}), 3, U"ffi"},
+      {"uniXXXX", D({{"Encoding", ligatures}}), 4, U"A"},
+      {"uXXXXX", D({{"Encoding", ligatures}}), 5, U"\U0001D400"},
+      {"unknown name keeps the base", D({{"Encoding", ligatures}}), 6, U""},
+      {"unknown name keeps the base (WinAnsi)",
+       D({{"Encoding", encoding(Object(), Array{I(0x41), N("g18")})}}), 0x41, U"A"},
+      {"differences over MacRoman", D({{"Encoding", mac}}), 65, U" "},
+      {"MacRoman base", D({{"Encoding", mac}}), 0x80, U"\u00C4"},
+      {"a table's ligature: its letters", D({{"Encoding", mac}}), 0xDE, U"fi"},
+      {"StandardEncoding", D({{"Encoding", N("StandardEncoding")}}), 0x27, U"\u2019"},
+      {"StandardEncoding leaves codes empty", D({{"Encoding", N("StandardEncoding")}}), 0xE9,
+       U"\u00D8"},
+      {"no encoding: WinAnsi", D({}), 0x27, U"'"},
+      {"Symbol's own encoding", D({{"BaseFont", N("Symbol")}}), 0x61, U"\u03B1"},
+      {"Symbol with differences",
+       D({{"BaseFont", N("Symbol")}, {"Encoding", encoding(Object(), Array{I(0x62), N("a")})}}),
+       0x61, U"\u03B1"},
+      {"ZapfDingbats' own encoding", D({{"BaseFont", N("ZapfDingbats")}}), 0x34, U"\u2714"},
+      {"ZapfDingbats names",
+       D({{"BaseFont", N("ZapfDingbats")},
+          {"Encoding", encoding(Object(), Array{I(1), N("a20")})}}),
+       1, U"\u2714"},
+      {"a named table overrides the standard font's",
+       D({{"BaseFont", N("Symbol")}, {"Encoding", N("WinAnsiEncoding")}}), 0x61, U"a"},
+      {"Type 3 glyph names",
+       D({{"Subtype", N("Type3")}, {"Encoding", encoding(Object(), Array{I(1), N("Aring")})}}), 1,
+       U"\u00C5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextOf(f.build(c.font), c.code), c.text) << c.what;
+}
+
+std::optional<std::string> ReadUrwType1(const char* name) {
+  return testing::read_file(std::string("/usr/share/fonts/type1/urw-base35/") + name + ".t1");
+}
+
+TEST(FontMetrics, Type1ProgramEncodingIsTheBase) {
+  // NimbusSans-Regular, a Type 1 program in StandardEncoding.
+  std::optional<std::string> program = ReadUrwType1("NimbusSans-Regular");
+  if (!program) GTEST_SKIP() << "fonts-urw-base35 not installed";
+  Fixture f;
+  f.doc.objects[{5, 0}] = Object(Stream{*program, Dictionary{}});
+  const Object descriptor = Object(D({{"FontFile", Ref(5)}, {"Flags", I(32)}}));
+  FontMetrics own = f.build(D({{"Subtype", N("Type1")},
+                               {"BaseFont", N("ABCDEF+NimbusSans-Regular")},
+                               {"FirstChar", I(32)},
+                               {"Widths", NumberArray({278})},
+                               {"FontDescriptor", descriptor}}));
+  EXPECT_EQ(TextOf(own, 0x27), U"\u2019");  // quoteright, not WinAnsi's quotesingle
+  EXPECT_EQ(TextOf(own, 0xAE), U"fi");
+  EXPECT_EQ(TextOf(own, 0x41), U"A");
+  EXPECT_EQ(TextOf(own, 0xE9), U"\u00D8");
+  // Codes outside "Widths" take the program's advances, in glyph units.
+  EXPECT_EQ(glyph_width(own, 'A'), 667);
+
+  FontMetrics named = f.build(D({{"Subtype", N("Type1")},
+                                 {"Encoding", N("WinAnsiEncoding")},
+                                 {"FontDescriptor", descriptor}}));
+  EXPECT_EQ(TextOf(named, 0x27), U"'");
+  // A symbolic font's program encoding goes over the named table where it
+  // places a glyph.
+  FontMetrics symbolic =
+      f.build(D({{"Subtype", N("Type1")},
+                 {"Encoding", N("WinAnsiEncoding")},
+                 {"FontDescriptor", Object(D({{"FontFile", Ref(5)}, {"Flags", I(4)}}))}}));
+  EXPECT_EQ(TextOf(symbolic, 0x27), U"\u2019");
+  EXPECT_EQ(TextOf(symbolic, 0xE9), U"\u00D8");
+  EXPECT_EQ(TextOf(symbolic, 0x80), U"\u20AC");  // no glyph there: the table's
+  // No widths at all: the program's, by the glyph each code shows.
+  EXPECT_EQ(glyph_width(named, 0xE9), 556);  // eacute
+  EXPECT_EQ(named.glyph_scale, 0.001);
+  EXPECT_EQ(named.ascent, 800);  // the descriptor's (its default here)
+}
+
+// A TrueType program whose glyphs 1..n carry `names` with advances of 100,
+// 200, ... and the given cmap subtables.
+std::string TrueTypeProgram(std::vector<std::string> names,
+                            std::vector<testing::TrueTypeSpec::Subtable> cmaps) {
+  testing::TrueTypeSpec spec;
+  spec.units_per_em = 2000;
+  spec.glyph_names = {".notdef"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    spec.advances.push_back(static_cast<uint16_t>(200 * (i + 1)));
+    spec.glyph_names.push_back(names[i]);
+  }
+  spec.cmaps = std::move(cmaps);
+  return testing::build_truetype(spec);
+}
+
+TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {
+  Fixture f;
+  // Symbolic: (3,0) at 0xF000 + code, glyph names in the post table.
+  f.doc.objects[{5, 0}] = Object(Stream{
+      TrueTypeProgram({"alpha", "g7", "Euro"}, {{3, 0, {{0xF061, 1}, {0xF062, 2}, {0x63, 3}}}}),
+      Dictionary{}});
+  const Dictionary symbolic =
+      D({{"Subtype", N("TrueType")},
+         {"BaseFont", N("ABCDEF+Wingish")},
+         {"FontDescriptor", Object(D({{"Flags", I(4)}, {"FontFile2", Ref(5)}}))}});
+  FontMetrics font = f.build(symbolic);
+  EXPECT_EQ(TextOf(font, 0x61), U"\u03B1");  // its glyph's name
+  EXPECT_EQ(TextOf(font, 0x62), U"b");       // a name that means nothing: the code's
+  EXPECT_EQ(TextOf(font, 0x63), U"\u20AC");  // (3,0) at the code itself
+  // No widths in the dictionary: the advances of those glyphs, in 1/2000.
+  EXPECT_EQ(font.glyph_scale, 1.0 / 2000);
+  EXPECT_EQ(glyph_width(font, 0x61), 200);
+  EXPECT_EQ(glyph_width(font, 0x63), 600);
+  EXPECT_EQ(glyph_width(font, 0x64), 0);
+
+  // A symbolic Mac Roman subset: the (3,1) subtable lacks the encoding's
+  // character, the (1,0) subtable maps the code to the glyph really drawn.
+  f.doc.objects[{6, 0}] = Object(
+      Stream{TrueTypeProgram({"C", "o"}, {{1, 0, {{0x24, 1}, {0x50, 2}}}, {3, 1, {{0x6F, 2}}}}),
+             Dictionary{}});
+  Dictionary mac_font =
+      D({{"Subtype", N("TrueType")},
+         {"Encoding", N("MacRomanEncoding")},
+         {"FirstChar", I(0x24)},
+         {"Widths", NumberArray({722})},
+         {"FontDescriptor", Object(D({{"Flags", I(4)}, {"FontFile2", Ref(6)}}))}});
+  FontMetrics mac = f.build(mac_font);
+  EXPECT_EQ(TextOf(mac, 0x24), U"C");
+  EXPECT_EQ(TextOf(mac, 0x6F), U"o");  // found through (3,1): the encoding's
+  EXPECT_EQ(TextOf(mac, 0x50), U"o");  // (1,0): the glyph's name
+  EXPECT_EQ(glyph_width(mac, 0x24), 722);
+  EXPECT_EQ(glyph_width(mac, 0x6F), 200);  // outside Widths: the program's, in 1/1000
+  // Not symbolic: the encoding's characters are what the font shows.
+  mac_font.set("FontDescriptor", Object(D({{"Flags", I(32)}, {"FontFile2", Ref(6)}})));
+  EXPECT_EQ(TextOf(f.build(mac_font), 0x24), U"$");
+}
+
+TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
+  Fixture f;
+  const Object japan1 = Object(D({{"Registry", Object(model::String{"Adobe"})},
+                                  {"Ordering", Object(model::String{"Japan1"})},
+                                  {"Supplement", I(2)}}));
+  // Identity-H, no program: the CIDs are the collection's.
+  FontMetrics identity = f.build(Type0(N("Identity-H"), D({{"CIDSystemInfo", japan1}})));
+  EXPECT_EQ(identity.collection, CharacterCollection::kJapan1);
+  EXPECT_EQ(TextOf(identity, 36), U"C");  // Adobe-Japan1 CID 36, not WinAnsi "$"
+  EXPECT_EQ(TextOf(identity, 843), U"\u3042");
+
+  // A predefined CMap cuts the codes and names the collection.
+  FontMetrics rksj = f.build(Type0(N("90ms-RKSJ-H"), Dictionary{}));
+  ASSERT_TRUE(rksj.predefined_cmap);
+  EXPECT_FALSE(rksj.vertical);
+  const std::string shown("\x82\xa0\x41", 3);  // Shift-JIS "あ", then "A"
+  CharCode first = read_char_code(rksj, shown);
+  EXPECT_EQ(first.length, 2u);
+  std::u32string text;
+  code_text(rksj, first, text);
+  EXPECT_EQ(text, U"\u3042");
+  CharCode second = read_char_code(rksj, std::string_view(shown).substr(2));
+  EXPECT_EQ(second.length, 1u);
+  code_text(rksj, second, text);
+  EXPECT_EQ(text, U"A");
+  EXPECT_EQ(glyph_width(rksj, width_code(rksj, first)), 1000);  // no W: DW
+  EXPECT_TRUE(f.build(Type0(N("UniJIS-UCS2-V"), Dictionary{})).vertical);
+  // An unknown CMap name gives single-byte codes, as before.
+  FontMetrics unknown = f.build(Type0(N("NoSuch-H"), Dictionary{}));
+  EXPECT_FALSE(is_composite(unknown));
+
+  // Identity-H with a TrueType program and no ToUnicode: CID -> glyph
+  // through CIDToGIDMap, glyph -> character through the program's cmap.
+  f.doc.objects[{5, 0}] =
+      Object(Stream{TrueTypeProgram({"g1", "g2", "uni6F22"}, {{3, 1, {{0x65E5, 1}, {0x672C, 2}}}}),
+                    Dictionary{}});
+  f.doc.objects[{6, 0}] =
+      Object(Stream{std::string("\x00\x00\x00\x02\x00\x01\x00\x03", 8), Dictionary{}});
+  Dictionary descendant = D({{"Subtype", N("CIDFontType2")},
+                             {"CIDSystemInfo", japan1},
+                             {"CIDToGIDMap", Ref(6)},
+                             {"FontDescriptor", Object(D({{"FontFile2", Ref(5)}}))}});
+  FontMetrics program = f.build(Type0(N("Identity-H"), descendant));
+  EXPECT_EQ(TextOf(program, 1), U"\u672C");
+  EXPECT_EQ(TextOf(program, 2), U"\u65E5");
+  EXPECT_EQ(TextOf(program, 3), U"\u6F22");  // by the glyph's name
+  EXPECT_EQ(TextOf(program, 4), U"");        // beyond the map
+  descendant.set("CIDToGIDMap", N("Identity"));
+  EXPECT_EQ(TextOf(f.build(Type0(N("Identity-H"), descendant)), 1), U"\u65E5");
+}
+
+TEST(FontMetrics, HostileCidToGidMapIsCutAtTheCidRange) {
+  Fixture f;
+  f.doc.objects[{5, 0}] =
+      Object(Stream{TrueTypeProgram({"A"}, {{3, 1, {{0x41, 1}}}}), Dictionary{}});
+  std::string map;
+  for (int cid = 0; cid < 100000; ++cid) map += std::string("\x00\x01", 2);
+  f.doc.objects[{6, 0}] = Object(Stream{map, Dictionary{}});
   FontMetrics font =
-      f.build(D({{"Encoding", Object(D({{"BaseEncoding", N("MacRomanEncoding")},
-                                        {"Differences", Object(Array{I(65), N("space")})}}))}}));
-  EXPECT_TRUE(font.mac_roman);
-  EXPECT_EQ(TextOf(font, 65), U" ");
-  EXPECT_EQ(TextOf(font, 0x80), U"\u00C4");
-  EXPECT_EQ(read_char_code(font, "AB").length, 1u);
+      f.build(Type0(N("Identity-H"), D({{"Subtype", N("CIDFontType2")},
+                                        {"CIDToGIDMap", Ref(6)},
+                                        {"FontDescriptor", Object(D({{"FontFile2", Ref(5)}}))}})));
+  EXPECT_EQ(font.cid_text.size(), kMaxCids);
+  EXPECT_EQ(TextOf(font, 0xFFFF), U"A");
+}
+
+TEST(FontMetrics, VerticalFontsReadW2AndDW2) {
+  Fixture f;
+  FontMetrics plain =
+      f.build(Type0(N("Identity-V"), D({{"W", Object(Array{I(1), NumberArray({600})})}})));
+  ASSERT_TRUE(plain.vertical);
+  EXPECT_EQ(vertical_metrics(plain, 1, 600), (VerticalMetrics{-1000, 300, 880}));
+
+  FontMetrics font = f.build(
+      Type0(N("Identity-V"),
+            D({{"DW2", NumberArray({900, -1100})},
+               {"W2", Object(Array{I(5), NumberArray({-500, 250, 800, -600, 260, 810}), I(10),
+                                   I(20), R(-700), I(300), I(850), I(30), N("x")})}})));
+  const std::vector<std::pair<uint32_t, VerticalMetrics>> cases = {
+      {5, {-500, 250, 800}},  {6, {-600, 260, 810}},   {10, {-700, 300, 850}},
+      {20, {-700, 300, 850}}, {21, {-1100, 500, 900}}, {4, {-1100, 500, 900}},
+  };
+  for (const auto& [cid, metrics] : cases)
+    EXPECT_EQ(vertical_metrics(font, cid, 1000), metrics) << cid;
+  EXPECT_FALSE(f.build(Type0(N("Identity-H"), Dictionary{})).vertical);
+}
+
+TEST(FontMetrics, MissingWidthsComeFromOtherSources) {
+  Fixture f;
+  f.doc.objects[{8, 0}] = N("Times-Roman");
+  struct Case {
+    const char* what;
+    Dictionary font;
+    uint32_t code;
+    double width;
+  };
+  const std::vector<Case> cases = {
+      {"standard font without Widths: code 127-255 by its glyph",
+       D({{"BaseFont", N("Times-Roman")}, {"Encoding", N("WinAnsiEncoding")}}), 0xE9, 444},
+      {"the ASCII table below", D({{"BaseFont", N("Times-Roman")}}), 'A', 722},
+      {"indirect BaseFont", D({{"BaseFont", Ref(8)}}), 0xE9, 444},
+      {"MacRoman code of a standard font",
+       D({{"BaseFont", N("Helvetica")}, {"Encoding", N("MacRomanEncoding")}}), 0x8E, 556},
+      {"Arial as Helvetica", D({{"BaseFont", N("Arial,Bold")}}), 'A', 667},
+      {"ArialMT bold as Helvetica-Bold", D({{"BaseFont", N("Arial-BoldMT")}}), 0xE9, 556},
+      {"TimesNewRoman as Times", D({{"BaseFont", N("TimesNewRoman,Italic")}}), 'A', 611},
+      {"CourierNew as Courier", D({{"BaseFont", N("CourierNew")}}), 0xE9, 600},
+      {"no match for other faces", D({{"BaseFont", N("ArialNarrow")}}), 'A', 0},
+      {"outside Widths: MissingWidth",
+       D({{"BaseFont", N("Helvetica")},
+          {"FirstChar", I(65)},
+          {"Widths", NumberArray({600})},
+          {"FontDescriptor", Object(D({{"MissingWidth", I(250)}}))}}),
+       'B', 250},
+      {"outside Widths: a compatible standard font",
+       D({{"BaseFont", N("ArialMT")}, {"FirstChar", I(65)}, {"Widths", NumberArray({600})}}), 'B',
+       667},
+      {"inside Widths the dictionary stands",
+       D({{"BaseFont", N("ArialMT")}, {"FirstChar", I(65)}, {"Widths", NumberArray({0})}}), 'A', 0},
+      {"no source at all",
+       D({{"BaseFont", N("Gill")}, {"FirstChar", I(65)}, {"Widths", NumberArray({600})}}), 'B', 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(glyph_width(f.build(c.font), c.code), c.width) << c.what;
+
+  // Without any widths the font's scale still applies to the borrowed ones.
+  FontMetrics scaled =
+      f.build(D({{"BaseFont", N("Arial,Bold")}, {"FontMatrix", NumberArray({0.002})}}));
+  EXPECT_EQ(scaled.glyph_scale, 0.002);
+  EXPECT_EQ(glyph_width(scaled, 'A') * scaled.glyph_scale, 0.667);
+}
+
+TEST(FontMetrics, GlyphsWithoutHeightGetOne) {
+  Fixture f;
+  const Object flat = Object(D({{"Ascent", I(0)}, {"Descent", I(0)}}));
+  FontMetrics nominal = f.build(D({{"Widths", NumberArray({500})}, {"FontDescriptor", flat}}));
+  EXPECT_EQ(nominal.ascent, 800);
+  EXPECT_EQ(nominal.descent, -200);
+  FontMetrics scaled = f.build(D({{"Widths", NumberArray({500})},
+                                  {"FontMatrix", NumberArray({0.002})},
+                                  {"FontDescriptor", flat}}));
+  EXPECT_EQ(scaled.ascent, 400);
+
+  // With a program, its ascender and descender.
+  f.doc.objects[{5, 0}] =
+      Object(Stream{TrueTypeProgram({"A"}, {{3, 1, {{0x41, 1}}}}), Dictionary{}});
+  FontMetrics program =
+      f.build(D({{"Subtype", N("TrueType")},
+                 {"Widths", NumberArray({500})},
+                 {"FontDescriptor",
+                  Object(D({{"Ascent", I(0)}, {"Descent", I(0)}, {"FontFile2", Ref(5)}}))}}));
+  EXPECT_DOUBLE_EQ(program.ascent, 400);  // 800 of 2000 units, in 1/1000
+  EXPECT_DOUBLE_EQ(program.descent, -100);
 }
 
 TEST(ReadCharCode, CodespaceRanges) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/corpus.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
 
@@ -75,6 +76,42 @@ TEST(FontCacheTest, FindsTheFontDictionaryOrNothing) {
   for (size_t i = 0; i < std::size(no_font); ++i) {
     EXPECT_EQ(find_font_dictionary(doc, &no_font[i], "F1"), nullptr) << i;
   }
+}
+
+TEST(FontCacheTest, ProgramsAreReadWhenACodeNeedsThem) {
+  // A Type 1 program in StandardEncoding; the ToUnicode map holds code 0x41
+  // only, and "Widths" covers 0x27 to 0x41.
+  std::optional<std::string> program =
+      testing::read_file("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
+  if (!program) GTEST_SKIP() << "fonts-urw-base35 not installed";
+  parser::PdfDoc doc;
+  doc.objects[{4, 0}] = obj::stream("1 beginbfchar <41> <0042> endbfchar");
+  doc.objects[{5, 0}] = obj::stream(*program);
+  model::Array widths(0x41 - 0x27 + 1, obj::num(500));
+  doc.objects[{6, 0}] = obj::dict({{"Subtype", obj::name("Type1")},
+                                   {"FirstChar", obj::num(0x27)},
+                                   {"Widths", model::Object(std::move(widths))},
+                                   {"ToUnicode", obj::ref(4)},
+                                   {"FontDescriptor", obj::dict({{"FontFile", obj::ref(5)}})}});
+  const model::Object resources = obj::dict({{"Font", obj::dict({{"F1", obj::ref(6)}})}});
+  FontCache cache;
+  DecodedStreamCache streams;
+  ASSERT_EQ(cache.ensure_font(doc, streams, &resources, cache.names_for(&resources), "F1"), 0u);
+  const FontMetrics& font = cache.fonts[0];
+  EXPECT_TRUE(font.program_pending);
+  EXPECT_FALSE(needs_program(font, CharCode{0x41, 1}));  // in the map and in Widths
+  EXPECT_TRUE(needs_program(font, CharCode{0x27, 1}));   // not in the map
+  EXPECT_TRUE(needs_program(font, CharCode{0x42, 1}));   // not in Widths
+
+  cache.read_program(doc, streams, 0);
+  EXPECT_FALSE(font.program_pending);  // the same reference sees the new build
+  std::u32string text;
+  code_text(font, CharCode{0x27, 1}, text);
+  EXPECT_EQ(text, U"\u2019");  // quoteright in the program's encoding
+  const FontMetrics now = build_font_metrics(doc, *doc.resolve(obj::ref(6)).as_dict(), streams);
+  EXPECT_EQ(font.simple_text, now.simple_text);
+  EXPECT_EQ(font.fallback_widths, now.fallback_widths);
+  EXPECT_EQ(glyph_width(font, 0x42), 667);  // B, from the program
 }
 
 }  // namespace

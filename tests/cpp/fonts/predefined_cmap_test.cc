@@ -22,8 +22,8 @@ PredefinedCMap cmap_named(std::string_view name) {
 }
 
 // The codes of a whole string, as font code cuts them.
-std::vector<CharCode> codes_of(const PredefinedCMap& cmap, std::string_view bytes) {
-  std::vector<CharCode> codes;
+std::vector<CMapCode> codes_of(const PredefinedCMap& cmap, std::string_view bytes) {
+  std::vector<CMapCode> codes;
   while (!bytes.empty()) {
     codes.push_back(next_char_code(cmap, bytes));
     bytes.remove_prefix(codes.back().size);
@@ -95,7 +95,7 @@ TEST(PredefinedCMap, BytesGiveCidsAndCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cmap);
     const PredefinedCMap cmap = cmap_named(c.cmap);
-    const CharCode code = next_char_code(cmap, c.bytes + "\x01");
+    const CMapCode code = next_char_code(cmap, c.bytes + "\x01");
     EXPECT_EQ(code.size, c.bytes.size());
     EXPECT_TRUE(code.in_codespace);
     const std::optional<uint32_t> cid = code_to_cid(cmap, code);
@@ -182,7 +182,7 @@ TEST(PredefinedCMap, CodespaceSplitsStringsByteByByte) {
     const PredefinedCMap cmap = cmap_named(c.cmap);
     std::vector<uint8_t> sizes;
     std::vector<bool> in_codespace;
-    for (const CharCode& code : codes_of(cmap, c.bytes)) {
+    for (const CMapCode& code : codes_of(cmap, c.bytes)) {
       sizes.push_back(code.size);
       in_codespace.push_back(code.in_codespace);
       if (!code.in_codespace) {
@@ -197,7 +197,7 @@ TEST(PredefinedCMap, CodespaceSplitsStringsByteByByte) {
 
 TEST(PredefinedCMap, NotdefRangesGiveTheCidOfUnmappedCodes) {
   const PredefinedCMap sjis = cmap_named("90ms-RKSJ-H");
-  const CharCode control = next_char_code(sjis, "\x01");
+  const CMapCode control = next_char_code(sjis, "\x01");
   EXPECT_FALSE(code_to_cid(sjis, control).has_value());
   EXPECT_EQ(notdef_cid(sjis, control), 231u);
   EXPECT_EQ(notdef_cid(sjis, next_char_code(sjis, "\x82\xA0")), 0u);
@@ -236,7 +236,7 @@ TEST(PredefinedCMap, EveryCMapConsumesRandomBytes) {
     const bool by_cid = record.name.starts_with("Adobe-");
     const size_t cids = cmap.collection && !by_cid ? cid_count(*cmap.collection) : 0;
     size_t total = 0;
-    for (const CharCode& code : codes_of(cmap, bytes)) {
+    for (const CMapCode& code : codes_of(cmap, bytes)) {
       ASSERT_GE(code.size, 1);
       ASSERT_LE(code.size, 4);
       total += code.size;

@@ -27,6 +27,10 @@ Object dict(std::vector<std::pair<std::string, Object>> entries) {
   return Object(std::move(d));
 }
 
+std::optional<char32_t> mac_roman_char(uint32_t code) {
+  return base_encoding_char(BaseEncoding::kMacRoman, code);
+}
+
 TEST(SingleByteTables, TellingCodes) {
   const std::vector<std::pair<uint32_t, std::optional<char32_t>>> win_ansi = {
       {0x27, U'\''},     {0x60, U'`'},      {0x41, U'A'},      {0x80, U'\u20AC'}, {0x92, U'\u2019'},
@@ -35,7 +39,7 @@ TEST(SingleByteTables, TellingCodes) {
       {0x00, {}},        {0x0A, {}},        {256, {}},         {300, {}},         {0xFFFFFFFF, {}},
   };
   for (const auto& [code, expected] : win_ansi) {
-    EXPECT_EQ(decode_single_byte_char(false, {}, code), expected) << "WinAnsi " << code;
+    EXPECT_EQ(base_encoding_char(BaseEncoding::kWinAnsi, code), expected) << "WinAnsi " << code;
     EXPECT_EQ(win_ansi_char(code), expected) << "WinAnsi " << code;
   }
   const std::vector<std::pair<uint32_t, std::optional<char32_t>>> mac_roman = {
@@ -44,20 +48,32 @@ TEST(SingleByteTables, TellingCodes) {
       {0x81, U'\u00C5'}, {0x7F, {}},        {0x1F, {}},        {256, {}},
   };
   for (const auto& [code, expected] : mac_roman) {
-    EXPECT_EQ(decode_single_byte_char(true, {}, code), expected) << "MacRoman " << code;
     EXPECT_EQ(mac_roman_char(code), expected) << "MacRoman " << code;
   }
+  // Standard: the quotes are curly, fi and fl have codes, Latin-1 letters
+  // have none.
+  const std::vector<std::pair<uint32_t, std::optional<char32_t>>> standard = {
+      {0x27, U'\u2019'}, {0x60, U'\u2018'}, {0x41, U'A'},      {0xAE, U'\uFB01'},
+      {0xAF, U'\uFB02'}, {0xE1, U'\u00C6'}, {0xFB, U'\u00DF'}, {0xE9, U'\u00D8'},
+      {0xE0, {}},        {0x80, {}},        {0x7F, {}},        {256, {}},
+  };
+  for (const auto& [code, expected] : standard) {
+    EXPECT_EQ(base_encoding_char(BaseEncoding::kStandard, code), expected) << "Standard " << code;
+  }
+  EXPECT_EQ(base_encoding_char(BaseEncoding::kSymbol, 0x61), U'\u03B1');
+  EXPECT_EQ(base_encoding_char(BaseEncoding::kZapfDingbats, 0x34), U'\u2714');
 }
 
 // Cross-checks every printable entry against ICU's converters; the only
 // departures are the five code points Windows-1252 leaves undefined, which
 // ICU passes through as C1 controls.
 TEST(SingleByteTables, AgreeWithIcuConverters) {
-  for (const auto& [converter_name, mac] :
-       {std::pair{"windows-1252", false}, std::pair{"macintosh", true}}) {
+  for (const auto& [converter_name, base] : {std::pair{"windows-1252", BaseEncoding::kWinAnsi},
+                                             std::pair{"macintosh", BaseEncoding::kMacRoman}}) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(converter_name, &status);
     if (converter == nullptr || U_FAILURE(status)) GTEST_SKIP() << "no ICU converter";
+    const bool mac = base == BaseEncoding::kMacRoman;
     for (uint32_t code = 0x20; code < 256; ++code) {
       if (code == 0x7F) continue;
       const bool undefined =
@@ -69,25 +85,15 @@ TEST(SingleByteTables, AgreeWithIcuConverters) {
       ASSERT_TRUE(U_SUCCESS(status) && length == 1) << converter_name << " " << code;
       const std::optional<char32_t> expected =
           undefined ? std::nullopt : std::optional<char32_t>(out[0]);
-      EXPECT_EQ(decode_single_byte_char(mac, {}, code), expected) << converter_name << " " << code;
+      EXPECT_EQ(base_encoding_char(base, code), expected) << converter_name << " " << code;
     }
     ucnv_close(converter);
   }
 }
 
-TEST(DecodeSingleByteChar, OverridesComeFirst) {
-  const CodeToUnicodeMap overrides = {{0x41, U' '}, {0x81, U' '}, {300, U' '}};
-  EXPECT_EQ(decode_single_byte_char(false, overrides, 0x41), U' ');
-  EXPECT_EQ(decode_single_byte_char(false, overrides, 0x81), U' ');  // no table entry
-  EXPECT_EQ(decode_single_byte_char(false, overrides, 300), U' ');
-  EXPECT_EQ(decode_single_byte_char(false, overrides, 0x42), U'B');
-  EXPECT_EQ(decode_single_byte_char(true, overrides, 0x80), U'\u00C4');
-  const SingleByteEncoding encoding{true, overrides};
-  EXPECT_EQ(decode_single_byte_char(encoding, 0x80), U'\u00C4');
-  EXPECT_EQ(decode_single_byte_char(encoding, 0x41), U' ');
-}
+using Differences = std::vector<std::pair<uint8_t, std::string>>;
 
-TEST(ParseSingleByteEncoding, NamesAndOtherValues) {
+TEST(ParseSimpleEncoding, NamesAndOtherValues) {
   parser::PdfDoc doc;
   doc.objects[{4, 0}] = name("MacRomanEncoding");
   doc.objects[{5, 0}] = Object(Reference{4, 0});
@@ -97,12 +103,12 @@ TEST(ParseSingleByteEncoding, NamesAndOtherValues) {
   struct Case {
     std::string label;
     Object value;
-    std::optional<bool> mac_roman;  // nothing: no encoding
+    std::optional<std::optional<BaseEncoding>> base;  // outer nothing: no encoding
   };
   const std::vector<Case> cases = {
-      {"MacRoman", name("MacRomanEncoding"), true},
-      {"WinAnsi", name("WinAnsiEncoding"), false},
-      {"Standard", name("StandardEncoding"), std::nullopt},
+      {"MacRoman", name("MacRomanEncoding"), BaseEncoding::kMacRoman},
+      {"WinAnsi", name("WinAnsiEncoding"), BaseEncoding::kWinAnsi},
+      {"Standard", name("StandardEncoding"), BaseEncoding::kStandard},
       {"MacExpert", name("MacExpertEncoding"), std::nullopt},
       {"CMap name", name("Identity-H"), std::nullopt},
       {"case matters", name("winansiencoding"), std::nullopt},
@@ -111,27 +117,21 @@ TEST(ParseSingleByteEncoding, NamesAndOtherValues) {
       {"integer", integer(1), std::nullopt},
       {"null", Object(), std::nullopt},
       {"stream", Object(stream), std::nullopt},
-      {"reference", Object(Reference{4, 0}), true},
+      {"reference", Object(Reference{4, 0}), BaseEncoding::kMacRoman},
       {"one level only", Object(Reference{5, 0}), std::nullopt},
       {"missing object", Object(Reference{9, 0}), std::nullopt},
-      {"empty dictionary", dict({}), false},
+      {"empty dictionary: the font's own base", dict({}), std::optional<BaseEncoding>()},
   };
   for (const Case& c : cases) {
-    const std::optional<SingleByteEncoding> result = parse_single_byte_encoding(doc, c.value);
-    ASSERT_EQ(result.has_value(), c.mac_roman.has_value()) << c.label;
+    const std::optional<SimpleEncoding> result = parse_simple_encoding(doc, c.value);
+    ASSERT_EQ(result.has_value(), c.base.has_value()) << c.label;
     if (!result) continue;
-    EXPECT_EQ(result->mac_roman, *c.mac_roman) << c.label;
-    EXPECT_TRUE(result->code_to_unicode.empty()) << c.label;
+    EXPECT_EQ(result->base, *c.base) << c.label;
+    EXPECT_TRUE(result->differences.empty()) << c.label;
   }
 }
 
-CodeToUnicodeMap spaces(std::vector<uint32_t> codes) {
-  CodeToUnicodeMap map;
-  for (uint32_t code : codes) map[code] = U' ';
-  return map;
-}
-
-TEST(ParseSingleByteEncoding, Differences) {
+TEST(ParseSimpleEncoding, Differences) {
   parser::PdfDoc doc;
   doc.objects[{1, 0}] = integer(70);
   doc.objects[{2, 0}] = name("space");
@@ -140,85 +140,84 @@ TEST(ParseSingleByteEncoding, Differences) {
   struct Case {
     std::string label;
     Object differences;
-    CodeToUnicodeMap expected;
+    Differences expected;
   };
   const std::vector<Case> cases = {
-      {"other names do nothing", Array{integer(65), name("A"), name("B")}, {}},
-      {"ends at 255", Array{integer(254), name("space"), name("space"), name("space")},
-       spaces({254, 255})},
-      {"name before a code is skipped", Array{name("space"), integer(32), name("SPACE")},
-       spaces({32})},
-      {"negative code ignored", Array{integer(-1), name("space")}, {}},
-      {"code 256 ignored", Array{integer(256), name("space")}, {}},
+      {"names take consecutive codes",
+       Array{integer(65), name("A"), name("B")},
+       {{65, "A"}, {66, "B"}}},
+      {"ends at 255",
+       Array{integer(254), name("a"), name("b"), name("c")},
+       {{254, "a"}, {255, "b"}}},
+      {"name before a code is skipped", Array{name("x"), integer(32), name("y")}, {{32, "y"}}},
+      {"negative code ignored", Array{integer(-1), name("x")}, {}},
+      {"code 256 ignored", Array{integer(256), name("x")}, {}},
       {"out-of-range code keeps the run",
-       Array{integer(10), name("a"), integer(300), name("space")}, spaces({11})},
-      {"all three space names, any case",
-       Array{integer(40), name("Space"), name("NBSPACE"), name("nonBreakingSpace"), name("spaces")},
-       spaces({40, 41, 42})},
+       Array{integer(10), name("a"), integer(300), name("b")},
+       {{10, "a"}, {11, "b"}}},
       {"restart after the end",
-       Array{integer(255), name("space"), name("a"), integer(0), name("space")}, spaces({0, 255})},
-      {"a later name does not remove", Array{integer(32), name("space"), integer(32), name("a")},
-       spaces({32})},
+       Array{integer(255), name("a"), name("b"), integer(0), name("c")},
+       {{255, "a"}, {0, "c"}}},
+      {"a later name for a code follows",
+       Array{integer(32), name("a"), integer(32), name("b")},
+       {{32, "a"}, {32, "b"}}},
       {"strings and reals change nothing",
-       Array{integer(32), Object(model::String{"x"}), Object(1.0), name("space")}, spaces({32})},
-      {"elements resolved once", Array{Object(Reference{1, 0}), Object(Reference{2, 0})},
-       spaces({70})},
-      {"array resolved once", Object(Reference{3, 0}), spaces({80})},
+       Array{integer(32), Object(model::String{"x"}), Object(1.0), name("a")},
+       {{32, "a"}}},
+      {"elements resolved once",
+       Array{Object(Reference{1, 0}), Object(Reference{2, 0})},
+       {{70, "space"}}},
+      {"array resolved once", Object(Reference{3, 0}), {{80, "nbspace"}}},
       {"not an array", name("space"), {}},
   };
   for (const Case& c : cases) {
     const Object encoding = dict({{"Differences", c.differences}});
-    const std::optional<SingleByteEncoding> result = parse_single_byte_encoding(doc, encoding);
+    const std::optional<SimpleEncoding> result = parse_simple_encoding(doc, encoding);
     ASSERT_TRUE(result.has_value()) << c.label;
-    EXPECT_FALSE(result->mac_roman) << c.label;
-    EXPECT_EQ(result->code_to_unicode, c.expected) << c.label;
+    EXPECT_FALSE(result->base) << c.label;
+    EXPECT_EQ(result->differences, c.expected) << c.label;
   }
 }
 
-TEST(ParseSingleByteEncoding, BaseEncoding) {
+TEST(ParseSimpleEncoding, BaseEncoding) {
   parser::PdfDoc doc;
   const Object mac = dict({{"BaseEncoding", name("MacRomanEncoding")},
-                           {"Differences", Array{integer(32), name("space"), integer(128),
-                                                 name("Adieresis"), name("nbspace")}}});
-  auto result = parse_single_byte_encoding(doc, mac);
+                           {"Differences", Array{integer(32), name("space")}}});
+  auto result = parse_simple_encoding(doc, mac);
   ASSERT_TRUE(result.has_value());
-  EXPECT_TRUE(result->mac_roman);
-  EXPECT_EQ(result->code_to_unicode, spaces({32, 129}));
-  EXPECT_EQ(decode_single_byte_char(*result, 128), U'\u00C4');
-  EXPECT_EQ(decode_single_byte_char(*result, 129), U' ');
+  EXPECT_EQ(result->base, BaseEncoding::kMacRoman);
+  EXPECT_EQ(result->differences, (Differences{{32, "space"}}));
 
-  // An unknown base falls back to WinAnsi.
-  result = parse_single_byte_encoding(doc, dict({{"BaseEncoding", name("StandardEncoding")}}));
+  // An unknown base leaves the font's own encoding as the base.
+  result = parse_simple_encoding(doc, dict({{"BaseEncoding", name("MacExpertEncoding")}}));
   ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->mac_roman);
-  EXPECT_EQ(decode_single_byte_char(*result, 0x27), U'\'');
-  EXPECT_EQ(decode_single_byte_char(*result, 0x60), U'`');
+  EXPECT_FALSE(result->base);
 
-  // A dictionary as base brings its table and its overrides.
+  // A dictionary as base brings its table and its differences, first.
   const Object nested =
-      dict({{"BaseEncoding", dict({{"BaseEncoding", name("MacRomanEncoding")},
-                                   {"Differences", Array{integer(40), name("space")}}})},
-            {"Differences", Array{integer(41), name("space")}}});
-  result = parse_single_byte_encoding(doc, nested);
+      dict({{"BaseEncoding", dict({{"BaseEncoding", name("StandardEncoding")},
+                                   {"Differences", Array{integer(40), name("a")}}})},
+            {"Differences", Array{integer(41), name("b")}}});
+  result = parse_simple_encoding(doc, nested);
   ASSERT_TRUE(result.has_value());
-  EXPECT_TRUE(result->mac_roman);
-  EXPECT_EQ(result->code_to_unicode, spaces({40, 41}));
+  EXPECT_EQ(result->base, BaseEncoding::kStandard);
+  EXPECT_EQ(result->differences, (Differences{{40, "a"}, {41, "b"}}));
 }
 
-TEST(ParseSingleByteEncoding, BaseEncodingCyclesAndDeepChainsTerminate) {
+TEST(ParseSimpleEncoding, BaseEncodingCyclesAndDeepChainsTerminate) {
   parser::PdfDoc doc;
   // 5 names itself as its base; 6 and 7 name each other.
   doc.objects[{5, 0}] = dict({{"BaseEncoding", Object(Reference{5, 0})},
                               {"Differences", Array{integer(50), name("space")}}});
   doc.objects[{6, 0}] = dict({{"BaseEncoding", Object(Reference{7, 0})}});
   doc.objects[{7, 0}] = dict({{"BaseEncoding", Object(Reference{6, 0})}});
-  auto result = parse_single_byte_encoding(doc, Object(Reference{5, 0}));
+  auto result = parse_simple_encoding(doc, Object(Reference{5, 0}));
   ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->mac_roman);
-  EXPECT_EQ(result->code_to_unicode, spaces({50}));
-  result = parse_single_byte_encoding(doc, Object(Reference{6, 0}));
+  EXPECT_FALSE(result->base);
+  EXPECT_FALSE(result->differences.empty());
+  result = parse_simple_encoding(doc, Object(Reference{6, 0}));
   ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->mac_roman);
+  EXPECT_FALSE(result->base);
 
   // A chain of 100 000 dictionaries, the MacRoman name at its far end.
   constexpr uint32_t kChain = 100000;
@@ -226,14 +225,14 @@ TEST(ParseSingleByteEncoding, BaseEncodingCyclesAndDeepChainsTerminate) {
   for (uint32_t i = 0; i < kChain; ++i) {
     doc.objects[{100 + i, 0}] = dict({{"BaseEncoding", Object(Reference{101 + i, 0})}});
   }
-  result = parse_single_byte_encoding(doc, Object(Reference{100, 0}));
+  result = parse_simple_encoding(doc, Object(Reference{100, 0}));
   ASSERT_TRUE(result.has_value());
-  EXPECT_FALSE(result->mac_roman);  // too deep to reach the name
+  EXPECT_FALSE(result->base);  // too deep to reach the name
 
   // A short chain is still followed.
-  result = parse_single_byte_encoding(doc, Object(Reference{100 + kChain - 2, 0}));
+  result = parse_simple_encoding(doc, Object(Reference{100 + kChain - 2, 0}));
   ASSERT_TRUE(result.has_value());
-  EXPECT_TRUE(result->mac_roman);
+  EXPECT_EQ(result->base, BaseEncoding::kMacRoman);
 }
 
 }  // namespace

@@ -233,5 +233,58 @@ TEST(Base14Metrics, WholeTablesAgreeWithMetricCompatibleAfm) {
   }
 }
 
+TEST(MetricCompatibleSpec, CommonNamesOfMetricTwins) {
+  const std::vector<std::pair<std::string, std::optional<Base14Spec>>> cases = {
+      {"Helvetica-Bold", Base14Spec{F::Helvetica, S::Bold}},  // the standard names first
+      {"Arial", Base14Spec{F::Helvetica, S::Regular}},
+      {"ArialMT", Base14Spec{F::Helvetica, S::Regular}},
+      {"Arial,Bold", Base14Spec{F::Helvetica, S::Bold}},
+      {"Arial-BoldMT", Base14Spec{F::Helvetica, S::Bold}},
+      {"ABCDEF+Arial-BoldItalicMT", Base14Spec{F::Helvetica, S::BoldItalic}},
+      {"Arial-ItalicMT", Base14Spec{F::Helvetica, S::Italic}},
+      {"TimesNewRoman", Base14Spec{F::Times, S::Regular}},
+      {"TimesNewRoman,BoldItalic", Base14Spec{F::Times, S::BoldItalic}},
+      {"TimesNewRomanPS-ItalicMT", Base14Spec{F::Times, S::Italic}},
+      {"Times", Base14Spec{F::Times, S::Regular}},
+      {"CourierNew,Bold", Base14Spec{F::Courier, S::Bold}},
+      {"CourierNewPSMT", Base14Spec{F::Courier, S::Regular}},
+      {"ArialNarrow", std::nullopt},  // narrower than Helvetica
+      {"Arial Black", std::nullopt},
+      {"ArialUnicodeMS", std::nullopt},
+      {"HelveticaCondensed", std::nullopt},
+      {"Verdana", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [name, expected] : cases)
+    EXPECT_EQ(metric_compatible_spec(name), expected) << name;
+}
+
+TEST(StandardGlyphWidth, CodesAndCharacters) {
+  struct Case {
+    const char* what;
+    Base14Spec spec;
+    uint32_t code;
+    std::u32string text;
+    std::optional<double> width;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII table by code", {F::Times, S::Regular}, 'A', U"A", 722},
+      {"ASCII table whatever the text", {F::Helvetica, S::Bold}, 96, U"`", 222},
+      {"beyond ASCII by character", {F::Times, S::Regular}, 0xE9, U"\u00E9", 444},
+      {"bold glyphs of Helvetica-Bold", {F::Helvetica, S::Bold}, 0xE9, U"\u00E9", 556},
+      {"a glyph only the URW faces have", {F::Helvetica, S::Regular}, 0x80, U"\u20AC", 556},
+      {"no glyph for the character", {F::Times, S::Italic}, 0xB0, U"\u4E00", std::nullopt},
+      {"several characters", {F::Times, S::Regular}, 0xB0, U"fi", std::nullopt},
+      {"Courier: any code with text", {F::Courier, S::Bold}, 0x01, U"x", 600},
+      {"Courier: a code without text", {F::Courier, S::Bold}, 0x01, U"", std::nullopt},
+      {"Symbol by code", {F::Symbol, S::Regular}, 0x61, U"\u03B1", 631},
+      {"ZapfDingbats by code", {F::ZapfDingbats, S::Regular}, 0x34, U"\u2714", 846},
+      {"an empty Symbol code", {F::Symbol, S::Regular}, 0x01, U"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(standard_glyph_width(c.spec, c.code, c.text), c.width) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tressa::fonts

@@ -1,23 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "document/stream_decode.h"
+#include "fonts/standard_fonts.h"
+#include "fonts/truetype_metrics.h"
 #include "model/object.h"
 #include "parser/parser.h"
 #include "parser/pdf_doc.h"
 #include "testing/corpus.h"
 #include "testing/pdf_writer.h"
-#include "fonts/standard_fonts.h"
-#include "document/stream_decode.h"
-#include "fonts/system_fonts.h"
-#include "fonts/truetype_metrics.h"
 
 namespace tressa::fonts {
 using namespace tressa::document;
@@ -47,10 +43,6 @@ void put_u16(std::string& b, size_t at, uint32_t v) {
   b[at] = char(v >> 8);
   b[at + 1] = char(v);
 }
-void put_u32(std::string& b, size_t at, uint32_t v) {
-  put_u16(b, at, v >> 16);
-  put_u16(b, at + 2, v & 0xFFFF);
-}
 
 // Offset of a table in a single font file.
 size_t table_offset(const std::string& font, std::string_view tag) {
@@ -78,60 +70,12 @@ std::string with_cmap_ids(std::string font,
   return font;
 }
 
-// Replaces a name record's UTF-16BE text by another of the same length.
-std::string with_name_text(std::string font, int platform, int name_id, std::string_view from,
-                           std::string_view to) {
-  EXPECT_EQ(from.size(), to.size());
-  const size_t name = table_offset(font, "name");
-  const uint32_t count = get_u16(font, name + 2);
-  const size_t storage = name + get_u16(font, name + 4);
-  int replaced = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const size_t record = name + 6 + 12 * i;
-    if (int(get_u16(font, record)) != platform || int(get_u16(font, record + 6)) != name_id) {
-      continue;
-    }
-    const size_t text = storage + get_u16(font, record + 10);
-    const size_t step = platform == 1 ? 1 : 2;  // Mac records are 8-bit
-    if (get_u16(font, record + 8) != from.size() * step) continue;
-    for (size_t k = 0; k < from.size(); ++k) font[text + k * step + step - 1] = to[k];
-    ++replaced;
-  }
-  EXPECT_GT(replaced, 0) << from;
-  return font;
-}
-
-// A collection of single font files: their table offsets move with them.
-std::string make_collection(const std::vector<std::string>& fonts) {
-  std::string ttc = "ttcf";
-  ttc.append("\x00\x01\x00\x00", 4);
-  ttc.append(4 + 4 * fonts.size(), '\0');
-  put_u32(ttc, 8, fonts.size());
-  for (size_t i = 0; i < fonts.size(); ++i) {
-    ttc.append((4 - ttc.size() % 4) % 4, '\0');
-    const size_t base = ttc.size();
-    put_u32(ttc, 12 + 4 * i, base);
-    ttc += fonts[i];
-    for (uint32_t t = 0; t < get_u16(fonts[i], 4); ++t) {
-      const size_t offset_field = base + 12 + 16 * t + 8;
-      put_u32(ttc, offset_field, get_u32(ttc, offset_field) + base);
-    }
-  }
-  return ttc;
-}
-
 std::optional<TtfMetrics> metrics_of(const std::string& bytes, long face_index = 0) {
   std::optional<FtLibrary> library = new_ft_library();
   if (!library) return std::nullopt;
   std::optional<FtFace> face = open_ft_face(library->get(), bytes, face_index);
   if (!face) return std::nullopt;
   return build_ttf_metrics_from_face(face->get());
-}
-
-bool name_matches(const std::string& bytes, std::string_view normalized_name) {
-  std::optional<FtLibrary> library = new_ft_library();
-  std::optional<FtFace> face = open_ft_face(library->get(), bytes, 0);
-  return face && face_name_matches(face->get(), normalized_name);
 }
 
 // --- Metrics of a face ------------------------------------------------------
@@ -249,25 +193,6 @@ TEST(BuildTtfMetrics, BytesThatAreNotAFontDoNotParse) {
   }
 }
 
-// --- Name matching ----------------------------------------------------------
-
-TEST(FaceNameMatches, ComparesNormalisedFullAndPostScriptNames) {
-  LOAD_FONT_OR_SKIP(bold, kDejaVuDir + "DejaVuSans-Bold.ttf");
-  EXPECT_TRUE(name_matches(*bold, "dejavusansbold"));
-  EXPECT_FALSE(name_matches(*bold, "dejavusans"));
-  EXPECT_FALSE(name_matches(*bold, "DejaVuSans-Bold"));  // the argument is already normalised
-
-  // Only the Windows and Unicode platform records count.
-  const std::string mac_only =
-      with_name_text(with_name_text(*bold, 1, 6, "DejaVuSans-Bold", "Helvetica--Bold"), 1, 4,
-                     "DejaVu Sans Bold", "Helvetica  Bold ");
-  EXPECT_FALSE(name_matches(mac_only, "helveticabold"));
-  // The PostScript name (ID 6) alone is enough.
-  const std::string windows = with_name_text(*bold, 3, 6, "DejaVuSans-Bold", "Helvetica--Bold");
-  EXPECT_TRUE(name_matches(windows, "helveticabold"));
-  EXPECT_TRUE(name_matches(windows, "dejavusansbold"));  // the full name still matches
-}
-
 // --- Embedded programs ------------------------------------------------------
 
 TEST(ExtractTtfMetrics, ReadsTheFontFile2OfTheDescriptor) {
@@ -381,125 +306,6 @@ TEST(ExtractTtfMetrics, EmbeddedProgramsOfCorpusDocumentsMatchTheirWidths) {
     }
   }
   EXPECT_GT(fonts_checked, 0u);
-}
-
-// --- Installed fonts --------------------------------------------------------
-
-TEST(MatchingFaceMetrics, FindsTheNamedFaceOfACollection) {
-  LOAD_FONT_OR_SKIP(regular, kDejaVuDir + "DejaVuSans.ttf");
-  LOAD_FONT_OR_SKIP(bold, kDejaVuDir + "DejaVuSans-Bold.ttf");
-  const std::string renamed_bold =
-      with_name_text(*bold, 3, 6, "DejaVuSans-Bold", "Helvetica--Bold");
-  const std::string collection = make_collection({*regular, renamed_bold});
-
-  EXPECT_EQ(matching_face_metrics(collection, "helveticabold"), metrics_of(*bold));
-  EXPECT_EQ(matching_face_metrics(collection, "dejavusans"), metrics_of(*regular));
-  EXPECT_EQ(matching_face_metrics(collection, "helvetica"), std::nullopt);
-  EXPECT_EQ(matching_face_metrics(*regular, "dejavusans"), metrics_of(*regular));
-  EXPECT_EQ(matching_face_metrics(*regular, "helvetica"), std::nullopt);
-
-  // A collection header claiming 2^32 - 1 faces ends after the bounded trials.
-  std::string hostile = collection;
-  put_u32(hostile, 8, 0xFFFFFFFF);
-  EXPECT_EQ(matching_face_metrics(hostile, "nosuchface"), std::nullopt);
-}
-
-TEST(SystemFontCandidates, ListFilesPerFamily) {
-  EXPECT_EQ(system_font_candidates(Base14Family::Helvetica).size(), 27u);
-  EXPECT_EQ(system_font_candidates(Base14Family::Courier).size(), 21u);
-  EXPECT_EQ(system_font_candidates(Base14Family::Times).size(), 25u);
-  EXPECT_STREQ(system_font_candidates(Base14Family::Times)[5],
-               "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
-  EXPECT_TRUE(system_font_candidates(Base14Family::Symbol).empty());
-  EXPECT_TRUE(system_font_candidates(Base14Family::ZapfDingbats).empty());
-}
-
-// Serves font bytes by path and counts every read.
-struct FakeFontFiles {
-  std::map<std::string, std::string> files;
-  std::atomic<int> reads{0};
-
-  FontFileReader reader() {
-    return [this](const std::string& path) -> std::optional<std::string> {
-      ++reads;
-      auto it = files.find(path);
-      if (it == files.end()) return std::nullopt;
-      return it->second;
-    };
-  }
-};
-
-TEST(LoadSystemTtfMetrics, FindsNamedFacesAndAnswersRepeatsFromTheCache) {
-  LOAD_FONT_OR_SKIP(regular, kDejaVuDir + "DejaVuSans.ttf");
-  LOAD_FONT_OR_SKIP(bold, kDejaVuDir + "DejaVuSans-Bold.ttf");
-  LOAD_FONT_OR_SKIP(serif, kDejaVuDir + "DejaVuSerif.ttf");
-  FakeFontFiles fake;
-  // The first Helvetica candidate is a collection whose second face is
-  // named Helvetica-Bold; the sixth Times candidate is named Times-Roman.
-  fake.files["/System/Library/Fonts/Helvetica.ttc"] = make_collection(
-      {*regular, with_name_text(*bold, 3, 6, "DejaVuSans-Bold", "Helvetica--Bold")});
-  fake.files[kDejaVuDir + "DejaVuSerif.ttf"] =
-      with_name_text(*serif, 3, 6, "DejaVuSerif", "Times-Roman");
-  SystemTtfMetricsCache cache;
-  const FontFileReader read = fake.reader();
-
-  EXPECT_EQ(load_system_ttf_metrics("ABCDEF+Helvetica-Bold", cache, read), metrics_of(*bold));
-  EXPECT_EQ(fake.reads, 1);
-  EXPECT_EQ(load_system_ttf_metrics("Times-Roman", cache, read), metrics_of(*serif));
-  EXPECT_EQ(fake.reads, 1 + 6);
-  // Not found: every Courier candidate is tried once.
-  EXPECT_EQ(load_system_ttf_metrics("Courier", cache, read), std::nullopt);
-  EXPECT_EQ(fake.reads, 1 + 6 + 21);
-  // No standard-14 family and style, or a family without candidates: no file is read.
-  EXPECT_EQ(load_system_ttf_metrics("Arial", cache, read), std::nullopt);
-  EXPECT_EQ(load_system_ttf_metrics("Symbol", cache, read), std::nullopt);
-  EXPECT_EQ(fake.reads, 28);
-
-  // Repeats, under any spelling with the same normalised name, read nothing.
-  EXPECT_EQ(load_system_ttf_metrics("Helvetica,Bold", cache, read), metrics_of(*bold));
-  EXPECT_EQ(load_system_ttf_metrics("Times Roman", cache, read), metrics_of(*serif));
-  EXPECT_EQ(load_system_ttf_metrics("COURIER", cache, read), std::nullopt);
-  EXPECT_EQ(load_system_ttf_metrics("Arial", cache, read), std::nullopt);
-  EXPECT_EQ(fake.reads, 28);
-  EXPECT_EQ(cache.entries.size(), 5u);
-  EXPECT_FALSE(cache.entries.at("courier").has_value());
-}
-
-TEST(LoadSystemTtfMetrics, ConcurrentLookupsAgree) {
-  LOAD_FONT_OR_SKIP(serif, kDejaVuDir + "DejaVuSerif.ttf");
-  FakeFontFiles fake;
-  fake.files[kDejaVuDir + "DejaVuSerif.ttf"] =
-      with_name_text(*serif, 3, 6, "DejaVuSerif", "Times-Roman");
-  SystemTtfMetricsCache cache;
-  const FontFileReader read = fake.reader();
-  const std::optional<TtfMetrics> expected = metrics_of(*serif);
-
-  std::vector<std::thread> threads;
-  std::atomic<int> mismatches{0};
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < 3; ++i) {
-        if (load_system_ttf_metrics("Times-Roman", cache, read) != expected) ++mismatches;
-        if (load_system_ttf_metrics("Courier-Bold", cache, read)) ++mismatches;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(mismatches, 0);
-  EXPECT_EQ(cache.entries.size(), 2u);
-}
-
-TEST(LoadSystemTtfMetrics, ProcessCacheRecordsInstalledResults) {
-  // Whatever this machine has installed, the result is recorded under the
-  // normalised name and repeated from the cache.
-  const std::optional<TtfMetrics> first = load_system_ttf_metrics("Times-Bold");
-  {
-    SystemTtfMetricsCache& cache = system_ttf_metrics_cache();
-    std::shared_lock lock(cache.mutex);
-    ASSERT_TRUE(cache.entries.contains("timesbold"));
-    EXPECT_EQ(cache.entries.at("timesbold"), first);
-  }
-  EXPECT_EQ(load_system_ttf_metrics("TimesBold"), first);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "parser/object_header_scan.h"
 #include "parser/object_streams.h"
+#include "testing/filter_encoders.h"
+#include "testing/hostile_documents.h"
 #include "testing/pdf_writer.h"
 
 namespace tressa::parser {
@@ -282,17 +284,35 @@ TEST(ParseDocument, LongLengthChainsAndManyUnresolvedLengths) {
   EXPECT_EQ(stream_data(doc, 3099), "q\n");
 }
 
-TEST(ParseDocument, RecoveryFindsObjectsHiddenByMissingEndobj) {
-  // Objects 1 and 3 lack endobj, so the first pass skips both definitions of
-  // the catalog after them.
+TEST(ParseDocument, AnObjectWithoutEndobjEndsAtTheNextHeader) {
+  // Objects 1, 3 and the stream 4 lack endobj; the headers after them still
+  // count, and of two definitions the later one wins.
   std::string pdf =
       "%PDF-1.7\n1 0 obj << /A 1 >>\n2 0 obj << /Type /Catalog /V 1 >> endobj\n"
-      "3 0 obj << /B 1 >>\n2 0 obj << /Type /Catalog /V 2 >> endobj\n";
+      "3 0 obj << /B 1 >>\n2 0 obj << /Type /Catalog /V 2 >> endobj\n"
+      "4 0 obj << /Length 3 >> stream\nabc\nendstream\n5 0 obj (five) endobj\n"
+      "trailer 3 << /Root 2 0 R >>\n";
   PdfDoc doc = parse(pdf);
   EXPECT_EQ(object_at(doc, 1), obj::dict({{"A", obj::num(1)}}));
-  // Of two hidden definitions, the one nearest the end wins.
   EXPECT_EQ(object_at(doc, 2), obj::dict({{"Type", obj::name("Catalog")}, {"V", obj::num(2)}}));
   EXPECT_TRUE(object_at(doc, 3).as_dict());
+  EXPECT_EQ(stream_data(doc, 4), "abc");
+  EXPECT_EQ(object_at(doc, 5), obj::str("five"));
+}
+
+TEST(ParseDocument, HeadersGluedToTheKeywordBeforeThem) {
+  // Found by the first pass...
+  PdfDoc doc = parse(
+      "%PDF-1.5\n1 0 obj << /Type /Catalog >> endobj43 0 obj (x) endobj\n"
+      "44 0 obj << /Length 1 >> stream\ny\nendstream45 0 obj (z) endobj\n");
+  EXPECT_EQ(object_at(doc, 43), obj::str("x"));
+  EXPECT_EQ(stream_data(doc, 44), "y");
+  EXPECT_EQ(object_at(doc, 45), obj::str("z"));
+  // ...and by the recovery scan, here after a lone CR that leaves the whole
+  // file inside a comment.
+  PdfDoc recovered = parse("%PDF-1.4\r1 0 obj << /Type /Catalog >> endobj43 0 obj (x) endobj\n");
+  EXPECT_EQ(object_at(recovered, 1), obj::dict({{"Type", obj::name("Catalog")}}));
+  EXPECT_EQ(object_at(recovered, 43), obj::str("x"));
 }
 
 TEST(ParseDocument, RecoveryRunsWhenTheRootObjectIsHidden) {
@@ -378,11 +398,57 @@ TEST(ObjectStreams, DamagedHeaders) {
   EXPECT_FALSE(parse_object_stream(with(0, 16), data).find({20, 0}));
   EXPECT_FALSE(parse_object_stream(with(3, 0), data).find({20, 0}));
   EXPECT_FALSE(parse_object_stream(with(3, 500), data).find({20, 0}));  // data shorter than First
-  // Another filter: read as stored, normally yielding nothing.
-  model::Dictionary hex = with(3, 16);
-  hex.set("Filter", obj::name("ASCIIHexDecode"));
-  PdfDoc doc = parse_object_stream(hex, "3230203020323120342032322039392028612920286229>");
-  EXPECT_EQ(doc.objects.size(), 2u);
+}
+
+TEST(ObjectStreams, DecodedThroughTheirFilterChain) {
+  const std::string data = "20 0 21 4 (a) (b)";
+  // An indirect filter array, and a chain of two filters.
+  PdfWriter w;
+  w.set(1, obj::dict({{"Type", obj::name("Catalog")}}));
+  const uint32_t filters = w.add(obj::array({obj::name("FlateDecode")}));
+  w.add(obj::stream(testing::deflate(data), obj::dictionary({{"Type", obj::name("ObjStm")},
+                                                             {"N", obj::num(2)},
+                                                             {"First", obj::num(10)},
+                                                             {"Filter", obj::ref(filters)}})));
+  w.add(
+      obj::stream(testing::ascii85_encode(testing::lzw_encode("30 0 (c)", true)),
+                  obj::dictionary({{"Type", obj::name("ObjStm")},
+                                   {"N", obj::num(1)},
+                                   {"First", obj::num(5)},
+                                   {"Filter", obj::array({obj::name("A85"), obj::name("LZW")})}})));
+  PdfDoc doc = parse(w.finish(obj::dictionary({{"Root", obj::ref(1)}})));
+  EXPECT_EQ(object_at(doc, 20), obj::str("a"));
+  EXPECT_EQ(object_at(doc, 21), obj::str("b"));
+  EXPECT_EQ(object_at(doc, 30), obj::str("c"));
+}
+
+TEST(ObjectStreams, DecodedOnlyAsFarAsTheirObjectsReach) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  // Objects of a few bytes, of 100 KB (past the first part decoded) and at
+  // an offset past it, then 64 MiB of white space.
+  std::string large = "[";
+  for (int i = 0; i < 50000; ++i) large += "1 ";
+  large += "]";
+  const std::string objects = "(a) " + large + " (b) ";
+  const std::string far_object = "(far)";
+  const std::string header =
+      "1 0 2 4 3 " + std::to_string(5 + large.size()) + " 4 " + std::to_string(200000 - 40) + " ";
+  const std::string start = header + std::string(40 - header.size(), ' ') + objects;
+  const model::Stream packed{
+      testing::deflate_repeated({{start, start.size()},
+                                 {" ", 200000 - start.size()},
+                                 {far_object, far_object.size()},
+                                 {" ", 64 * kMiB}}),
+      obj::dictionary(
+          {{"N", obj::num(4)}, {"First", obj::num(40)}, {"Filter", obj::name("FlateDecode")}})};
+  const SourceMeasure source{packed.data.size() + 1000, packed.data.size(), 1};
+  const ObjectStreamRead read = read_object_stream(packed, {}, source);
+  ASSERT_EQ(read.objects.size(), 4u);
+  EXPECT_EQ(read.objects.at({1, 0}), obj::str("a"));
+  EXPECT_EQ(read.objects.at({2, 0}).as_array()->size(), 50000u);
+  EXPECT_EQ(read.objects.at({3, 0}), obj::str("b"));
+  EXPECT_EQ(read.objects.at({4, 0}), obj::str("far"));
+  EXPECT_LT(read.decoded_bytes, 2 * kMiB);
 }
 
 TEST(ObjectStreams, PairsAreBoundedByTheData) {
@@ -426,6 +492,9 @@ TEST(HeaderScan, AcceptsOnlyDelimitedHeaders) {
       {"12a 0 obj", std::nullopt},
       {"0 obj", std::nullopt},
       {"x 0 obj", std::nullopt},
+      {"endobj43 0 obj", {{{43, 0}, 6}}},
+      {">>endstream7 0 obj", {{{7, 0}, 11}}},
+      {"obj43 0 obj", std::nullopt},
   };
   for (const Case& c : cases) {
     HeaderIndex index = scan_indirect_object_headers(c.bytes);

@@ -154,6 +154,13 @@ TEST(Lexer, WordsAndDelimiters) {
   EXPECT_EQ(single("\""), Token(Keyword{KeywordKind::double_quote, {}}));
   EXPECT_EQ(single("endstream"), Token(Keyword{KeywordKind::endstream, {}}));
   EXPECT_EQ(single(">>"), Token(DictEnd{}));
+  // An object header glued to the keyword before it is split off.
+  EXPECT_EQ(lex_all("endobj43 0 obj"),
+            (std::vector<Token>{Keyword{KeywordKind::endobj, {}}, int64_t{43}, int64_t{0},
+                                Keyword{KeywordKind::obj, {}}}));
+  EXPECT_EQ(lex_all("endstream7"),
+            (std::vector<Token>{Keyword{KeywordKind::endstream, {}}, int64_t{7}}));
+  EXPECT_EQ(single("endobjx"), Token(other("endobjx")));
   EXPECT_EQ(lex_all("> >"), std::vector<Token>{});
   EXPECT_EQ(lex_all(") { }"), std::vector<Token>{});
   EXPECT_EQ(lex_all("<<[]>>"),

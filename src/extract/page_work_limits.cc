@@ -1,0 +1,134 @@
+#include "extract/page_work_limits.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "content/annotation_appearance.h"
+#include "extract/extract_text.h"
+#include "parser/decode_budget.h"
+
+namespace tressa::extract {
+namespace {
+
+using model::Object;
+using model::ObjectId;
+
+// The XObject dictionary of a resources entry (references looked up once),
+// or nullptr.
+const Object* xobjects_of(const parser::PdfDoc& doc, const Object* resources_entry) {
+  if (!resources_entry) return nullptr;
+  const model::Dictionary* resources = doc.resolve(*resources_entry).as_dict();
+  const Object* xobjects = resources ? resources->find("XObject") : nullptr;
+  if (!xobjects) return nullptr;
+  const Object& dict = doc.resolve(*xobjects);
+  return dict.as_dict() ? &dict : nullptr;
+}
+
+// The Forms an XObject dictionary names, and those their own resources name
+// in turn, each once, while `entries_left`, which counts down the document's
+// XObject entries, lasts.
+std::vector<ObjectId> forms_reached(const parser::PdfDoc& doc, const Object* xobjects,
+                                    size_t& entries_left) {
+  std::vector<ObjectId> forms;
+  std::unordered_set<ObjectId, model::ObjectIdHash> seen;
+  std::vector<const Object*> pending = {xobjects};
+  while (!pending.empty() && entries_left > 0) {
+    const model::Dictionary* dict = pending.back()->as_dict();
+    pending.pop_back();
+    for (const auto& [name, value] : dict->entries) {
+      if (entries_left == 0) break;
+      --entries_left;
+      const model::Reference* ref = value.as_reference();
+      const model::Stream* stream = ref ? doc.resolve(value).as_stream() : nullptr;
+      if (!stream) continue;
+      const Object* subtype = stream->dict.find("Subtype");
+      if (!subtype || !subtype->is_name("Form") || !seen.insert(ref->id()).second) continue;
+      forms.push_back(ref->id());
+      if (const Object* nested = xobjects_of(doc, stream->dict.find("Resources"))) {
+        pending.push_back(nested);
+      }
+    }
+  }
+  return forms;
+}
+
+// The streams one page reads by itself: its content streams and its
+// annotations' appearances (while `entries_left`, which counts down the
+// document's annotations, lasts).
+std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictionary& page,
+                                  size_t& entries_left) {
+  std::vector<ObjectId> ids;
+  for_each_content_part(doc, page, [&](const Object& part) {
+    if (const model::Reference* ref = part.as_reference()) ids.push_back(ref->id());
+  });
+  const Object* annots = page.find("Annots");
+  const model::Array* list = annots ? doc.resolve(*annots).as_array() : nullptr;
+  if (!list || list->size() > entries_left) return ids;
+  entries_left -= list->size();
+  for (const content::AnnotationJob& job : content::collect_annotation_jobs(doc, page)) {
+    const model::Reference* ref = job.key ? job.key->as_reference() : nullptr;
+    if (ref) ids.push_back(ref->id());
+  }
+  return ids;
+}
+
+}  // namespace
+
+PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
+  PageWorkLimits limits;
+  limits.acro_form = find_acro_form(doc);
+  // Who reads each stream: pages one by one for their own streams, and the
+  // pages of one XObject dictionary together for its Forms.
+  struct FormGroup {
+    uint64_t pages = 0;
+    std::vector<ObjectId> forms;
+    double weight = 0;
+  };
+  std::unordered_map<ObjectId, uint64_t, model::ObjectIdHash> uses;
+  std::unordered_map<ObjectId, uint32_t, model::ObjectIdHash> content_uses;
+  std::unordered_map<const Object*, FormGroup> groups;
+  std::vector<std::vector<ObjectId>> page_streams(pages.size());
+  std::vector<const Object*> page_xobjects(pages.size(), nullptr);
+  size_t entries_left = kMaxWeighedEntries;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const model::Dictionary* page = pages[i].as_dict();
+    if (!page) continue;
+    for_each_content_part(doc, *page, [&](const Object& part) {
+      if (const model::Reference* ref = part.as_reference()) {
+        if (++content_uses[ref->id()] == 2) limits.shared_contents.insert(ref->id());
+      }
+    });
+    page_streams[i] = own_streams(doc, *page, entries_left);
+    for (ObjectId id : page_streams[i]) ++uses[id];
+    const Object* xobjects = xobjects_of(doc, page->find("Resources"));
+    if (!xobjects) continue;
+    page_xobjects[i] = xobjects;
+    auto [group, added] = groups.try_emplace(xobjects);
+    if (added) group->second.forms = forms_reached(doc, xobjects, entries_left);
+    ++group->second.pages;
+  }
+  for (const auto& [xobjects, group] : groups) {
+    for (ObjectId id : group.forms) uses[id] += group.pages;
+  }
+
+  // A stream weighs its stored size (plus a fixed part), split among its
+  // readers.
+  auto share = [&](ObjectId id) {
+    const model::Stream* stream = nullptr;
+    if (const Object* object = doc.find(id)) stream = object->as_stream();
+    const uint64_t weight = (stream ? stream->data.size() : 0) + parser::kStreamShareBase;
+    return static_cast<double>(weight) / static_cast<double>(uses[id]);
+  };
+  for (auto& [xobjects, group] : groups) {
+    for (ObjectId id : group.forms) group.weight += share(id);
+  }
+  std::vector<double> weights(pages.size(), 0.0);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    for (ObjectId id : page_streams[i]) weights[i] += share(id);
+    if (page_xobjects[i]) weights[i] += groups.at(page_xobjects[i]).weight;
+  }
+  limits.budgets = content::page_budgets(content::document_budget(doc.source.file_bytes), weights);
+  return limits;
+}
+
+}  // namespace tressa::extract

@@ -1,0 +1,61 @@
+// How a document's work bounds are shared among its pages, worked out before
+// any page runs so that a page's share does not depend on the order in which
+// pages run: half equally, half by the stored size of the streams each page
+// reads (its content streams, the Forms its resources name and its
+// annotations' appearances), a stream read by several pages counting for
+// each a part. A long document of small pages leaves its few dense pages
+// enough to finish.
+#ifndef TRESSA_EXTRACT_PAGE_WORK_LIMITS_H_
+#define TRESSA_EXTRACT_PAGE_WORK_LIMITS_H_
+
+#include <cstddef>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "content/work_budget.h"
+#include "model/object.h"
+#include "parser/pdf_doc.h"
+
+namespace tressa::extract {
+
+// XObject and annotation entries looked at when weighing the pages of a
+// document; past them a page weighs only its content streams.
+inline constexpr size_t kMaxWeighedEntries = size_t{1} << 18;
+
+// What every page's work reads besides the document: the page's share of
+// the work bounds, the content streams that several pages use (decoded once
+// through the stream cache; a stream of one page only is decoded for that
+// page alone and not kept), and the document's interactive form.
+struct PageWorkLimits {
+  // One per page; a page without one has the per-page caps.
+  std::vector<content::PageBudget> budgets;
+  std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
+  const model::Dictionary* acro_form = nullptr;
+
+  content::PageBudget budget(size_t page_index) const {
+    return page_index < budgets.size() ? budgets[page_index] : content::PageBudget{};
+  }
+};
+
+// The limits for the pages of a walk_page_tree list.
+PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);
+
+// Calls `visit` for each part of a page's Contents entry: the elements of an
+// Array (a reference looked up once) in order, any other value itself, so
+// that a stream reached through a reference is visited as that reference.
+template <typename Visit>
+void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& page,
+                           Visit&& visit) {
+  const model::Object* entry = page.find("Contents");
+  if (!entry) return;
+  if (const model::Array* parts = doc.resolve(*entry).as_array()) {
+    for (const model::Object& part : *parts) visit(part);
+  } else {
+    visit(*entry);
+  }
+}
+
+}  // namespace tressa::extract
+
+#endif  // TRESSA_EXTRACT_PAGE_WORK_LIMITS_H_
