@@ -6,8 +6,6 @@
 // once. Every seed starts with the option bytes its target reads.
 //
 //   fuzz_make_seeds <output folder> [--no-corpus]
-#include <brotli/encode.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,15 +25,23 @@
 #include "parser/parser.h"
 #include "testing/corpus.h"
 #include "testing/extraction_fixtures.h"
+#include "testing/filter_encoders.h"
 #include "testing/pdf_encrypt.h"
 #include "testing/pdf_writer.h"
 #include "testing/resource_fixture.h"
+#include "testing/truetype_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace obj = tressa::testing::obj;
 using tressa::model::Object;
+using tressa::testing::ascii85_encode;
+using tressa::testing::ascii_hex_encode;
+using tressa::testing::brotli_encode;
+using tressa::testing::deflate;
+using tressa::testing::lzw_encode;
+using tressa::testing::run_length_encode;
 using namespace std::string_literals;
 
 // Seeds taken from one corpus file for one target, and in all per target.
@@ -59,10 +65,10 @@ class SeedWriter {
     ++counts_[target];
   }
   // A corpus slice: false once the target has its share.
-  bool add_slice(const std::string& target, std::string_view bytes) {
+  bool add_slice(const std::string& target, std::string_view bytes, size_t longest = kSliceLimit) {
     if (slices_[target] >= kCorpusSeedsPerTarget) return false;
     ++slices_[target];
-    add(target, bytes.substr(0, kSliceLimit));
+    add(target, bytes.substr(0, longest));
     return true;
   }
   const std::map<std::string, size_t>& counts() const { return counts_; }
@@ -76,74 +82,6 @@ class SeedWriter {
 // The two bytes of decoder_check.h that choose a cap: 2^shift - 1 + extra.
 std::string cap_prefix(int shift, int extra) { return {char(shift), char(extra)}; }
 
-std::string ascii_hex_encode(std::string_view data) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : data) out += {kDigits[c >> 4], kDigits[c & 15], ' '};
-  return out + ">";
-}
-
-std::string ascii85_encode(std::string_view data) {
-  std::string out = "<~";
-  for (size_t i = 0; i < data.size(); i += 4) {
-    const size_t n = std::min<size_t>(4, data.size() - i);
-    uint32_t word = 0;
-    for (size_t k = 0; k < 4; ++k) word = word << 8 | (k < n ? uint8_t(data[i + k]) : 0);
-    if (word == 0 && n == 4) {
-      out += 'z';
-      continue;
-    }
-    char group[5];
-    for (int k = 4; k >= 0; --k, word /= 85) group[k] = char('!' + word % 85);
-    out.append(group, n + 1);
-  }
-  return out + "~>";
-}
-
-std::string run_length_encode(std::string_view data) {
-  std::string out;
-  for (size_t i = 0; i < data.size();) {
-    size_t run = 1;
-    while (i + run < data.size() && run < 128 && data[i + run] == data[i]) ++run;
-    if (run > 1) {
-      out += {char(257 - run), data[i]};
-    } else {
-      run = std::min<size_t>(128, data.size() - i);
-      out += char(run - 1);
-      out.append(data.substr(i, run));
-    }
-    i += run;
-  }
-  return out + "\x80";
-}
-
-// Nine-bit LZW codes that only ever name single bytes: a clear code, the
-// bytes, the end code. Valid while the table stays below 511 entries.
-std::string lzw_literal_encode(std::string_view data) {
-  std::string out;
-  uint32_t pending = 0;
-  int bits = 0;
-  auto put = [&](uint32_t code) {
-    pending = pending << 9 | code;
-    for (bits += 9; bits >= 8; bits -= 8) out.push_back(char(pending >> (bits - 8)));
-  };
-  put(256);
-  for (unsigned char c : data.substr(0, 250)) put(c);
-  put(257);
-  if (bits > 0) out.push_back(char(pending << (8 - bits)));
-  return out;
-}
-
-std::string brotli_encode(std::string_view data) {
-  size_t size = BrotliEncoderMaxCompressedSize(data.size());
-  std::string out(size, '\0');
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                        data.size(), reinterpret_cast<const uint8_t*>(data.data()), &size,
-                        reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 // The option bytes of predictor_fuzzer.cc for these parameters.
 std::string predictor_prefix(int64_t predictor, int64_t colors, int64_t bits, int64_t columns) {
   constexpr int64_t kDepths[] = {1, 2, 4, 8, 16, 3, 0, -8};
@@ -153,6 +91,28 @@ std::string predictor_prefix(int64_t predictor, int64_t colors, int64_t bits, in
   const auto shifted = uint32_t(columns + (int64_t{1} << 30));
   return out + char(128) +
          std::string{char(shifted), char(shifted >> 8), char(shifted >> 16), char(shifted >> 24)};
+}
+
+// A filter_chain_fuzzer.cc input: per filter its kind (the fuzzer's order:
+// AHx, A85, LZW, Flate, RL, Brotli, Crypt, image, unknown) and predictor
+// byte, then the limit 2^shift - 1 + extra and the stored data.
+std::string chain_seed(const std::vector<std::pair<int, int>>& steps, int shift, int extra,
+                       std::string_view data) {
+  std::string out(1, char(steps.size()));
+  for (const auto& [kind, predictor] : steps) out += {char(kind), char(predictor)};
+  return out + cap_prefix(shift, extra) + std::string(data);
+}
+
+// A TrueType program with named glyphs, a Unicode, a Mac Roman and a
+// symbolic cmap subtable.
+std::string truetype_program() {
+  tressa::testing::TrueTypeSpec spec;
+  spec.advances = {500, 600, 700, 800, 900};
+  spec.glyph_names = {".notdef", "A", "uni0416", "f_i", "g4"};
+  spec.cmaps = {{3, 1, {{0x41, 1}, {0x416, 2}, {0xFB01, 3}, {0xE000, 4}}},
+                {1, 0, {{0x41, 1}, {0x42, 2}, {0x43, 3}}},
+                {3, 0, {{0xF041, 1}, {0xF020, 4}}}};
+  return tressa::testing::build_truetype(spec);
 }
 
 const std::vector<std::string> kContentStreams = {
@@ -322,7 +282,8 @@ void add_written_seeds(SeedWriter& seeds) {
     seeds.add("ascii85", cap_prefix(22, 0) + ascii85_encode(text));
     seeds.add("run_length", cap_prefix(22, 0) + run_length_encode(text));
     seeds.add("brotli", cap_prefix(22, 0) + brotli_encode(text));
-    seeds.add("lzw", "\x00"s + cap_prefix(22, 0) + lzw_literal_encode(text));
+    seeds.add("lzw", "\x00"s + cap_prefix(22, 0) + lzw_encode(text, true));
+    seeds.add("lzw", "\x01"s + cap_prefix(22, 0) + lzw_encode(text, false));
   }
   // PNG rows (Up, Paeth, Sub, Average) and TIFF data.
   const std::string rows =
@@ -345,6 +306,29 @@ void add_written_seeds(SeedWriter& seeds) {
   for (const char* name : {"uni20AC0041", "f_f_i.alt", "u1F600", "a12", "Euro"}) {
     seeds.add("predefined_cmap", "\x00"s + name);
   }
+  // Chains: each filter, two-stage chains, the PNG (Up, 4 columns) and TIFF
+  // predictors, and chains an image, unknown or Crypt filter cuts.
+  const tressa::filters::PredictorParams png{13, 1, 8, 4}, tiff{2, 1, 8, 1};
+  for (const std::string& text : {kContentStreams[1], std::string(3000, 'x') + "yz"}) {
+    seeds.add("filter_chain", chain_seed({{0, 0}, {3, 0}}, 19, 0, ascii_hex_encode(deflate(text))));
+    seeds.add("filter_chain",
+              chain_seed({{1, 0}, {2, 0}}, 6, 1, ascii85_encode(lzw_encode(text, true))));
+    seeds.add("filter_chain", chain_seed({{0x82, 0}}, 19, 0, lzw_encode(text, false)));
+    seeds.add("filter_chain", chain_seed({{4, 0}, {6, 0}}, 19, 0, run_length_encode(text)));
+    seeds.add("filter_chain", chain_seed({{5, 0}, {7, 0}, {3, 0}}, 10, 2, brotli_encode(text)));
+    seeds.add("filter_chain",
+              chain_seed({{3, 0x0e}}, 7, 0, deflate(tressa::testing::png_encode(text, png, 0))));
+    seeds.add("filter_chain",
+              chain_seed({{3, 0x01}}, 19, 0, deflate(tressa::testing::tiff_encode(text, tiff))));
+    seeds.add("filter_chain", chain_seed({{8, 0}, {3, 0}}, 19, 0, deflate(text)));
+  }
+  // Fonts around one TrueType program: simple, symbolic, without widths,
+  // with a named encoding, composite, with a CIDToGIDMap, without height.
+  const std::string program = truetype_program();
+  for (const char options : {0x00, 0x08, 0x20, 0x30, 0x04, 0x14, 0x84}) {
+    seeds.add("font_program", std::string(1, options) + program);
+  }
+  seeds.add("font_program", "\x44\x03\x00\x00\x00\x02\x00\x01"s + program);
   for (const std::string& pattern : kPatterns) {
     seeds.add("index", "\x00\x3f\x3f\xc0\xc0\x40\x20"s + pattern);
     seeds.add("index", "\x0f\x00\x00\xff\xff\xff\x80"s + pattern);
@@ -424,6 +408,29 @@ void add_page_slices(SeedWriter& seeds, const tressa::parser::PdfDoc& doc) {
   }
 }
 
+// Embedded font programs under the options of font_program_fuzzer.cc that
+// match their key, as simple fonts and composite ones.
+void add_font_programs(SeedWriter& seeds, const tressa::parser::PdfDoc& doc) {
+  size_t taken = 0;
+  for (const auto& [id, object] : doc.objects) {
+    const tressa::model::Dictionary* descriptor = object.as_dict();
+    if (!descriptor || taken >= kSlicesPerFile) continue;
+    const std::pair<const char*, char> kKeys[] = {
+        {"FontFile2", 0x00}, {"FontFile", 0x01}, {"FontFile3", 0x03}};
+    for (const auto& [key, options] : kKeys) {
+      const Object* entry = descriptor->find(key);
+      if (!entry) continue;
+      const std::optional<std::string> program = tressa::document::decode_stream(doc, *entry);
+      if (!program || program->empty() || program->size() > kWholeFileLimit) continue;
+      const char composite = char(options | 0x04);
+      if (seeds.add_slice("font_program", std::string(1, options) + *program, kWholeFileLimit) &&
+          seeds.add_slice("font_program", std::string(1, composite) + *program, kWholeFileLimit)) {
+        ++taken;
+      }
+    }
+  }
+}
+
 void add_corpus_slices(SeedWriter& seeds) {
   for (const tressa::testing::CorpusEntry& entry : tressa::testing::corpus_entries()) {
     const std::optional<std::string> bytes = tressa::testing::read_file(entry.path);
@@ -440,6 +447,7 @@ void add_corpus_slices(SeedWriter& seeds) {
     if (!doc) continue;
     add_stream_slices(seeds, *doc);
     add_page_slices(seeds, *doc);
+    add_font_programs(seeds, *doc);
   }
 }
 

@@ -13,31 +13,12 @@ namespace tressa::filters {
 namespace {
 
 using testing::ascii85_encode;
+using testing::ascii_hex_encode;
 using testing::brotli_encode;
 using testing::deflate;
 using testing::lzw_encode;
 using testing::png_encode;
-
-std::string hex_encode(std::string_view data) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : data) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out + ">";
-}
-
-// Literal runs of at most 128 bytes, then the end byte.
-std::string run_length_encode(std::string_view data) {
-  std::string out;
-  for (size_t i = 0; i < data.size(); i += 128) {
-    const size_t n = std::min<size_t>(128, data.size() - i);
-    out.push_back(static_cast<char>(n - 1));
-    out.append(data.substr(i, n));
-  }
-  return out + "\x80";
-}
+using testing::run_length_encode;
 
 FilterStep step(FilterKind kind) { return FilterStep{kind, {}, true}; }
 
@@ -70,7 +51,7 @@ TEST(DecodeFilterChain, EveryFilterAloneAndInChains) {
   lzw_late.early_change = false;
   const Case cases[] = {
       {"no filter", text, {}, text},
-      {"hex", hex_encode(text), {step(FilterKind::AsciiHex)}, text},
+      {"hex", ascii_hex_encode(text), {step(FilterKind::AsciiHex)}, text},
       {"ascii85", ascii85_encode(text), {step(FilterKind::Ascii85)}, text},
       {"lzw", lzw_encode(text, true), {step(FilterKind::Lzw)}, text},
       {"lzw without early change", lzw_encode(text, false), {lzw_late}, text},
@@ -82,7 +63,7 @@ TEST(DecodeFilterChain, EveryFilterAloneAndInChains) {
        {step(FilterKind::Ascii85), step(FilterKind::Lzw)},
        text},
       {"hex, run length, flate",
-       hex_encode(run_length_encode(deflate(text))),
+       ascii_hex_encode(run_length_encode(deflate(text))),
        {step(FilterKind::AsciiHex), step(FilterKind::RunLength), step(FilterKind::Flate)},
        text},
       {"crypt does nothing",
@@ -100,9 +81,9 @@ TEST(DecodeFilterChain, EveryFilterAloneAndInChains) {
         step(FilterKind::Flate)},
        "JPEG"},
       {"and at an unknown one",
-       deflate(hex_encode("x")),
+       deflate(ascii_hex_encode("x")),
        {step(FilterKind::Flate), step(FilterKind::Unknown), step(FilterKind::AsciiHex)},
-       hex_encode("x")},
+       ascii_hex_encode("x")},
   };
   for (const Case& c : cases) {
     const DecodedData decoded = decode_filter_chain(c.data, c.steps, SIZE_MAX, kMaxInflatedSize);
@@ -138,7 +119,7 @@ TEST(DecodeFilterChain, PredictorsAfterFlateLzwAndBrotli) {
   }
   // Other filters take no predictor.
   const FilterStep hex_with_predictor{FilterKind::AsciiHex, png, true};
-  EXPECT_EQ(decode_filter_chain(hex_encode(filtered), {&hex_with_predictor, 1}, SIZE_MAX,
+  EXPECT_EQ(decode_filter_chain(ascii_hex_encode(filtered), {&hex_with_predictor, 1}, SIZE_MAX,
                                 kMaxInflatedSize)
                 .bytes,
             filtered);
@@ -159,7 +140,7 @@ TEST(DecodeFilterChain, LimitAndCap) {
   EXPECT_TRUE(decode_filter_chain(packed, flate, text.size() + 1, kMaxInflatedSize).complete);
   // The cap bounds every stage: an intermediate stage cut at its cap leaves
   // the result incomplete, whatever the limit.
-  const std::string hex = hex_encode(text);
+  const std::string hex = ascii_hex_encode(text);
   const std::vector<FilterStep> flate_then_hex = {step(FilterKind::Flate),
                                                   step(FilterKind::AsciiHex)};
   const DecodedData capped = decode_filter_chain(deflate(hex), flate_then_hex, SIZE_MAX, 1000);
@@ -196,12 +177,12 @@ TEST(DecodeFilterChain, ChainsLongerThanTheLimitStopThere) {
   std::string data = "Z";
   std::vector<FilterStep> steps;
   for (size_t i = 0; i < kMaxFilterChain + 4; ++i) {
-    data = hex_encode(data);
+    data = ascii_hex_encode(data);
     steps.push_back(step(FilterKind::AsciiHex));
   }
   // Four layers of hex are left undone.
   std::string four_left = "Z";
-  for (int i = 0; i < 4; ++i) four_left = hex_encode(four_left);
+  for (int i = 0; i < 4; ++i) four_left = ascii_hex_encode(four_left);
   EXPECT_EQ(decode_filter_chain(data, steps, SIZE_MAX, kMaxInflatedSize).bytes, four_left);
 }
 

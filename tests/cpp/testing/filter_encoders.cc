@@ -30,6 +30,39 @@ std::string ascii85_encode(std::string_view data) {
   return out + "~>";
 }
 
+std::string ascii_hex_encode(std::string_view data) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : data) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out + ">";
+}
+
+std::string run_length_encode(std::string_view data) {
+  std::string out;
+  for (size_t i = 0; i < data.size();) {
+    size_t run = 1;
+    while (i + run < data.size() && run < 128 && data[i + run] == data[i]) ++run;
+    if (run > 1) {
+      out.push_back(static_cast<char>(257 - run));
+      out.push_back(data[i]);
+    } else {
+      // A literal run up to the next repeat.
+      run = 1;
+      while (i + run < data.size() && run < 128 &&
+             (i + run + 1 >= data.size() || data[i + run] != data[i + run + 1])) {
+        ++run;
+      }
+      out.push_back(static_cast<char>(run - 1));
+      out.append(data.substr(i, run));
+    }
+    i += run;
+  }
+  return out + "\x80";
+}
+
 // Nine-bit codes, as at the start of a table.
 std::string nine_bit_codes(const std::vector<int>& codes) {
   CodeWriter writer;

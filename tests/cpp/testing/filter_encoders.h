@@ -16,6 +16,13 @@ namespace tressa::testing {
 // ASCII85 with 'z' for zero groups and the "~>" end.
 std::string ascii85_encode(std::string_view data);
 
+// Two upper-case hexadecimal digits per byte, then the ">" end.
+std::string ascii_hex_encode(std::string_view data);
+
+// Runs of two or more equal bytes as repeats, the rest as literal runs of
+// at most 128 bytes, then the end byte.
+std::string run_length_encode(std::string_view data);
+
 // Packs codes most significant bit first, each with its own width.
 struct CodeWriter {
   std::string bytes;
