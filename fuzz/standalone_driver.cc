@@ -4,7 +4,9 @@
 // goes through LLVMFuzzerTestOneInput once. A path that does not exist is
 // skipped (a target may have no saved crash yet), but a run that finds no
 // input at all fails, since it would test nothing. Prints the number of inputs,
-// the slowest one with its time, and the peak memory of the process.
+// the slowest one with its time, and the peak memory of the process with the
+// input that raised it last (inputs free what they allocate, so that one is
+// the input that needs the most memory).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
   }
   double slowest_seconds = -1;
   fs::path slowest;
+  long peak_kb = 0;
+  fs::path heaviest;
   for (const fs::path& path : inputs) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -58,14 +62,18 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    if (usage.ru_maxrss > peak_kb) {
+      peak_kb = usage.ru_maxrss;
+      heaviest = path;
+    }
     if (spent.count() > slowest_seconds) {
       slowest_seconds = spent.count();
       slowest = path;
     }
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%zu inputs; slowest %.3f s: %s; peak memory %.0f MB\n", inputs.size(),
-              slowest_seconds, slowest.c_str(), usage.ru_maxrss / 1024.0);
+  std::printf("%zu inputs; slowest %.3f s: %s; peak memory %.0f MB: %s\n", inputs.size(),
+              slowest_seconds, slowest.c_str(), peak_kb / 1024.0, heaviest.c_str());
   return 0;
 }

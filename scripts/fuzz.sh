@@ -2,8 +2,12 @@
 # Fuzzing: installs clang and libFuzzer (setup.sh --fuzz), builds every fuzz
 # target with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build/fuzz, writes the seed corpora, runs each target for N minutes, one
-# after the other on one core, and prints a report: executions per second,
-# executions, peak memory, coverage, the slowest input and the outcome.
+# after the other on one core, and prints a report: executions, executions per
+# second, coverage (edges and features), peak memory of the fuzzing process,
+# the outcome, and the slowest input found. The slowest input is measured by
+# replaying everything the run kept through the target built without
+# sanitizers (build/fuzz-replay): its time there and the peak memory of a
+# process that opens only it.
 #
 #   bash scripts/fuzz.sh [--minutes N] [target ...]   run (default: 1 minute, every target)
 #   bash scripts/fuzz.sh --report [target ...]        the report of the last run only
@@ -23,7 +27,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --minutes) minutes="$2"; shift 2 ;;
     --report) report_only=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -35,6 +39,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 build=build/fuzz
+replay=build/fuzz-replay
 logs=$build/logs
 
 if [ "$report_only" = 0 ]; then
@@ -45,6 +50,11 @@ if [ "$report_only" = 0 ]; then
   build_targets=(fuzz_make_seeds)
   for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
   cmake --build "$build" -j "$(nproc)" -t "${build_targets[@]}"
+  cmake -S . -B "$replay" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRESSA_BUILD_TESTS=ON \
+    -DTRESSA_SANITIZE=OFF >/dev/null
+  replay_targets=()
+  for t in "${targets[@]}"; do replay_targets+=("fuzz_$t"); done
+  cmake --build "$replay" -j "$(nproc)" -t "${replay_targets[@]}"
   "$build/fuzz/fuzz_make_seeds" "$build/seeds" >/dev/null
   mkdir -p "$logs"
   for t in "${targets[@]}"; do
@@ -56,12 +66,17 @@ if [ "$report_only" = 0 ]; then
       "$build/fuzz/fuzz_$t" -max_total_time=$((minutes * 60)) -dict=fuzz/pdf.dict \
       -timeout=10 -rss_limit_mb=2048 -report_slow_units=1 -print_final_stats=1 \
       -artifact_prefix="$build/artifacts/$t/" "${corpora[@]}" >"$logs/$t.log" 2>&1 || true
+    # The slowest input, then the peak memory of that input alone.
+    "$replay/fuzz/fuzz_$t" "${corpora[@]}" >"$logs/$t.replay" 2>&1 || true
+    slowest=$(sed -n 's/.*slowest [0-9.]* s: \(.*\); peak memory.*/\1/p' "$logs/$t.replay")
+    [ -n "$slowest" ] && "$replay/fuzz/fuzz_$t" "$slowest" >>"$logs/$t.replay" 2>&1 || true
   done
 fi
 
-# One line per target from its log.
+# One line per target from its logs.
 stat() { grep -o "^stat::$1: *[0-9]*" "$2" | tail -1 | grep -o '[0-9]*$' || echo "-"; }
-printf '%-20s %10s %12s %8s %8s %9s  %s\n' target exec/s runs peak_MB cov slowest_s outcome
+printf '%-20s %11s %8s %6s %7s %8s  %-8s %s\n' target runs exec/s cov ft peak_MB outcome \
+  "slowest input (release replay: time, peak memory of it alone)"
 failed=0
 for t in "${targets[@]}"; do
   log=$logs/$t.log
@@ -70,13 +85,20 @@ for t in "${targets[@]}"; do
     continue
   fi
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "-")
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "-")
   outcome=ok
   if grep -q 'ERROR: libFuzzer\|ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:\|deadly signal' "$log"; then
     outcome="FAILED: $(grep -m1 -o 'ERROR: [A-Za-z]*: [a-z-]*\|runtime error: .*\|deadly signal' "$log" | head -c 60)"
     failed=1
   fi
-  printf '%-20s %10s %12s %8s %8s %9s  %s\n' "$t" "$(stat average_exec_per_sec "$log")" \
-    "$(stat number_of_executed_units "$log")" "$(stat peak_rss_mb "$log")" "$cov" \
-    "$(stat slowest_unit_time_sec "$log" | sed 's/^0$/<1/')" "$outcome"
+  slowest="-"
+  if [ -f "$logs/$t.replay" ]; then
+    slowest=$(sed -n 's/.*slowest \([0-9.]*\) s: \(.*\); peak memory.*/\1 s \2/p' "$logs/$t.replay" | head -1)
+    alone=$(sed -n 's/^1 inputs;.*peak memory \([0-9]*\) MB.*/\1/p' "$logs/$t.replay" | tail -1)
+    slowest="${slowest%% *} s, ${alone:-?} MB: $(basename "${slowest##* }")"
+  fi
+  printf '%-20s %11s %8s %6s %7s %8s  %-8s %s\n' "$t" "$(stat number_of_executed_units "$log")" \
+    "$(stat average_exec_per_sec "$log")" "$cov" "$ft" "$(stat peak_rss_mb "$log")" "$outcome" \
+    "$slowest"
 done
 exit "$failed"
