@@ -59,8 +59,8 @@ if [ "$report_only" = 0 ]; then
   mkdir -p "$logs"
   for t in "${targets[@]}"; do
     mkdir -p "$build/work/$t" "$build/artifacts/$t"
-    corpora=("$build/work/$t" "$build/seeds/$t" "fuzz/corpus/$t")
-    [ -d "fuzz/crashes/$t" ] && corpora+=("fuzz/crashes/$t")
+    corpora=("$build/work/$t" "$build/seeds/$t")
+    for d in "fuzz/corpus/$t" "fuzz/crashes/$t"; do [ -d "$d" ] && corpora+=("$d"); done
     echo "fuzzing $t for $minutes minute(s)"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$build/fuzz/fuzz_$t" -max_total_time=$((minutes * 60)) -dict=fuzz/pdf.dict \
