@@ -303,7 +303,8 @@ void add_written_seeds(SeedWriter& seeds) {
   for (size_t i = 0; i < 256; ++i) {
     seeds.add("predefined_cmap", std::string(1, char(i)) + mixed);
   }
-  for (const char* name : {"uni20AC0041", "f_f_i.alt", "u1F600", "a12", "Euro"}) {
+  for (const char* name :
+       {"uni20AC0041", "f_f_i.alt", "u1F600", "a12", "Euro", "square_triangle", "uniD835DC00"}) {
     seeds.add("predefined_cmap", "\x00"s + name);
   }
   // Chains: each filter, two-stage chains, the PNG (Up, 4 columns) and TIFF

@@ -2,7 +2,7 @@
 // list. The first byte picks a predefined CMap; the rest is cut into codes
 // with it, each looked up as a CID and as Unicode text, and is also read as
 // a glyph name in both lists. Every code must consume between one byte and
-// what is left.
+// what is left, and a glyph name give only Unicode scalar values.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -23,8 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<PredefinedCMap> cmap = find_predefined_cmap(name);
   if (!cmap) std::abort();  // every compiled CMap is found by its name
   std::string_view bytes = input.rest();
-  (void)glyph_name_to_unicode(bytes, GlyphList::kAdobe);
-  (void)glyph_name_to_unicode(bytes, GlyphList::kZapfDingbats);
+  for (GlyphList list : {GlyphList::kAdobe, GlyphList::kZapfDingbats}) {
+    const GlyphNameText text = glyph_name_to_unicode(bytes, list);
+    if (text.size > kMaxGlyphNameChars) std::abort();
+    for (char32_t c : text.view()) {
+      if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) std::abort();
+    }
+  }
   while (!bytes.empty()) {
     const CMapCode code = next_char_code(*cmap, bytes);
     if (code.size < 1 || code.size > 4 || code.size > bytes.size()) std::abort();
