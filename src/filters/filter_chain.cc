@@ -1,6 +1,7 @@
 #include "filters/filter_chain.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -48,20 +49,25 @@ bool stops_chain(FilterKind kind) {
   return kind == FilterKind::Image || kind == FilterKind::Unknown;
 }
 
-// How many bytes a decoder must produce so that its predictor leaves at least
-// `wanted` bytes: whole rows, each with its PNG filter-type byte. Parameters
-// the predictor refuses leave the data as it is.
+// How many bytes a decoder must produce so that its predictor gives at least
+// `wanted` bytes as they come out of all of the data: whole PNG rows, each
+// with its filter-type byte, and whole 16-bit TIFF samples (the carry of a
+// sample's second byte reaches its first). Parameters the predictor refuses
+// leave the data as it is.
 size_t predicted_input_size(const PredictorParams& params, size_t wanted) {
   const bool png = params.predictor >= 10 && params.predictor <= 15;
+  const bool tiff = params.predictor == 2;
   const int64_t bits = params.bits_per_component;
-  if (!png || params.colors < 1 || params.colors > kMaxPredictorColors ||
+  if ((!png && !tiff) || params.colors < 1 || params.colors > kMaxPredictorColors ||
       (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) || params.columns < 1 ||
       params.columns > kMaxPredictorColumns) {
     return wanted;
   }
+  if (tiff) return bits == 16 && wanted % 2 == 1 && wanted < SIZE_MAX ? wanted + 1 : wanted;
   // Colors, Columns and bits are bounded: a row is at most 2^30 bytes.
   const size_t row_bytes = static_cast<size_t>((params.colors * params.columns * bits + 7) / 8);
   const size_t rows = wanted / row_bytes + (wanted % row_bytes != 0);
+  if (rows > SIZE_MAX / (row_bytes + 1)) return SIZE_MAX;
   return rows * (row_bytes + 1);
 }
 

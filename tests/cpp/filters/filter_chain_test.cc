@@ -19,6 +19,7 @@ using testing::deflate;
 using testing::lzw_encode;
 using testing::png_encode;
 using testing::run_length_encode;
+using testing::tiff_encode;
 
 FilterStep step(FilterKind kind) { return FilterStep{kind, {}, true}; }
 
@@ -171,6 +172,17 @@ TEST(DecodeFilterChain, APredictedPrefixNeedsWholeRowsOfInput) {
   }
   // All of it only once the last row's input fits under the stage's cap.
   EXPECT_TRUE(decode_filter_chain(packed, {&flate, 1}, 1001, kMaxInflatedSize).complete);
+
+  // TIFF differences of 16-bit samples: a prefix that ends inside a sample
+  // needs its second byte to come out right.
+  const PredictorParams tiff{2, 3, 16, 6};
+  const FilterStep tiff_flate{FilterKind::Flate, tiff, true};
+  const std::string tiff_packed = deflate(tiff_encode(rows, tiff));
+  for (size_t limit : {size_t{1}, size_t{31}, size_t{36}, size_t{37}, size_t{999}}) {
+    EXPECT_EQ(decode_filter_chain(tiff_packed, {&tiff_flate, 1}, limit, kMaxInflatedSize).bytes,
+              rows.substr(0, limit))
+        << limit;
+  }
 }
 
 TEST(DecodeFilterChain, ChainsLongerThanTheLimitStopThere) {
