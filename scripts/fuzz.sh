@@ -76,7 +76,7 @@ fi
 # One line per target from its logs.
 stat() { grep -o "^stat::$1: *[0-9]*" "$2" | tail -1 | grep -o '[0-9]*$' || echo "-"; }
 printf '%-20s %11s %8s %6s %7s %8s  %-8s %s\n' target runs exec/s cov ft peak_MB outcome \
-  "slowest input (release replay: time, peak memory of it alone)"
+  "slowest input (release replay; alone: time, peak memory)"
 failed=0
 for t in "${targets[@]}"; do
   log=$logs/$t.log
@@ -94,8 +94,9 @@ for t in "${targets[@]}"; do
   slowest="-"
   if [ -f "$logs/$t.replay" ]; then
     slowest=$(sed -n 's/.*slowest \([0-9.]*\) s: \(.*\); peak memory.*/\1 s \2/p' "$logs/$t.replay" | head -1)
-    alone=$(sed -n 's/^1 inputs;.*peak memory \([0-9]*\) MB.*/\1/p' "$logs/$t.replay" | tail -1)
-    slowest="${slowest%% *} s, ${alone:-?} MB: $(basename "${slowest##* }")"
+    alone=$(sed -n 's/^1 inputs; slowest \([0-9.]*\) s:.*peak memory \([0-9]*\) MB.*/\1 s, \2 MB/p' \
+      "$logs/$t.replay" | tail -1)
+    slowest="${slowest%% *} s (alone ${alone:-?}): $(basename "${slowest##* }")"
   fi
   printf '%-20s %11s %8s %6s %7s %8s  %-8s %s\n' "$t" "$(stat number_of_executed_units "$log")" \
     "$(stat average_exec_per_sec "$log")" "$cov" "$ft" "$(stat peak_rss_mb "$log")" "$outcome" \
