@@ -26,7 +26,7 @@ import re
 import sys
 from collections.abc import Callable, Iterator, Sequence
 from dataclasses import dataclass
-from typing import Any, TextIO
+from typing import Any, BinaryIO, TextIO
 
 from tressa import Rectangle, TextBlock, TextBlockIndex
 
@@ -145,21 +145,22 @@ def page_rows(index: TextBlockIndex,
 # returns something small to hand back (text, rows, an Arrow table).
 
 
-def words_jsonl(path: str, options: OpenOptions) -> str:
+def words_jsonl(path: str, options: OpenOptions) -> bytes:
     index = options.open(path)
     name = json.dumps(path, ensure_ascii=False)
     return "".join(
         f'{{"file": {name}, "page": {page}, "top": {top!r}, "left": {left!r}, '
         f'"bottom": {bottom!r}, "right": {right!r}, "text": {json.dumps(text, ensure_ascii=False)}}}\n'
-        for page, top, left, bottom, right, text in page_rows(index, index.text_blocks))
+        for page, top, left, bottom, right, text in page_rows(index, index.text_blocks)
+    ).encode("utf-8", "surrogateescape")
 
 
-def words_csv(path: str, options: OpenOptions) -> str:
+def words_csv(path: str, options: OpenOptions) -> bytes:
     index = options.open(path)
     out = io.StringIO()
     writer = csv.writer(out, lineterminator="\n")
     writer.writerows((path, *row) for row in page_rows(index, index.text_blocks))
-    return out.getvalue()
+    return out.getvalue().encode("utf-8", "surrogateescape")
 
 
 def words_arrow(path: str, options: OpenOptions) -> Any:
@@ -278,7 +279,7 @@ def command_words(args: argparse.Namespace, out: TextIO) -> int:
     work = words_jsonl if args.format == "jsonl" else words_csv
     with open_output(args.output, out) as sink:
         if args.format == "csv":
-            csv.writer(sink, lineterminator="\n").writerow(WORD_COLUMNS)
+            sink.write((",".join(WORD_COLUMNS) + "\n").encode())
         for outcome in run_files(paths, work, options_of(args), args.workers):
             if outcome.error:
                 report_failure(outcome)
@@ -334,22 +335,35 @@ def command_info(args: argparse.Namespace, out: TextIO) -> int:
 
 
 class open_output:
-    """The -o file (UTF-8, newlines as written), or `default` when none is given."""
+    """Where encoded output goes: the -o file, or the byte stream under `default` (its
+    text written so far flushed first)."""
 
     def __init__(self, name: str | None, default: TextIO) -> None:
         self.name = name
         self.default = default
-        self.file: TextIO | None = None
+        self.file: BinaryIO | None = None
 
-    def __enter__(self) -> TextIO:
-        if self.name is None:
-            return self.default
-        self.file = open(self.name, "w", encoding="utf-8", newline="")
-        return self.file
+    def __enter__(self) -> BinaryIO | _TextSink:
+        if self.name is not None:
+            self.file = open(self.name, "wb")
+            return self.file
+        self.default.flush()
+        buffer: BinaryIO | None = getattr(self.default, "buffer", None)
+        return buffer if buffer is not None else _TextSink(self.default)
 
     def __exit__(self, *exc: object) -> None:
         if self.file is not None:
             self.file.close()
+
+
+class _TextSink:
+    """UTF-8 bytes written to a text stream that has no byte stream (an io.StringIO)."""
+
+    def __init__(self, out: TextIO) -> None:
+        self.out = out
+
+    def write(self, data: bytes) -> int:
+        return self.out.write(data.decode("utf-8", "surrogateescape"))
 
 
 def cpu_count() -> int:
