@@ -166,19 +166,18 @@ def test_bad_arguments(small_files):
         read_pdfs(str(small_files), include_paths=False)
 
 
-@pytest.mark.parametrize("granularity", GRANULARITIES)
-def test_corpus_rows_match_one_process(cluster, granularity):
+def test_corpus_rows_match_one_process(cluster):
     rows = manifest_rows()
     if not rows:
         pytest.skip("the corpus is absent")
-    if cluster == "two nodes" and granularity != "blocks":
-        pytest.skip("one granularity is enough to show the second node's work")
     paths = [str(CORPUS / row["path"]) for row in rows]
-    # No password: the encrypted files are error rows, and the rest of the job goes on.
-    dataset = read_pdfs(str(CORPUS), granularity=granularity).materialize()
-    assert_same_rows(collect(dataset), paths, granularity)
-    if cluster == "two nodes":
-        assert re.search(r"\b2 nodes used", dataset.stats()), dataset.stats()
+    # One granularity is enough to show the second node's work.
+    for granularity in GRANULARITIES if cluster == "one node" else ["blocks"]:
+        # No password: the encrypted files are error rows, and the rest of the job goes on.
+        dataset = read_pdfs(str(CORPUS), granularity=granularity).materialize()
+        assert_same_rows(collect(dataset), paths, granularity)
+        if cluster == "two nodes":
+            assert re.search(r"\b2 nodes used", dataset.stats()), dataset.stats()
 
 
 def test_corpus_encrypted_files_with_their_password(cluster):
