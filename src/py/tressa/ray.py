@@ -8,9 +8,9 @@
     ds.write_parquet("/tmp/words")
 
 Ray Data reads the files (local paths, or any filesystem pyarrow knows:
-s3://, gs://, ...) and runs the extraction in its tasks, one file at a time
-per task and one thread per file: Ray spreads the files over the cluster's
-CPUs. Every batch is an Arrow table with the columns of
+s3://, gs://, ...) and runs the extraction in the same tasks, each taking its
+files one after another on one thread: Ray spreads the tasks over the
+cluster's CPUs. Every batch is an Arrow table with the columns of
 `TextBlockIndex.to_arrow` (document coordinates, pages from 0) between
 `path` and `error`; a file that cannot be read gives one row with its path
 and the reason in `error`, and the job goes on.
