@@ -19,11 +19,14 @@ from __future__ import annotations
 import argparse
 import concurrent.futures
 import csv
+import errno
 import io
 import json
 import os
 import re
+import shutil
 import sys
+import tempfile
 from collections.abc import Callable, Iterator, Sequence
 from dataclasses import dataclass
 from typing import Any, BinaryIO, TextIO
@@ -98,7 +101,7 @@ def run_files(paths: Sequence[str], work: Callable[[str, OpenOptions], Any], opt
         # are the parallelism. A lone file spreads its pages over threads.
         options = OpenOptions(options.password, options.ocr_layer, concurrency="off")
     try:
-        if workers <= 1 or len(paths) <= 1:
+        if not uses_pool(paths, workers):
             for path in paths:
                 outcome = _attempt(work, path, options)
                 bar.update()
@@ -122,6 +125,11 @@ def run_files(paths: Sequence[str], work: Callable[[str, OpenOptions], Any], opt
                     next_index += 1
     finally:
         bar.close()
+
+
+def uses_pool(paths: Sequence[str], workers: int) -> bool:
+    """Whether run_files hands the files to worker processes."""
+    return workers > 1 and len(paths) > 1
 
 
 def report_failure(outcome: Outcome) -> None:
@@ -276,17 +284,70 @@ def command_words(args: argparse.Namespace, out: TextIO) -> int:
         pq.write_table(pa.concat_tables(tables) if tables else schema.empty_table(), args.output)
         return 1 if failed else 0
 
-    work = words_jsonl if args.format == "jsonl" else words_csv
-    with open_output(args.output, out) as sink:
+    format_words = words_jsonl if args.format == "jsonl" else words_csv
+    with open_output(args.output, out) as sink, tempfile.TemporaryDirectory() as folder:
         if args.format == "csv":
             sink.write((",".join(WORD_COLUMNS) + "\n").encode())
+        work: Callable[[str, OpenOptions], Any] = format_words
+        if uses_pool(paths, args.workers):
+            work = SpooledWords(format_words, folder)
         for outcome in run_files(paths, work, options_of(args), args.workers):
             if outcome.error:
                 report_failure(outcome)
                 failed = True
-            else:
+            elif isinstance(outcome.value, bytes):
                 sink.write(outcome.value)
+            else:
+                copy_spooled(outcome.value, sink)
     return 1 if failed else 0
+
+
+@dataclass(frozen=True)
+class SpooledWords:
+    """Formats the words of a file in a worker and leaves them in a file of `folder`,
+    whose name goes back: the kernel then copies the words to the output, where sending
+    them through the pool costs a copy on each side and a pickled round trip."""
+
+    format_words: Callable[[str, OpenOptions], bytes]
+    folder: str
+
+    def __call__(self, path: str, options: OpenOptions) -> str:
+        data = self.format_words(path, options)
+        descriptor, name = tempfile.mkstemp(dir=self.folder)
+        with os.fdopen(descriptor, "wb") as spool:
+            spool.write(data)
+        return name
+
+
+def copy_spooled(name: str, sink: Any) -> None:
+    """Appends the file `name` to `sink` and removes it."""
+    with open(name, "rb") as spool:
+        sink.flush()
+        try:
+            target = sink.fileno()
+            sent = _send_file(spool.fileno(), target, os.fstat(spool.fileno()).st_size)
+        except (AttributeError, io.UnsupportedOperation):
+            sent = False  # no file descriptor under the sink (captured output, a StringIO)
+        if not sent:
+            shutil.copyfileobj(spool, sink)
+    os.unlink(name)
+
+
+def _send_file(source: int, target: int, size: int) -> bool:
+    """Copies `size` bytes of `source` to `target` within the kernel; False (nothing
+    written) where the system cannot, and the caller copies them itself."""
+    offset = 0
+    while offset < size:
+        try:
+            sent = os.sendfile(target, source, offset, size - offset)
+        except OSError as error:
+            if offset == 0 and error.errno in (errno.EINVAL, errno.ENOSYS, errno.ENOTSOCK):
+                return False
+            raise
+        if sent == 0:
+            raise OSError(errno.EIO, "the output took no more bytes")
+        offset += sent
+    return True
 
 
 def command_grep(args: argparse.Namespace, out: TextIO) -> int:
