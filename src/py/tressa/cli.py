@@ -93,9 +93,7 @@ def run_files(paths: Sequence[str], work: Callable[[str, OpenOptions], Any], opt
     With more than one worker and more than one file the files go to a process
     pool; a progress bar runs on standard error when it is a terminal.
     """
-    from tqdm import tqdm
-
-    bar = tqdm(total=len(paths), unit="file", file=sys.stderr, disable=not sys.stderr.isatty())
+    bar = progress_bar(len(paths))
     if len(paths) > 1:
         # Files are extracted one per worker, each on one thread: the workers
         # are the parallelism. A lone file spreads its pages over threads.
@@ -132,10 +130,32 @@ def uses_pool(paths: Sequence[str], workers: int) -> bool:
     return workers > 1 and len(paths) > 1
 
 
-def report_failure(outcome: Outcome) -> None:
+class _NoProgress:
+    def update(self) -> None:
+        pass
+
+    def close(self) -> None:
+        pass
+
+
+def progress_bar(total: int) -> Any:
+    """A progress bar on standard error when it is a terminal, else one that shows
+    nothing; tqdm, which takes longer to import than the rest of the command line, is
+    loaded only for a bar that shows."""
+    if not sys.stderr.isatty():
+        return _NoProgress()
     from tqdm import tqdm
 
-    tqdm.write(f"tressa: {outcome.path}: {outcome.error}", file=sys.stderr)
+    return tqdm(total=total, unit="file", file=sys.stderr)
+
+
+def report_failure(outcome: Outcome) -> None:
+    message = f"tressa: {outcome.path}: {outcome.error}"
+    tqdm = sys.modules.get("tqdm")
+    if tqdm is not None:  # a progress bar may be showing: write above it
+        tqdm.tqdm.write(message, file=sys.stderr)
+    else:
+        print(message, file=sys.stderr)
 
 
 def page_rows(index: TextBlockIndex,
