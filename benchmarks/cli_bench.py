@@ -10,6 +10,9 @@ Other processes' CPU time near zero means the run had the cores to itself. The f
 corpus has encrypted files without their password) count as processed. The
 goal is 1.7x with 2 workers on two otherwise idle cores; the load average
 printed with the figures shows how idle the machine was.
+On a machine shared with other work, run it under a real-time round-robin
+policy (as root: chrt -r 10 python3 benchmarks/...) to give the runs both
+cores; the others then keep about 5% of the CPU.
 """
 
 import argparse

@@ -15,6 +15,9 @@ about one task at a time, and with it off
 extracted in this process, one after the other without Ray, give the
 baseline. Ray starts on loopback, with no dashboard and no usage report. The
 load average printed with the figures tells how idle the machine was.
+On a machine shared with other work, run it under a real-time round-robin
+policy (as root: chrt -r 10 python3 benchmarks/...) to give the runs both
+cores; the others then keep about 5% of the CPU.
 """
 
 import argparse
