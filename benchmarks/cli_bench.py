@@ -6,13 +6,13 @@ Runs the command line (python -m tressa words DIR -o /dev/null) as a child
 process for each worker count and prints the best wall time of N rounds
 (with the CPU time of that run, workers included, and the CPU time other
 processes took meanwhile), files per second and the speed-up over one worker.
-Other processes' CPU time near zero means the run had the cores to itself. The files that fail (the
-corpus has encrypted files without their password) count as processed. The
-goal is 1.7x with 2 workers on two otherwise idle cores; the load average
-printed with the figures shows how idle the machine was.
-On a machine shared with other work, run it under a real-time round-robin
-policy (as root: chrt -r 10 python3 benchmarks/...) to give the runs both
-cores; the others then keep about 5% of the CPU.
+Other processes' CPU time near zero means the run had the cores to itself.
+The files that fail (the corpus has encrypted files without their password)
+count as processed. The goal is 1.7x with 2 workers on two otherwise idle
+cores; the load average printed with the figures shows how idle the machine
+was. On a machine shared with other work, run it under a real-time
+round-robin policy (as root: chrt -r 10 python3 benchmarks/cli_bench.py) to
+give the runs both cores; the others then keep about 5% of the CPU.
 """
 
 import argparse
