@@ -446,6 +446,9 @@ class _TextSink:
     def write(self, data: bytes) -> int:
         return self.out.write(data.decode("utf-8", "surrogateescape"))
 
+    def flush(self) -> None:
+        self.out.flush()
+
 
 def cpu_count() -> int:
     """The CPUs this process may run on."""
