@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "base/memory_release.h"
 #include "content/annotation_appearance.h"
 #include "document/page_tree.h"
 #include "filters/flate.h"
@@ -85,48 +86,86 @@ struct RawExtraction {
   text::LargeImageDiagnosticsAccumulator large_images;
 };
 
+// Joins the pages in page order: the character stores are moved, the blocks
+// moved into one list.
+RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages) {
+  RawExtraction raw;
+  size_t blocks = 0;
+  for (const PageRawTextExtractionResult& page : pages) blocks += page.blocks.size();
+  // For a large document, what the pages' work left free goes back before
+  // the list is filled, and the pages' own lists as they are emptied, an
+  // eighth of the blocks at a time.
+  const bool release = blocks >= base::kReleaseMemoryItems;
+  if (release) base::release_free_memory();
+  const size_t release_every = std::max<size_t>(blocks / 8, 1);
+  size_t moved = 0;
+  raw.blocks.reserve(blocks);
+  for (PageRawTextExtractionResult& page : pages) {
+    moved += page.blocks.size();
+    std::move(page.blocks.begin(), page.blocks.end(), std::back_inserter(raw.blocks));
+    if (page.chars) raw.chars.append(std::move(*page.chars));
+    if (page.large_images) {
+      text::merge_large_image_diagnostics(raw.large_images, std::move(*page.large_images));
+    }
+    page = PageRawTextExtractionResult{};
+    if (release && moved >= release_every) {
+      base::release_free_memory();
+      moved = 0;
+    }
+  }
+  if (release) base::release_free_memory();
+  return raw;
+}
+
+// Interprets page `i` with an accumulator of its own; with `geometries`, in
+// document coordinates and without the page's exact duplicates.
+PageRawTextExtractionResult extract_page(const parser::PdfDoc& doc, std::span<const Object> pages,
+                                         size_t i, const ExtractTextOptions& options,
+                                         std::span<const document::PageGeometry> geometries,
+                                         const PageWorkLimits& limits, fonts::FontCache& fonts,
+                                         document::DecodedStreamCache& streams) {
+  PageRawTextExtractionResult result;
+  const model::Dictionary* page = pages[i].as_dict();
+  if (!page) return result;
+  text::BlockAccumulator accumulator(options.collect_chars);
+  std::optional<text::LargeImageDiagnosticsAccumulator> large_images;
+  if (options.diagnostics) large_images.emplace();
+  process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
+                          fonts, streams, limits, options.ocr_layer);
+  text::FinishedBlocks finished = accumulator.finish_with_chars();
+  if (!geometries.empty()) {
+    convert_to_document_coordinates(
+        finished.blocks, options.collect_chars ? &finished.chars : nullptr, geometries);
+    // Duplicates are blocks of one page: removing them page by page gives
+    // what a pass over the whole document gives.
+    text::dedupe_exact_blocks_with_chars(finished.blocks, finished.chars);
+  }
+  result.blocks = std::move(finished.blocks);
+  result.blocks.shrink_to_fit();
+  if (options.collect_chars) {
+    result.chars = std::move(finished.chars);
+    result.chars->shrink_to_fit();
+  }
+  result.large_images = std::move(large_images);
+  return result;
+}
+
 RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object> pages,
                                std::span<const document::PageGeometry> geometries,
                                const PageWorkLimits& limits, const ExtractTextOptions& options) {
-  RawExtraction raw;
-  text::BlockAccumulator accumulator(options.collect_chars);
+  std::vector<PageRawTextExtractionResult> results(pages.size());
   fonts::FontCache fonts;
   document::DecodedStreamCache streams;
   for (size_t i = 0; i < pages.size(); ++i) {
-    const model::Dictionary* page = pages[i].as_dict();
-    if (!page) continue;
-    process_page_for_blocks(doc, i, *page, accumulator,
-                            options.diagnostics ? &raw.large_images : nullptr, fonts, streams,
-                            limits, options.ocr_layer);
+    results[i] = extract_page(doc, pages, i, options, geometries, limits, fonts, streams);
   }
-  text::FinishedBlocks finished = accumulator.finish_with_chars();
-  raw.blocks = std::move(finished.blocks);
-  raw.chars = std::move(finished.chars);
-  convert_to_document_coordinates(raw.blocks, options.collect_chars ? &raw.chars : nullptr,
-                                  geometries);
-  text::dedupe_exact_blocks_with_chars(raw.blocks, raw.chars);
-  return raw;
+  return join_pages(std::move(results));
 }
 
 RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Object> pages,
                                   std::span<const document::PageGeometry> geometries,
                                   const PageWorkLimits& limits, const ExtractTextOptions& options) {
-  std::vector<PageRawTextExtractionResult> results =
-      extract_text_raw_parallel_from_pages(doc, pages, options, geometries, &limits);
-  RawExtraction raw;
-  size_t block_count = 0;
-  for (const PageRawTextExtractionResult& page : results) block_count += page.blocks.size();
-  raw.blocks.reserve(block_count);
-  if (options.collect_chars) raw.chars.reserve(block_count);
-  for (PageRawTextExtractionResult& page : results) {
-    std::move(page.blocks.begin(), page.blocks.end(), std::back_inserter(raw.blocks));
-    if (page.chars)
-      std::move(page.chars->begin(), page.chars->end(), std::back_inserter(raw.chars));
-    if (page.large_images) {
-      text::merge_large_image_diagnostics(raw.large_images, std::move(*page.large_images));
-    }
-  }
-  return raw;
+  return join_pages(extract_text_raw_parallel_from_pages(doc, pages, options, geometries, &limits));
 }
 
 }  // namespace
@@ -193,6 +232,8 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
 
 void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text::BlockChars* chars,
                                      std::span<const document::PageGeometry> pages) {
+  text::BlockChars converted;
+  std::vector<text::CharBBox> list;
   size_t kept = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {
     text::TextBlock& block = blocks[i];
@@ -204,8 +245,8 @@ void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text:
       block.direction =
           text::turned_clockwise(block.direction, pages[block.page_index].rotation / 90);
     }
-    if (chars && i < chars->size()) {
-      std::vector<text::CharBBox>& list = (*chars)[i];
+    if (chars) {
+      chars->read(i, list);
       size_t kept_chars = 0;
       for (text::CharBBox& c : list) {
         const geometry::Rectangle r =
@@ -218,13 +259,13 @@ void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text:
         list[kept_chars++] = c;
       }
       list.resize(kept_chars);
-      if (kept != i) (*chars)[kept] = std::move(list);
+      converted.push_back(list);
     }
     if (kept != i) blocks[kept] = std::move(block);
     ++kept;
   }
   blocks.resize(kept);
-  if (chars) chars->resize(kept);
+  if (chars) *chars = std::move(converted);
 }
 
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
@@ -237,25 +278,8 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
   tbb::enumerable_thread_specific<fonts::FontCache> worker_fonts;
   document::DecodedStreamCache streams;
   auto run_page = [&](size_t i) {
-    PageRawTextExtractionResult& result = results[i];
-    const model::Dictionary* page = pages[i].as_dict();
-    if (!page) return;
-    text::BlockAccumulator accumulator(options.collect_chars);
-    std::optional<text::LargeImageDiagnosticsAccumulator> large_images;
-    if (options.diagnostics) large_images.emplace();
-    process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            worker_fonts.local(), streams, *limits, options.ocr_layer);
-    text::FinishedBlocks finished = accumulator.finish_with_chars();
-    if (!geometries.empty()) {
-      convert_to_document_coordinates(
-          finished.blocks, options.collect_chars ? &finished.chars : nullptr, geometries);
-      // Duplicates are blocks of one page: removing them page by page gives
-      // what a pass over the whole document gives.
-      text::dedupe_exact_blocks_with_chars(finished.blocks, finished.chars);
-    }
-    result.blocks = std::move(finished.blocks);
-    if (options.collect_chars) result.chars = std::move(finished.chars);
-    result.large_images = std::move(large_images);
+    results[i] = extract_page(doc, pages, i, options, geometries, *limits, worker_fonts.local(),
+                              streams);
   };
   tbb::parallel_for(
       tbb::blocked_range<size_t>(0, pages.size(), 1),

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

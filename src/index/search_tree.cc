@@ -141,17 +141,20 @@ SearchTree build_search_tree(std::span<const Box> entries, std::span<const uint3
   tree.block_count = entries.size();
   if (kept.empty()) return tree;
 
-  const std::vector<uint32_t> order = packing_order(entries, kept);
-  tree.entries.reserve(order.size());
+  std::vector<uint32_t> order = packing_order(entries, kept);
+  kept = {};
   tree.keys.reserve(order.size());
-  for (uint32_t block : order) {
-    tree.entries.push_back(entries[block]);
-    tree.keys.push_back(uint64_t{ranks[block]} << 32 | block);
-  }
+  for (uint32_t block : order) tree.keys.push_back(uint64_t{ranks[block]} << 32 | block);
   // Blocks without NaN edges give boxes without NaN, so std::min and
   // std::max unite them exactly.
   tree.level_starts.push_back(0);
-  pack_level(tree.entries, tree.node_boxes);
+  {
+    std::vector<Box> leaves_entries;
+    leaves_entries.reserve(order.size());
+    for (uint32_t block : order) leaves_entries.push_back(entries[block]);
+    order = {};
+    pack_level(leaves_entries, tree.node_boxes);
+  }
   tree.level_starts.push_back(tree.node_boxes.size());
   while (tree.level_starts.back() - tree.level_starts[tree.level_starts.size() - 2] > 1) {
     const size_t begin = tree.level_starts[tree.level_starts.size() - 2];
@@ -164,7 +167,9 @@ SearchTree build_search_tree(std::span<const Box> entries, std::span<const uint3
   return tree;
 }
 
-std::vector<size_t> search_tree_matches(const SearchTree& tree, const RectQuery& q) {
+std::vector<size_t> search_tree_matches(const SearchTree& tree,
+                                        std::span<const text::TextBlock> blocks,
+                                        const RectQuery& q) {
   std::vector<size_t> out;
   if (tree.node_boxes.empty() || std::isnan(q.threshold)) return out;
   if (!box_intersects(tree.node_boxes.back(), q)) return out;
@@ -179,9 +184,10 @@ std::vector<size_t> search_tree_matches(const SearchTree& tree, const RectQuery&
     const Pending p = stack[--depth];
     const size_t first = size_t{p.node} * kRTreeFanOut;
     if (p.level == 0) {
-      const size_t end = std::min(first + kRTreeFanOut, tree.entries.size());
+      const size_t end = std::min(first + kRTreeFanOut, tree.keys.size());
       for (size_t k = first; k < end; ++k) {
-        if (block_matches(tree.entries[k], q)) out.push_back(tree.keys[k]);
+        const geometry::Rectangle& r = blocks[tree.keys[k] & kBlockMask].rect;
+        if (block_matches(Box{r.left, r.top, r.right, r.bottom}, q)) out.push_back(tree.keys[k]);
       }
       continue;
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/float_order.h"
+#include "base/memory_release.h"
 #include "base/unicode_text.h"
 #include "index/traversal_ranks.h"
 
@@ -75,12 +76,17 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
                                           std::vector<geometry::Rectangle> page_rects) {
   TextBlockIndex index;
   index.blocks_ = std::move(blocks);
-  const std::vector<Box> entries = tree_entries(index.blocks_);
   index.page_rects_ = std::move(page_rects);
   for (geometry::Rectangle& r : index.page_rects_) r = normalized(r);
   index.doc_rect_ = document_rect(index.page_rects_);
-  index.search_tree_ = build_search_tree(entries, traversal_ranks(entries));
+  {
+    const std::vector<Box> entries = tree_entries(index.blocks_);
+    index.search_tree_ = build_search_tree(entries, traversal_ranks(entries));
+  }
   index.chars_ = std::move(chars);
+  // The build's working lists were as large as the tree: for a large index,
+  // their room goes back to the system.
+  if (index.blocks_.size() >= base::kReleaseMemoryItems) base::release_free_memory();
   return index;
 }
 

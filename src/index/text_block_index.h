@@ -24,6 +24,7 @@
 #include "index/regex_cache.h"
 #include "index/search_tree.h"
 #include "index/text_match.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

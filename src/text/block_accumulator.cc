@@ -120,7 +120,7 @@ void BlockAccumulator::flush_current_text_block() {
     blocks_.push_back(TextBlock{current_text_, current_page_,
                                 geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x},
                                 current_direction_});
-    if (collect_chars_) block_chars_.emplace_back(current_chars_.begin(), current_chars_.end());
+    if (collect_chars_) block_chars_.push_back(current_chars_);
   }
   current_text_.clear();
   current_chars_.clear();
@@ -245,7 +245,7 @@ void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& 
   auto keep = duplicate_free_mask(blocks);
   if (!keep) return;
   keep_masked(blocks, *keep);
-  keep_masked(chars, *keep);
+  chars.keep_masked(*keep);
 }
 
 }  // namespace tressa::text

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 #include "text/text_direction.h"
 

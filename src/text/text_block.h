@@ -30,9 +30,6 @@ struct TextBlock {
   TextDirection direction = TextDirection::kLeftToRight;
 };
 
-// One character list per block, parallel to a block list.
-using BlockChars = std::vector<std::vector<CharBBox>>;
-
 }  // namespace tressa::text
 
 #endif  // TRESSA_TEXT_TEXT_BLOCK_H_
