@@ -134,8 +134,8 @@ PageRawTextExtractionResult extract_page(const parser::PdfDoc& doc, std::span<co
                           fonts, streams, limits, options.ocr_layer);
   text::FinishedBlocks finished = accumulator.finish_with_chars();
   if (!geometries.empty()) {
-    convert_to_document_coordinates(
-        finished.blocks, options.collect_chars ? &finished.chars : nullptr, geometries);
+    convert_to_document_coordinates(finished.blocks,
+                                    options.collect_chars ? &finished.chars : nullptr, geometries);
     // Duplicates are blocks of one page: removing them page by page gives
     // what a pass over the whole document gives.
     text::dedupe_exact_blocks_with_chars(finished.blocks, finished.chars);
@@ -278,8 +278,8 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
   tbb::enumerable_thread_specific<fonts::FontCache> worker_fonts;
   document::DecodedStreamCache streams;
   auto run_page = [&](size_t i) {
-    results[i] = extract_page(doc, pages, i, options, geometries, *limits, worker_fonts.local(),
-                              streams);
+    results[i] =
+        extract_page(doc, pages, i, options, geometries, *limits, worker_fonts.local(), streams);
   };
   tbb::parallel_for(
       tbb::blocked_range<size_t>(0, pages.size(), 1),

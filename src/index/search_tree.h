@@ -35,7 +35,13 @@ struct SearchTree {
 // `ranks[i]` is block i's position in the walk order. Blocks that no query
 // can match (a NaN edge, no area) are left out. Throws std::length_error for
 // 2^32 blocks or more.
-SearchTree build_search_tree(std::span<const Box> entries, std::span<const uint32_t> ranks);
+SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
+                             std::span<const uint32_t> ranks);
+
+// A block's rectangle as the tree sees it: left, top, right, bottom as stored.
+inline Box block_box(const text::TextBlock& block) {
+  return Box{block.rect.left, block.rect.top, block.rect.right, block.rect.bottom};
+}
 
 // The blocks matching `query`, in increasing rank; `blocks` are those the
 // tree was built over.

@@ -46,9 +46,7 @@ geometry::Rectangle document_rect(const std::vector<geometry::Rectangle>& page_r
 std::vector<Box> tree_entries(std::span<const text::TextBlock> blocks) {
   std::vector<Box> entries;
   entries.reserve(blocks.size());
-  for (const text::TextBlock& b : blocks) {
-    entries.push_back(Box{b.rect.left, b.rect.top, b.rect.right, b.rect.bottom});
-  }
+  for (const text::TextBlock& b : blocks) entries.push_back(block_box(b));
   return entries;
 }
 
@@ -80,8 +78,10 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
   for (geometry::Rectangle& r : index.page_rects_) r = normalized(r);
   index.doc_rect_ = document_rect(index.page_rects_);
   {
-    const std::vector<Box> entries = tree_entries(index.blocks_);
-    index.search_tree_ = build_search_tree(entries, traversal_ranks(entries));
+    std::vector<double> min_x(index.blocks_.size());
+    for (size_t i = 0; i < min_x.size(); ++i) min_x[i] = index.blocks_[i].rect.left;
+    const std::vector<uint32_t> ranks = traversal_ranks(std::move(min_x));
+    index.search_tree_ = build_search_tree(index.blocks_, ranks);
   }
   index.chars_ = std::move(chars);
   // The build's working lists were as large as the tree: for a large index,

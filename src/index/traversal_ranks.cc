@@ -7,16 +7,14 @@
 
 namespace tressa::index {
 
-std::vector<uint32_t> traversal_ranks(std::span<const Box> entries) {
-  const size_t n = entries.size();
+std::vector<uint32_t> traversal_ranks(std::vector<double> min_x) {
+  const size_t n = min_x.size();
   std::vector<uint32_t> ranks(n);
   if (n == 0) return ranks;
   // runs[l] lists the members of the level-l nodes in packed order: block
   // indices for l = 0, node indices of level l - 1 above that. Node j of
   // level l holds runs[l][16 j, 16 j + 16). Only min x decides the packing.
   std::vector<std::vector<uint32_t>> runs;
-  std::vector<double> min_x(n);
-  for (size_t i = 0; i < n; ++i) min_x[i] = entries[i].min_x;
   do {
     std::vector<uint32_t> ids(min_x.size());
     std::iota(ids.begin(), ids.end(), uint32_t{0});

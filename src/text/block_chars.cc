@@ -9,7 +9,7 @@ namespace tressa::text {
 namespace {
 
 // Which fields a character writes; the right edge is always written.
-constexpr uint8_t kPage = 1;
+constexpr uint8_t kPage = 1;  // otherwise the page of the character before, or the part's
 constexpr uint8_t kTop = 2;
 constexpr uint8_t kBottom = 4;
 constexpr uint8_t kLeft = 8;  // otherwise the right edge of the character before
@@ -31,6 +31,10 @@ void BlockChars::Part::truncate(size_t blocks) {
 }
 
 BlockChars::BlockChars(size_t blocks) { resize(blocks); }
+
+BlockChars::BlockChars(std::initializer_list<std::vector<CharBBox>> lists) {
+  for (const std::vector<CharBBox>& list : lists) push_back(list);
+}
 
 BlockChars::Part& BlockChars::open_part() {
   if (parts_.empty()) {
@@ -62,10 +66,11 @@ void BlockChars::push_back(std::span<const CharBBox> chars) {
     part_ends_.push_back(part_ends_.back());
     part = &parts_.back();
   }
+  if (part->chars.empty() && !chars.empty()) part->page = chars.front().page_index;
   const CharBBox* before = nullptr;
   for (const CharBBox& c : chars) {
     uint8_t layout = 0;
-    if (!before || c.page_index != before->page_index) {
+    if (c.page_index != (before ? before->page_index : part->page)) {
       layout |= kPage;
       part->values.push_back(c.page_index);
     }
@@ -182,6 +187,7 @@ void BlockChars::read(size_t block, std::vector<CharBBox>& out) const {
   out.reserve(end - begin);
   size_t v = part->value_starts[k];
   CharBBox c;
+  c.page_index = part->page;
   for (size_t j = begin; j < end; ++j) {
     const uint8_t layout = part->layout[j];
     if (layout & kPage) c.page_index = part->values[v++];

@@ -9,14 +9,16 @@
 // stored.
 //
 // The store is a list of parts, each holding the runs of consecutive
-// blocks; joining stores (the pages of a document) moves their parts
-// instead of copying the characters, so that a document is never held
-// twice while it is put together.
+// blocks and the page its first character is on, which a block's first
+// character repeats unless it is on another page; joining stores (the pages of a document) moves
+// their parts instead of copying the characters, so that a document is never held twice while it is
+// put together.
 #ifndef TRESSA_TEXT_BLOCK_CHARS_H_
 #define TRESSA_TEXT_BLOCK_CHARS_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -29,6 +31,8 @@ class BlockChars {
   BlockChars() = default;
   // `blocks` blocks without characters.
   explicit BlockChars(size_t blocks);
+  // One block per list.
+  BlockChars(std::initializer_list<std::vector<CharBBox>> lists);
 
   size_t size() const { return part_ends_.empty() ? 0 : part_ends_.back(); }
   bool empty() const { return size() == 0; }
@@ -68,6 +72,7 @@ class BlockChars {
     // The written pages and edges, in character order; per character page,
     // top, bottom, left, right, each when written.
     std::vector<uint64_t> values;
+    uint64_t page = 0;  // of the part's first character
 
     size_t size() const { return char_starts.size() - 1; }
     void truncate(size_t blocks);

@@ -71,10 +71,11 @@ TEST(IndexSerialization, RoundTripsExactly) {
     EXPECT_EQ(content.blocks[i].page_index, index.block(i).page_index);
     EXPECT_EQ(content.blocks[i].direction, index.block(i).direction);
     expect_same_rect(content.blocks[i].rect, index.block(i).rect);
-    const auto& expected = (*index.block_chars())[i];
-    ASSERT_EQ((*content.chars)[i].size(), expected.size());
+    const auto& expected = index.block_chars()->block(i);
+    const std::vector<text::CharBBox> got = content.chars->block(i);
+    ASSERT_EQ(got.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k) {
-      const text::CharBBox& c = (*content.chars)[i][k];
+      const text::CharBBox& c = got[k];
       EXPECT_EQ(c.ch, expected[k].ch);
       EXPECT_EQ(c.page_index, expected[k].page_index);
       expect_same_rect({c.top, c.left, c.bottom, c.right},

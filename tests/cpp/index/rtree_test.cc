@@ -219,7 +219,9 @@ TEST(IndexConstruction, RanksFollowTheFullWalkOfTheLeftEdgeTree) {
   std::mt19937_64 rng(11);
   for (int d = 0; d < 40; ++d) {
     const std::vector<index::Box> entries = index::tree_entries(random_document(rng).blocks);
-    const std::vector<uint32_t> ranks = index::traversal_ranks(entries);
+    std::vector<double> min_x;
+    for (const index::Box& e : entries) min_x.push_back(e.min_x);
+    const std::vector<uint32_t> ranks = index::traversal_ranks(std::move(min_x));
     const std::vector<size_t> order = full_walk(testing::bulk_load(entries));
     ASSERT_EQ(order.size(), entries.size());
     for (size_t pos = 0; pos < order.size(); ++pos) ASSERT_EQ(ranks[order[pos]], pos) << d;

@@ -34,8 +34,8 @@ TEST(Scoped, WithoutNormalizeOrMergeKeepsSelectedBlocksInBlockOrder) {
   TextBlockIndex scoped = index.scoped(Rectangle{0, 0, 100, 100}, ScopedOptions{});
   EXPECT_EQ(texts_of(scoped), (std::vector<std::string>{"c", "a", "b"}));
   ASSERT_NE(scoped.block_chars(), nullptr);
-  ASSERT_EQ((*scoped.block_chars())[1].size(), 1u);
-  EXPECT_EQ((*scoped.block_chars())[1][0].ch, U'a');
+  ASSERT_EQ(scoped.block_chars()->block(1).size(), 1u);
+  EXPECT_EQ(scoped.block_chars()->block(1)[0].ch, U'a');
   ASSERT_EQ(scoped.page_rects().size(), 1u);
   EXPECT_EQ(scoped.doc_rect().bottom, 400);
 
@@ -95,7 +95,7 @@ TEST(Scoped, MergesNeighboursWithinTheThreshold) {
   EXPECT_EQ(r.right, 80);
   // The merged block's boxes run left to right.
   std::u32string chars;
-  for (const text::CharBBox& c : (*merged.block_chars())[0]) chars.push_back(c.ch);
+  for (const text::CharBBox& c : merged.block_chars()->block(0)) chars.push_back(c.ch);
   EXPECT_EQ(chars, U"Totalamount");
 
   EXPECT_EQ(index.scoped(kEverything, merge_with(2)).block_count(), 2u);
