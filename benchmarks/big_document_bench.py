@@ -15,6 +15,10 @@ of N is kept. Reported:
 - PyMuPDF's get_text("words") over every page, and the ratio to the
   single-threaded open.
 
+Times are given as wall time and as the process's CPU time: on a machine
+shared with other work the CPU time of a single-threaded run is the steadier
+figure.
+
 Load averages are printed before and after: other work on the machine shows
 up directly in the times.
 """
@@ -50,24 +54,25 @@ def child_tressa(path: str, concurrency: str) -> dict:
     data = Path(path).read_bytes()
     base = resident_bytes()
     peak_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
-    start = time.perf_counter()
+    start, cpu_start = time.perf_counter(), time.process_time()
     index = tressa.TextBlockIndex(data, concurrency=concurrency)
-    seconds = time.perf_counter() - start
+    seconds, cpu = time.perf_counter() - start, time.process_time() - cpu_start
     resident = resident_bytes() - base
     peak = max(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024, peak_before) - base
-    return {"seconds": seconds, "resident": resident, "peak": peak, "chars": char_count(index),
+    return {"seconds": seconds, "cpu": cpu, "resident": resident, "peak": peak, "chars": char_count(index),
             "blocks": len(index.text_blocks), "source": len(data)}
 
 
 def child_pymupdf(path: str) -> dict:
     import pymupdf
 
-    start = time.perf_counter()
+    start, cpu_start = time.perf_counter(), time.process_time()
     words = 0
     with pymupdf.open(path) as doc:
         for page in doc:
             words += len(page.get_text("words"))
-    return {"seconds": time.perf_counter() - start, "words": words}
+    return {"seconds": time.perf_counter() - start, "cpu": time.process_time() - cpu_start,
+            "words": words}
 
 
 def run_child(*args: str) -> dict:
@@ -102,25 +107,29 @@ def main():
             runs.append(("pymupdf", ("pymupdf", path)))
         for name, child_args in runs:
             result = run_child(*child_args)
-            if name not in best or result["seconds"] < best[name]["seconds"]:
+            if name not in best:
                 best[name] = result
-            if name != "pymupdf":  # memory: the smallest of the rounds as well
-                for key in ("resident", "peak"):
-                    best[name][key] = min(best[name][key], result[key])
+                continue
+            # The best of the rounds for each figure: times and memory alike
+            # only grow with other load.
+            for key, value in result.items():
+                if key in ("seconds", "cpu", "resident", "peak"):
+                    best[name][key] = min(best[name][key], value)
     print(f"load after: {load()}")
 
     off, on = best["off"], best["on"]
     chars = off["chars"]
     print(f"characters {chars:,}, blocks {off['blocks']:,}, source {off['source']:,} bytes")
     for name, r in (("off", off), ("on", on)):
-        print(f"concurrency={name:3}: open {r['seconds']:.2f} s, resident {r['resident'] / 1e6:.0f} MB "
-              f"= {r['resident'] / chars:.1f} B/char, peak {r['peak'] / 1e6:.0f} MB "
-              f"= {r['peak'] / r['resident']:.2f}x resident")
+        print(f"concurrency={name:3}: open {r['seconds']:.2f} s ({r['cpu']:.2f} s CPU), "
+              f"resident {r['resident'] / 1e6:.0f} MB = {r['resident'] / chars:.1f} B/char, "
+              f"peak {r['peak'] / 1e6:.0f} MB = {r['peak'] / r['resident']:.2f}x resident")
     print(f"two threads: {off['seconds'] / on['seconds']:.2f}x faster than one")
     if "pymupdf" in best:
         mu = best["pymupdf"]
-        print(f"PyMuPDF get_text('words'): {mu['seconds']:.2f} s, {mu['words']:,} words; "
-              f"single-threaded open is {mu['seconds'] / off['seconds']:.2f}x faster")
+        print(f"PyMuPDF get_text('words'): {mu['seconds']:.2f} s ({mu['cpu']:.2f} s CPU), "
+              f"{mu['words']:,} words; the single-threaded open is "
+              f"{mu['seconds'] / off['seconds']:.2f}x faster ({mu['cpu'] / off['cpu']:.2f}x in CPU time)")
 
 
 if __name__ == "__main__":

@@ -87,33 +87,44 @@ struct RawExtraction {
 };
 
 // Joins the pages in page order: the character stores are moved, the blocks
-// moved into one list.
-RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages) {
+// moved into one list, on the thread pool when `parallel`. For a large
+// document, what the pages' work left free goes back before the list is
+// filled, and the pages' own lists as they are emptied, about an eighth of
+// the blocks at a time.
+RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool parallel) {
   RawExtraction raw;
-  size_t blocks = 0;
-  for (const PageRawTextExtractionResult& page : pages) blocks += page.blocks.size();
-  // For a large document, what the pages' work left free goes back before
-  // the list is filled, and the pages' own lists as they are emptied, an
-  // eighth of the blocks at a time.
+  std::vector<size_t> starts(pages.size() + 1, 0);
+  for (size_t i = 0; i < pages.size(); ++i) starts[i + 1] = starts[i] + pages[i].blocks.size();
+  const size_t blocks = starts.back();
   const bool release = blocks >= base::kReleaseMemoryItems;
   if (release) base::release_free_memory();
-  const size_t release_every = std::max<size_t>(blocks / 8, 1);
-  size_t moved = 0;
   raw.blocks.reserve(blocks);
-  for (PageRawTextExtractionResult& page : pages) {
-    moved += page.blocks.size();
-    std::move(page.blocks.begin(), page.blocks.end(), std::back_inserter(raw.blocks));
-    if (page.chars) raw.chars.append(std::move(*page.chars));
-    if (page.large_images) {
-      text::merge_large_image_diagnostics(raw.large_images, std::move(*page.large_images));
+  auto move_page = [&](size_t i) {
+    std::vector<text::TextBlock>& page = pages[i].blocks;
+    std::move(page.begin(), page.end(), raw.blocks.begin() + static_cast<ptrdiff_t>(starts[i]));
+    page = {};
+  };
+  const size_t share = std::max<size_t>(blocks / 8, 1);
+  for (size_t first = 0; first < pages.size();) {
+    size_t last = first + 1;
+    while (last < pages.size() && starts[last] - starts[first] < share) ++last;
+    raw.blocks.resize(starts[last]);  // within the room reserved
+    if (parallel) {
+      tbb::parallel_for(first, last, move_page);
+    } else {
+      for (size_t i = first; i < last; ++i) move_page(i);
     }
-    page = PageRawTextExtractionResult{};
-    if (release && moved >= release_every) {
-      base::release_free_memory();
-      moved = 0;
+    for (size_t i = first; i < last; ++i) {
+      PageRawTextExtractionResult& page = pages[i];
+      if (page.chars) raw.chars.append(std::move(*page.chars));
+      if (page.large_images) {
+        text::merge_large_image_diagnostics(raw.large_images, std::move(*page.large_images));
+      }
+      page = PageRawTextExtractionResult{};
     }
+    if (release) base::release_free_memory();
+    first = last;
   }
-  if (release) base::release_free_memory();
   return raw;
 }
 
@@ -159,13 +170,14 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
   for (size_t i = 0; i < pages.size(); ++i) {
     results[i] = extract_page(doc, pages, i, options, geometries, limits, fonts, streams);
   }
-  return join_pages(std::move(results));
+  return join_pages(std::move(results), /*parallel=*/false);
 }
 
 RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Object> pages,
                                   std::span<const document::PageGeometry> geometries,
                                   const PageWorkLimits& limits, const ExtractTextOptions& options) {
-  return join_pages(extract_text_raw_parallel_from_pages(doc, pages, options, geometries, &limits));
+  return join_pages(extract_text_raw_parallel_from_pages(doc, pages, options, geometries, &limits),
+                    /*parallel=*/true);
 }
 
 }  // namespace
@@ -301,6 +313,7 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
                                : extract_serially(doc, pages, geometries, limits, options);
 
   ExtractTextResult result;
+  result.parallel = parallel;
   result.blocks = std::move(raw.blocks);
   if (options.collect_chars) result.chars = std::move(raw.chars);
   if (options.page_rects) {

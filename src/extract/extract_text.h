@@ -47,6 +47,7 @@ struct ExtractTextResult {
   std::optional<std::vector<uint64_t>> large_image_pages;  // ascending, with diagnostics
   bool large_image_presence = false;
   bool obfuscated_text_present = false;
+  bool parallel = false;  // the pages ran on the thread pool
 };
 
 // Extracts the whole document.

@@ -1,5 +1,8 @@
 #include "index/search_tree.h"
 
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -62,7 +65,7 @@ size_t leaves_per_slab(std::span<const text::TextBlock> blocks, std::span<const 
 // of whole leaves, each slab sorted by centre x. Ties fall back to the other
 // coordinate, then to block order, so the packing is deterministic.
 std::vector<uint32_t> packing_order(std::span<const text::TextBlock> blocks,
-                                    std::span<const uint32_t> kept) {
+                                    std::span<const uint32_t> kept, bool parallel) {
   std::vector<Centre> order;
   order.reserve(kept.size());
   for (uint32_t i : kept) {
@@ -70,16 +73,31 @@ std::vector<uint32_t> packing_order(std::span<const text::TextBlock> blocks,
     order.push_back(Centre{base::total_order_key(centre(e.min_x, e.max_x)),
                            base::total_order_key(centre(e.min_y, e.max_y)), i});
   }
-  std::sort(order.begin(), order.end(), [](const Centre& a, const Centre& b) {
+  // Every key ends in the block index, so the orders are total and any sort
+  // gives the same.
+  const auto by_y = [](const Centre& a, const Centre& b) {
     return std::tie(a.y, a.x, a.block) < std::tie(b.y, b.x, b.block);
-  });
+  };
+  const auto by_x = [](const Centre& a, const Centre& b) {
+    return std::tie(a.x, a.y, a.block) < std::tie(b.x, b.y, b.block);
+  };
+  if (parallel) {
+    tbb::parallel_sort(order.begin(), order.end(), by_y);
+  } else {
+    std::sort(order.begin(), order.end(), by_y);
+  }
   const size_t slab = leaves_per_slab(blocks, kept) * kRTreeFanOut;
   if (slab > kRTreeFanOut) {
-    for (size_t start = 0; start < order.size(); start += slab) {
+    const size_t slabs = (order.size() + slab - 1) / slab;
+    const auto sort_slab = [&](size_t s) {
+      const size_t start = s * slab;
       const size_t end = std::min(start + slab, order.size());
-      std::sort(order.begin() + start, order.begin() + end, [](const Centre& a, const Centre& b) {
-        return std::tie(a.x, a.y, a.block) < std::tie(b.x, b.y, b.block);
-      });
+      std::sort(order.begin() + start, order.begin() + end, by_x);
+    };
+    if (parallel) {
+      tbb::parallel_for(size_t{0}, slabs, sort_slab);
+    } else {
+      for (size_t s = 0; s < slabs; ++s) sort_slab(s);
     }
   }
   std::vector<uint32_t> packed;
@@ -146,7 +164,7 @@ void pack_level(std::span<const Box> level, std::vector<Box>& out) {
 }  // namespace
 
 SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
-                             std::span<const uint32_t> ranks) {
+                             std::span<const uint32_t> ranks, bool parallel) {
   if (blocks.size() > kBlockMask) throw std::length_error("too many text blocks");
   std::vector<uint32_t> kept;
   kept.reserve(blocks.size());
@@ -157,7 +175,7 @@ SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
   tree.block_count = blocks.size();
   if (kept.empty()) return tree;
 
-  std::vector<uint32_t> order = packing_order(blocks, kept);
+  std::vector<uint32_t> order = packing_order(blocks, kept, parallel);
   kept = {};
   tree.keys.reserve(order.size());
   for (uint32_t block : order) tree.keys.push_back(uint64_t{ranks[block]} << 32 | block);

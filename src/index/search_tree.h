@@ -34,9 +34,10 @@ struct SearchTree {
 
 // `ranks[i]` is block i's position in the walk order. Blocks that no query
 // can match (a NaN edge, no area) are left out. Throws std::length_error for
-// 2^32 blocks or more.
+// 2^32 blocks or more. `parallel` sorts on the thread pool, with the same
+// tree.
 SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
-                             std::span<const uint32_t> ranks);
+                             std::span<const uint32_t> ranks, bool parallel = false);
 
 // A block's rectangle as the tree sees it: left, top, right, bottom as stored.
 inline Box block_box(const text::TextBlock& block) {

@@ -61,17 +61,18 @@ size_t RectQueryKeyHash::operator()(const RectQueryKey& key) const {
 
 TextBlockIndex TextBlockIndex::new_with_chars_and_page_rects(
     std::vector<text::TextBlock> blocks, text::BlockChars block_chars,
-    std::vector<geometry::Rectangle> page_rects) {
+    std::vector<geometry::Rectangle> page_rects, bool parallel) {
   if (block_chars.size() != blocks.size()) {
     throw std::logic_error("block_chars must align one-to-one with blocks");
   }
   auto chars = std::make_shared<const text::BlockChars>(std::move(block_chars));
-  return from_parts(std::move(blocks), std::move(chars), std::move(page_rects));
+  return from_parts(std::move(blocks), std::move(chars), std::move(page_rects), parallel);
 }
 
 TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
                                           SharedBlockChars chars,
-                                          std::vector<geometry::Rectangle> page_rects) {
+                                          std::vector<geometry::Rectangle> page_rects,
+                                          bool parallel) {
   TextBlockIndex index;
   index.blocks_ = std::move(blocks);
   index.page_rects_ = std::move(page_rects);
@@ -80,8 +81,8 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
   {
     std::vector<double> min_x(index.blocks_.size());
     for (size_t i = 0; i < min_x.size(); ++i) min_x[i] = index.blocks_[i].rect.left;
-    const std::vector<uint32_t> ranks = traversal_ranks(std::move(min_x));
-    index.search_tree_ = build_search_tree(index.blocks_, ranks);
+    const std::vector<uint32_t> ranks = traversal_ranks(std::move(min_x), parallel);
+    index.search_tree_ = build_search_tree(index.blocks_, ranks, parallel);
   }
   index.chars_ = std::move(chars);
   // The build's working lists were as large as the tree: for a large index,

@@ -71,13 +71,16 @@ struct MissingCharBoxes {
 class TextBlockIndex {
  public:
   // `block_chars` must hold exactly one list per block; anything else is a
-  // programming error and throws std::logic_error.
+  // programming error and throws std::logic_error. `parallel` builds on the
+  // thread pool, with the same index.
   static TextBlockIndex new_with_chars_and_page_rects(std::vector<text::TextBlock> blocks,
                                                       text::BlockChars block_chars,
-                                                      std::vector<geometry::Rectangle> page_rects);
+                                                      std::vector<geometry::Rectangle> page_rects,
+                                                      bool parallel = false);
   // `chars`, when present, is aligned with `blocks`.
   static TextBlockIndex from_parts(std::vector<text::TextBlock> blocks, SharedBlockChars chars,
-                                   std::vector<geometry::Rectangle> page_rects);
+                                   std::vector<geometry::Rectangle> page_rects,
+                                   bool parallel = false);
 
   TextBlockIndex(TextBlockIndex&&) noexcept = default;
   TextBlockIndex& operator=(TextBlockIndex&&) noexcept = default;

@@ -23,8 +23,9 @@ inline constexpr size_t kRTreeFanOut = 16;
 // blocks with the left edges (min x) `min_x`: leaves over the blocks sorted by min x
 // (stable), levels of internal nodes sorted by box min x up to one root; the
 // walk visits the children of an internal node from last to first and the
-// blocks of a leaf from first to last. Computed without building the tree.
-std::vector<uint32_t> traversal_ranks(std::vector<double> min_x);
+// blocks of a leaf from first to last. Computed without building the tree;
+// `parallel` sorts on the thread pool, with the same result.
+std::vector<uint32_t> traversal_ranks(std::vector<double> min_x, bool parallel = false);
 
 }  // namespace tressa::index
 

@@ -470,7 +470,7 @@ OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMod
   if (chars.size() != result.blocks.size()) chars.resize(result.blocks.size());
   auto core = index::TextBlockIndex::new_with_chars_and_page_rects(
       std::move(result.blocks), std::move(chars),
-      std::move(result.page_rects).value_or(std::vector<geometry::Rectangle>{}));
+      std::move(result.page_rects).value_or(std::vector<geometry::Rectangle>{}), result.parallel);
   return OpenedDocument{std::move(core), std::move(diagnostics)};
 }
 
