@@ -99,6 +99,10 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
   const bool release = blocks >= base::kReleaseMemoryItems;
   if (release) base::release_free_memory();
   raw.blocks.reserve(blocks);
+  if (!pages.empty()) {
+    raw.large_images.page_rects.resize(pages.size());
+    raw.large_images.draws.resize(pages.size());
+  }
   auto move_page = [&](size_t i) {
     std::vector<text::TextBlock>& page = pages[i].blocks;
     std::move(page.begin(), page.end(), raw.blocks.begin() + static_cast<ptrdiff_t>(starts[i]));
@@ -118,7 +122,8 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
       PageRawTextExtractionResult& page = pages[i];
       if (page.chars) raw.chars.append(std::move(*page.chars));
       if (page.large_images) {
-        text::merge_large_image_diagnostics(raw.large_images, std::move(*page.large_images));
+        raw.large_images.page_rects[i] = page.large_images->page_rect;
+        raw.large_images.draws[i] = std::move(page.large_images->draws);
       }
       page = PageRawTextExtractionResult{};
     }
@@ -157,7 +162,13 @@ PageRawTextExtractionResult extract_page(const parser::PdfDoc& doc, std::span<co
     result.chars = std::move(finished.chars);
     result.chars->shrink_to_fit();
   }
-  result.large_images = std::move(large_images);
+  if (large_images) {
+    // Only this page's entry is filled; the others are kept out of the
+    // result, which would otherwise grow with the page's number.
+    PageImageDraws& own = result.large_images.emplace();
+    if (i < large_images->page_rects.size()) own.page_rect = large_images->page_rects[i];
+    if (i < large_images->draws.size()) own.draws = std::move(large_images->draws[i]);
+  }
   return result;
 }
 

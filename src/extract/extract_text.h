@@ -74,12 +74,19 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const PageWorkLimits& limits = PageWorkLimits{},
                              bool ocr_layer = false);
 
+// The image draws one page recorded for the diagnostics: its page box (from
+// the first draw) and the visible part of each draw.
+struct PageImageDraws {
+  std::optional<geometry::Rect> page_rect;
+  std::vector<geometry::Rect> draws;
+};
+
 // One page of a parallel run: in page space, or in document coordinates
 // (empty boxes dropped) when the run was given the page geometries.
 struct PageRawTextExtractionResult {
   std::vector<text::TextBlock> blocks;
-  std::optional<text::BlockChars> chars;  // when characters are collected
-  std::optional<text::LargeImageDiagnosticsAccumulator> large_images;  // with diagnostics
+  std::optional<text::BlockChars> chars;       // when characters are collected
+  std::optional<PageImageDraws> large_images;  // with diagnostics
 };
 
 // Interprets every page on the thread pool, one task per page, each with its
