@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/memory_release.h"
@@ -133,22 +134,57 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
   return raw;
 }
 
-// Interprets page `i` with an accumulator of its own; with `geometries`, in
-// document coordinates and without the page's exact duplicates.
-PageRawTextExtractionResult extract_page(const parser::PdfDoc& doc, std::span<const Object> pages,
-                                         size_t i, const ExtractTextOptions& options,
-                                         std::span<const document::PageGeometry> geometries,
-                                         const PageWorkLimits& limits, fonts::FontCache& fonts,
-                                         document::DecodedStreamCache& streams) {
-  PageRawTextExtractionResult result;
+// One page interpreted, in page space.
+struct PageSpaceResult {
+  text::FinishedBlocks finished;
+  std::optional<PageImageDraws> images;  // with diagnostics
+};
+
+// Interprets page `i` with an accumulator of its own.
+PageSpaceResult interpret_page(const parser::PdfDoc& doc, std::span<const Object> pages, size_t i,
+                               const ExtractTextOptions& options, const PageWorkLimits& limits,
+                               fonts::FontCache& fonts, document::DecodedStreamCache& streams) {
+  PageSpaceResult result;
   const model::Dictionary* page = pages[i].as_dict();
-  if (!page) return result;
-  text::BlockAccumulator accumulator(options.collect_chars);
   std::optional<text::LargeImageDiagnosticsAccumulator> large_images;
   if (options.diagnostics) large_images.emplace();
-  process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                          fonts, streams, limits, options.ocr_layer);
-  text::FinishedBlocks finished = accumulator.finish_with_chars();
+  if (page) {
+    text::BlockAccumulator accumulator(options.collect_chars);
+    process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
+                            fonts, streams, limits, options.ocr_layer);
+    result.finished = accumulator.finish_with_chars();
+  }
+  if (large_images) {
+    // Only this page's entry is filled; the others are kept out of the
+    // result, which would otherwise grow with the page's number.
+    PageImageDraws& own = result.images.emplace();
+    if (i < large_images->page_rects.size()) own.page_rect = large_images->page_rects[i];
+    if (i < large_images->draws.size()) own.draws = std::move(large_images->draws[i]);
+  }
+  return result;
+}
+
+// What the interpretation of a page gives for another that is the same page:
+// the blocks and characters moved to page `page`.
+PageSpaceResult copy_for_page(const PageSpaceResult& from, uint64_t page) {
+  PageSpaceResult out;
+  out.finished.blocks = from.finished.blocks;
+  for (text::TextBlock& block : out.finished.blocks) block.page_index = page;
+  std::vector<text::CharBBox> list;
+  for (size_t k = 0; k < from.finished.chars.size(); ++k) {
+    from.finished.chars.read(k, list);
+    for (text::CharBBox& c : list) c.page_index = page;
+    out.finished.chars.push_back(list);
+  }
+  out.images = from.images;
+  return out;
+}
+
+// A page's result: with `geometries`, in document coordinates and without
+// the page's exact duplicates.
+PageRawTextExtractionResult finish_page(PageSpaceResult page, const ExtractTextOptions& options,
+                                        std::span<const document::PageGeometry> geometries) {
+  text::FinishedBlocks& finished = page.finished;
   if (!geometries.empty()) {
     convert_to_document_coordinates(finished.blocks,
                                     options.collect_chars ? &finished.chars : nullptr, geometries);
@@ -156,19 +192,14 @@ PageRawTextExtractionResult extract_page(const parser::PdfDoc& doc, std::span<co
     // what a pass over the whole document gives.
     text::dedupe_exact_blocks_with_chars(finished.blocks, finished.chars);
   }
+  PageRawTextExtractionResult result;
   result.blocks = std::move(finished.blocks);
   result.blocks.shrink_to_fit();
   if (options.collect_chars) {
     result.chars = std::move(finished.chars);
     result.chars->shrink_to_fit();
   }
-  if (large_images) {
-    // Only this page's entry is filled; the others are kept out of the
-    // result, which would otherwise grow with the page's number.
-    PageImageDraws& own = result.large_images.emplace();
-    if (i < large_images->page_rects.size()) own.page_rect = large_images->page_rects[i];
-    if (i < large_images->draws.size()) own.draws = std::move(large_images->draws[i]);
-  }
+  result.large_images = std::move(page.images);
   return result;
 }
 
@@ -178,8 +209,20 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
   std::vector<PageRawTextExtractionResult> results(pages.size());
   fonts::FontCache fonts;
   document::DecodedStreamCache streams;
+  // The interpretations that later pages reuse, kept until their last reuse.
+  std::vector<size_t> last_use(pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) last_use[limits.interpreted_as(i)] = i;
+  std::unordered_map<size_t, PageSpaceResult> kept;
   for (size_t i = 0; i < pages.size(); ++i) {
-    results[i] = extract_page(doc, pages, i, options, geometries, limits, fonts, streams);
+    const size_t first = limits.interpreted_as(i);
+    if (first == i) {
+      PageSpaceResult page = interpret_page(doc, pages, i, options, limits, fonts, streams);
+      if (last_use[i] > i) kept.emplace(i, page);
+      results[i] = finish_page(std::move(page), options, geometries);
+      continue;
+    }
+    results[i] = finish_page(copy_for_page(kept.at(first), i), options, geometries);
+    if (last_use[first] == i) kept.erase(first);
   }
   return join_pages(std::move(results), /*parallel=*/false);
 }
@@ -300,16 +343,35 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
   // Fonts per worker thread, reused by every page the worker interprets.
   tbb::enumerable_thread_specific<fonts::FontCache> worker_fonts;
   document::DecodedStreamCache streams;
+  // The pages interpreted, then the pages that reuse their interpretation.
+  std::vector<bool> reused(pages.size(), false);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (limits->interpreted_as(i) != i) reused[limits->interpreted_as(i)] = true;
+  }
+  std::vector<std::optional<PageSpaceResult>> kept(pages.size());
   auto run_page = [&](size_t i) {
-    results[i] =
-        extract_page(doc, pages, i, options, geometries, *limits, worker_fonts.local(), streams);
+    const size_t first = limits->interpreted_as(i);
+    if (first != i) return;
+    PageSpaceResult page =
+        interpret_page(doc, pages, i, options, *limits, worker_fonts.local(), streams);
+    if (reused[i]) kept[i] = page;
+    results[i] = finish_page(std::move(page), options, geometries);
   };
-  tbb::parallel_for(
-      tbb::blocked_range<size_t>(0, pages.size(), 1),
-      [&](const tbb::blocked_range<size_t>& range) {
-        for (size_t i = range.begin(); i != range.end(); ++i) run_page(i);
-      },
-      tbb::simple_partitioner());
+  auto copy_page = [&](size_t i) {
+    const size_t first = limits->interpreted_as(i);
+    if (first == i || !kept[first]) return;
+    results[i] = finish_page(copy_for_page(*kept[first], i), options, geometries);
+  };
+  auto each_page = [&](const auto& step) {
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, pages.size(), 1),
+        [&](const tbb::blocked_range<size_t>& range) {
+          for (size_t i = range.begin(); i != range.end(); ++i) step(i);
+        },
+        tbb::simple_partitioner());
+  };
+  each_page(run_page);
+  each_page(copy_page);
   return results;
 }
 
