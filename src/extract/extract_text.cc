@@ -82,6 +82,7 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
 struct RawExtraction {
   std::vector<text::TextBlock> blocks;
   text::BlockChars chars;
+  text::StyleTable styles;
   text::LargeImageDiagnosticsAccumulator large_images;
 };
 
@@ -102,6 +103,7 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
   text::FinishedBlocks finished = accumulator.finish_with_chars();
   raw.blocks = std::move(finished.blocks);
   raw.chars = std::move(finished.chars);
+  raw.styles = std::move(finished.styles);
   convert_to_document_coordinates(raw.blocks, options.collect_chars ? &raw.chars : nullptr,
                                   geometries);
   text::dedupe_exact_blocks_with_chars(raw.blocks, raw.chars);
@@ -118,7 +120,10 @@ RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Obj
   for (const PageRawTextExtractionResult& page : results) block_count += page.blocks.size();
   raw.blocks.reserve(block_count);
   if (options.collect_chars) raw.chars.reserve(block_count);
+  text::BlockChars no_chars;
   for (PageRawTextExtractionResult& page : results) {
+    const std::vector<uint32_t> styles = text::merge_style_table(raw.styles, page.styles);
+    text::remap_block_styles(styles, page.blocks, page.chars ? *page.chars : no_chars);
     std::move(page.blocks.begin(), page.blocks.end(), std::back_inserter(raw.blocks));
     if (page.chars)
       std::move(page.chars->begin(), page.chars->end(), std::back_inserter(raw.chars));
@@ -255,6 +260,7 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     }
     result.blocks = std::move(finished.blocks);
     if (options.collect_chars) result.chars = std::move(finished.chars);
+    result.styles = std::move(finished.styles);
     result.large_images = std::move(large_images);
   };
   tbb::parallel_for(
@@ -275,10 +281,13 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
       should_extract_in_parallel(effective_mode(options), pages.size(), available_parallelism());
   RawExtraction raw = parallel ? extract_in_parallel(doc, pages, geometries, limits, options)
                                : extract_serially(doc, pages, geometries, limits, options);
+  // Numbered by first use, the table comes out the same from either run.
+  text::compact_block_styles(raw.styles, raw.blocks, raw.chars);
 
   ExtractTextResult result;
   result.blocks = std::move(raw.blocks);
   if (options.collect_chars) result.chars = std::move(raw.chars);
+  result.styles = std::move(raw.styles);
   if (options.page_rects) {
     std::vector<geometry::Rectangle> rects;
     rects.reserve(geometries.size());

@@ -43,6 +43,8 @@ struct ExtractTextOptions {
 struct ExtractTextResult {
   std::vector<text::TextBlock> blocks;    // document coordinates
   std::optional<text::BlockChars> chars;  // one list per block, when collected
+  // The styles the blocks and characters name, in order of first use.
+  text::StyleTable styles;
   std::optional<std::vector<geometry::Rectangle>> page_rects;
   std::optional<std::vector<uint64_t>> large_image_pages;  // ascending, with diagnostics
   bool large_image_presence = false;
@@ -78,6 +80,7 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
 struct PageRawTextExtractionResult {
   std::vector<text::TextBlock> blocks;
   std::optional<text::BlockChars> chars;  // when characters are collected
+  text::StyleTable styles;                // what the page's style indices name
   std::optional<text::LargeImageDiagnosticsAccumulator> large_images;  // with diagnostics
 };
 

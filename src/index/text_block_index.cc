@@ -62,17 +62,19 @@ size_t RectQueryKeyHash::operator()(const RectQueryKey& key) const {
 
 TextBlockIndex TextBlockIndex::new_with_chars_and_page_rects(
     std::vector<text::TextBlock> blocks, text::BlockChars block_chars,
-    std::vector<geometry::Rectangle> page_rects) {
+    std::vector<geometry::Rectangle> page_rects, text::StyleTable styles) {
   if (block_chars.size() != blocks.size()) {
     throw std::logic_error("block_chars must align one-to-one with blocks");
   }
   auto chars = std::make_shared<const text::BlockChars>(std::move(block_chars));
-  return from_parts(std::move(blocks), std::move(chars), std::move(page_rects));
+  return from_parts(std::move(blocks), std::move(chars), std::move(page_rects),
+                    std::make_shared<const text::StyleTable>(std::move(styles)));
 }
 
 TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
                                           SharedBlockChars chars,
-                                          std::vector<geometry::Rectangle> page_rects) {
+                                          std::vector<geometry::Rectangle> page_rects,
+                                          SharedStyles styles) {
   TextBlockIndex index;
   index.blocks_ = std::move(blocks);
   const std::vector<Box> entries = tree_entries(index.blocks_);
@@ -81,6 +83,7 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
   index.doc_rect_ = document_rect(index.page_rects_);
   index.search_tree_ = build_search_tree(entries, traversal_ranks(entries));
   index.chars_ = std::move(chars);
+  index.styles_ = styles ? std::move(styles) : std::make_shared<const text::StyleTable>();
   return index;
 }
 

@@ -100,6 +100,7 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
     base::append_utf8(acc.current_text_, ch.ch);
     acc.current_page_ = ch.page_index;
     acc.current_direction_ = direction;
+    acc.current_style_ = ch.style;
     acc.current_box_ = box;
   }
   if (acc.collect_chars_) acc.current_chars_.push_back(ch);
@@ -119,7 +120,7 @@ void BlockAccumulator::flush_current_text_block() {
     // Copies of exact size go out; the working buffers stay for reuse.
     blocks_.push_back(TextBlock{current_text_, current_page_,
                                 geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x},
-                                current_direction_});
+                                current_direction_, current_style_});
     if (collect_chars_) block_chars_.emplace_back(current_chars_.begin(), current_chars_.end());
   }
   current_text_.clear();
@@ -129,9 +130,10 @@ void BlockAccumulator::flush_current_text_block() {
 
 FinishedBlocks BlockAccumulator::finish_with_chars() {
   flush_current_text_block();
-  FinishedBlocks out{std::move(blocks_), std::move(block_chars_)};
+  FinishedBlocks out{std::move(blocks_), std::move(block_chars_), std::move(styles_)};
   blocks_ = {};
   block_chars_ = {};
+  styles_ = {};
   current_text_ = std::string();
   current_chars_ = std::vector<CharBBox>();
   return out;
@@ -246,6 +248,24 @@ void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& 
   if (!keep) return;
   keep_masked(blocks, *keep);
   keep_masked(chars, *keep);
+}
+
+void remap_block_styles(std::span<const uint32_t> mapping, std::vector<TextBlock>& blocks,
+                        BlockChars& chars) {
+  for (TextBlock& b : blocks) b.style = remap_style(mapping, b.style);
+  for (std::vector<CharBBox>& list : chars) {
+    for (CharBBox& c : list) c.style = remap_style(mapping, c.style);
+  }
+}
+
+void compact_block_styles(StyleTable& styles, std::vector<TextBlock>& blocks, BlockChars& chars) {
+  styles = compact_style_table(styles, [&](auto&& renumber) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      renumber(blocks[i].style);
+      if (i >= chars.size()) continue;
+      for (CharBBox& c : chars[i]) renumber(c.style);
+    }
+  });
 }
 
 }  // namespace tressa::text
