@@ -35,9 +35,10 @@ struct StyleColor {
 };
 
 struct CharStyle {
-  std::string font_name;            // valid UTF-8, without a subset tag; "" when the font has none
-  double font_size = 0;             // points on the page, rounded to 1/100
-  std::optional<StyleColor> color;  // absent when unknown (a pattern, an unknown space)
+  std::string font_name;  // valid UTF-8, without a subset tag; "" when the font has none
+  double font_size = 0;   // points on the page, rounded to 1/100
+  std::optional<StyleColor> color =
+      std::nullopt;  // absent when unknown (a pattern, an unknown space)
   bool bold = false;
   bool italic = false;
   friend bool operator==(const CharStyle&, const CharStyle&) = default;
@@ -47,7 +48,7 @@ struct CharStyle {
 struct StyleView {
   std::string_view font_name;
   double font_size = 0;
-  std::optional<StyleColor> color;
+  std::optional<StyleColor> color = std::nullopt;
   bool bold = false;
   bool italic = false;
 };
