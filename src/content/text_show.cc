@@ -44,8 +44,10 @@ class GlyphPlacer {
     const double v_high = font.ascent * font.glyph_scale;
     std::tie(y_min_.x, y_max_.x) = std::minmax(v_low * y_axis.x, v_high * y_axis.x);
     std::tie(y_min_.y, y_max_.y) = std::minmax(v_low * y_axis.y, v_high * y_axis.y);
-    style_ = intern_style(ctx.accumulator.styles(), font.style,
-                          std::hypot(y_axis.x, y_axis.y) * font.style.em_scale, state.style_color);
+    // The size on the page: the length of the glyphs' em along the text's
+    // y axis (one text-space unit for every font, Type 3 ones included).
+    style_ = intern_style(ctx.accumulator.styles(), font.style, std::hypot(y_axis.x, y_axis.y),
+                          state.style_color);
   }
 
   // Places one glyph of width code `wcode` whose text is `text`, emits its

@@ -550,8 +550,8 @@ const std::string* base_font_name(const parser::PdfDoc& doc,
 // own BaseFont usually has the CMap name appended), the font's, or the
 // descriptor's FontName; bold and italic from the descriptor's flags,
 // weight and italic angle or from the name's style words.
-FontStyle read_font_style(const parser::PdfDoc& doc, const Dictionary& font, const FontFacts& facts,
-                          bool type3) {
+FontStyle read_font_style(const parser::PdfDoc& doc, const Dictionary& font,
+                          const FontFacts& facts) {
   FontStyle style;
   const Dictionary* program = facts.program_dict ? facts.program_dict : &font;
   const Dictionary* descriptor = resolved_dict(doc, *program, "FontDescriptor");
@@ -571,11 +571,6 @@ FontStyle read_font_style(const parser::PdfDoc& doc, const Dictionary& font, con
   }
   style.bold = style.bold || name_says_bold(style.name);
   style.italic = style.italic || name_says_italic(style.name);
-  if (type3) {
-    const double d = facts.scale.d != 0 ? facts.scale.d : facts.scale.a;
-    const double em = std::fabs(d) / kDefaultScale;
-    if (std::isfinite(em) && em > 0) style.em_scale = em;
-  }
   return style;
 }
 
@@ -646,7 +641,7 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
   if (!metrics.sorted_cid_widths && metrics.cid_widths.size() > kMaxScannedCidWidths) {
     metrics.cid_width_segments = first_match_width_segments(metrics.cid_widths);
   }
-  metrics.style = read_font_style(doc, font, facts, subtype && *subtype == "Type3");
+  metrics.style = read_font_style(doc, font, facts);
   return metrics;
 }
 

@@ -50,14 +50,11 @@ struct VerticalRange {
 };
 
 // What characters shown with a font carry besides their text: the font's
-// name as users know it, whether it is bold or italic, and the size of its
-// em in text space relative to the usual 1 (which only a Type 3 font's
-// matrix changes).
+// name as users know it and whether it is bold or italic.
 struct FontStyle {
   std::string name;  // BaseFont (the descendant's for a composite font) without a subset tag
   bool bold = false;
   bool italic = false;
-  double em_scale = 1;
   friend bool operator==(const FontStyle&, const FontStyle&) = default;
 };
 

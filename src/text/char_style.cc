@@ -83,7 +83,7 @@ uint32_t StyleTable::lookup(const StyleView& style, uint64_t hash) {
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
     const uint32_t at = slots_[s];
     if (at == kNoStyle) {
-      if (styles_.size() >= kMaxStyles) return kNoStyle;
+      if (styles_.size() >= capacity_) return kNoStyle;
       const auto index = static_cast<uint32_t>(styles_.size());
       styles_.push_back(CharStyle{std::string(style.font_name), style.font_size, style.color,
                                   style.bold, style.italic});

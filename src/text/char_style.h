@@ -19,8 +19,10 @@ namespace tressa::text {
 // by hand, or past the table's capacity).
 inline constexpr uint32_t kNoStyle = UINT32_MAX;
 
-// Styles one table holds at most; later new styles read as kNoStyle.
-inline constexpr size_t kMaxStyles = size_t{1} << 24;
+// Styles a table holds at most unless told fewer; later new styles read as
+// kNoStyle. Every style is that of some shown character, so only a hostile
+// document comes near.
+inline constexpr size_t kMaxStyles = size_t{1} << 20;
 
 // Longest font name kept, in bytes; a longer one is cut at a character
 // boundary.
@@ -60,9 +62,13 @@ double style_font_size(double effective_size);
 // Distinct styles in order of first addition.
 class StyleTable {
  public:
+  StyleTable() = default;
+  explicit StyleTable(size_t capacity) : capacity_(capacity) {}
+
   // The index of the style, adding it at the end when it is new. The name
   // is made valid UTF-8 and cut to kMaxStyleFontNameBytes, the size rounded
-  // with style_font_size. kNoStyle once the table is full.
+  // with style_font_size. kNoStyle for a new style once the table holds
+  // `capacity` styles.
   uint32_t intern(const StyleView& style);
   uint32_t intern(const CharStyle& style);
 
@@ -85,6 +91,7 @@ class StyleTable {
   std::vector<uint32_t> slots_;
   // The last style looked up: runs of one style skip the hash.
   uint32_t last_ = kNoStyle;
+  size_t capacity_ = kMaxStyles;
 };
 
 // For each style of `from`, its index in `into` (added where new), so that

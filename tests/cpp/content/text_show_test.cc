@@ -413,7 +413,7 @@ TEST_F(TextShowTest, FillPaintedAfterTheTextDoesNotReviveIt) {
 }
 
 // Fonts named and described in the ways that make text bold or italic, a
-// composite font, a Type 3 font with a 10-times em, and colour spaces.
+// composite font, a Type 3 font in glyph units of 1/100, and colour spaces.
 class StyleTest : public TextShowTest {
  protected:
   void SetUp() override {
@@ -513,7 +513,7 @@ TEST_F(StyleTest, SizeIsTheEffectiveSizeOnThePage) {
       {"BT /F1 10 Tf 50 Tz 1 0 0 2 0 0 Tm (A) Tj ET", 20},  // horizontal scaling is not size
       {"BT /F1 -10 Tf (A) Tj ET", 10},                      // mirrored
       {"BT /F1 10 Tf 1 0 0 1.00001 0 0 Tm (A) Tj ET", 10},  // rounded to 1/100
-      {"BT /T3 2 Tf (A) Tj ET", 20},                        // the Type 3 font's em
+      {"BT /T3 2 Tf (A) Tj ET", 2},  // a Type 3 font's matrix scales its glyphs, not the em
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);

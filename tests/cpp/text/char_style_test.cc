@@ -38,6 +38,15 @@ TEST(StyleTable, EqualStylesShareAnEntry) {
   EXPECT_EQ(table.find(1006), nullptr);
 }
 
+TEST(StyleTable, AFullTableFindsItsStylesAndGivesNewOnesNone) {
+  StyleTable table(2);
+  EXPECT_EQ(table.intern(view("A", 1)), 0u);
+  EXPECT_EQ(table.intern(view("A", 2)), 1u);
+  EXPECT_EQ(table.intern(view("A", 3)), kNoStyle);
+  EXPECT_EQ(table.intern(view("A", 1)), 0u);
+  EXPECT_EQ(table.size(), 2u);
+}
+
 TEST(StyleTable, ValuesAreKeptInTheirStoredForm) {
   StyleTable table;
   const double nan = std::numeric_limits<double>::quiet_NaN();
