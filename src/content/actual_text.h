@@ -62,8 +62,8 @@ std::vector<geometry::Rect> share_glyph_boxes(const std::vector<SpannedGlyph>& g
 
 // Emits a finished sequence: its non-white-space characters take the
 // glyphs' boxes in order (share_glyph_boxes) and the style of the glyph
-// their box begins on, white space ends the word as
-// any shown white space does. Nothing is emitted when no glyph was visible.
+// their box begins on; white space ends the word as any shown white space
+// does. Nothing is emitted when no glyph was visible.
 // Each character counts against `chars_left`.
 void emit_actual_text(const ActualTextSpan& span, uint64_t page_index, uint64_t& chars_left,
                       text::BlockAccumulator& accumulator);

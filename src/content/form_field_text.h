@@ -129,9 +129,9 @@ struct FieldFonts {
 // Lays out the value of a widget with rectangle `rect` and feeds its
 // characters, clipped to the rectangle and the page clip, to the page's
 // accumulator, in the style of the font, size and colour (black unless the
-// appearance sets one) they are laid out with. Near-white text on a background it cannot be told
-// from shows nothing. The layout is charged to the page's content budget as a run of the value's
-// length.
+// appearance sets one) they are laid out with. Near-white text on a
+// background it cannot be told from shows nothing. The layout is charged to
+// the page's content budget as a run of the value's length.
 void show_field_value(const PageContentContext& page, const FieldValue& value,
                       const geometry::Rect& rect, const std::optional<geometry::Rect>& page_clip,
                       FieldFonts& fonts);

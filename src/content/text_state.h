@@ -20,14 +20,9 @@ struct TextState {
   // Index into the font list of the extraction's FontCache; cleared
   // by `Tf` and resolved again lazily when still absent.
   std::optional<size_t> font;
-  std::optional<double> fill_alpha;    // ExtGState `ca`; unset acts as 1.0
-  std::optional<double> stroke_alpha;  // ExtGState `CA`
-  std::optional<Rgb> fill_color;       // unset: unknown (e.g. a pattern)
-  // The fill colour that shown characters report as their style: black at
-  // first and after selecting a device space, unset while the space is one
-  // whose colours are not converted (a pattern, a separation). Kept apart
-  // from `fill_color`, which the visibility rules read.
-  std::optional<Rgb> style_color = Rgb{0, 0, 0};
+  std::optional<double> fill_alpha;      // ExtGState `ca`; unset acts as 1.0
+  std::optional<double> stroke_alpha;    // ExtGState `CA`
+  std::optional<Rgb> fill_color;         // unset: unknown (e.g. a pattern)
   std::optional<std::string> font_name;  // the resource name given to `Tf`
   double font_size = 12.0;
   double char_spacing = 0;            // Tc
@@ -39,6 +34,11 @@ struct TextState {
   geometry::Matrix text_matrix;       // Tm
   geometry::Matrix text_line_matrix;  // Tlm
   ColorSpaceKind fill_color_space = ColorSpaceKind::Gray;
+  // The fill colour that shown characters report as their style: black at
+  // first and after selecting a device space, unset while the space is one
+  // whose colours are not converted (a pattern, a separation). Kept apart
+  // from `fill_color`, which the visibility rules read.
+  std::optional<Rgb> style_color = Rgb{0, 0, 0};
 };
 
 // One filled area in page space, in painting order. The luminance is present
