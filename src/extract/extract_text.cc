@@ -281,8 +281,6 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
       should_extract_in_parallel(effective_mode(options), pages.size(), available_parallelism());
   RawExtraction raw = parallel ? extract_in_parallel(doc, pages, geometries, limits, options)
                                : extract_serially(doc, pages, geometries, limits, options);
-  // Numbered by first use, the table comes out the same from either run.
-  text::compact_block_styles(raw.styles, raw.blocks, raw.chars);
 
   ExtractTextResult result;
   result.blocks = std::move(raw.blocks);

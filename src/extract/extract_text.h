@@ -43,7 +43,9 @@ struct ExtractTextOptions {
 struct ExtractTextResult {
   std::vector<text::TextBlock> blocks;    // document coordinates
   std::optional<text::BlockChars> chars;  // one list per block, when collected
-  // The styles the blocks and characters name, in order of first use.
+  // What the blocks' and characters' style indices name: every style text
+  // was shown in (also by characters dropped later), in the order of first
+  // showing, so serial and parallel runs give the same table.
   text::StyleTable styles;
   std::optional<std::vector<geometry::Rectangle>> page_rects;
   std::optional<std::vector<uint64_t>> large_image_pages;  // ascending, with diagnostics

@@ -258,14 +258,4 @@ void remap_block_styles(std::span<const uint32_t> mapping, std::vector<TextBlock
   }
 }
 
-void compact_block_styles(StyleTable& styles, std::vector<TextBlock>& blocks, BlockChars& chars) {
-  styles = compact_style_table(styles, [&](auto&& renumber) {
-    for (size_t i = 0; i < blocks.size(); ++i) {
-      renumber(blocks[i].style);
-      if (i >= chars.size()) continue;
-      for (CharBBox& c : chars[i]) renumber(c.style);
-    }
-  });
-}
-
 }  // namespace tressa::text

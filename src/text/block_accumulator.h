@@ -101,11 +101,6 @@ void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& 
 void remap_block_styles(std::span<const uint32_t> mapping, std::vector<TextBlock>& blocks,
                         BlockChars& chars);
 
-// Renumbers the styles `blocks` and `chars` name by order of first use
-// (each block before its characters) and leaves in `styles` only those, so
-// that the same blocks give the same table however they were collected.
-void compact_block_styles(StyleTable& styles, std::vector<TextBlock>& blocks, BlockChars& chars);
-
 }  // namespace tressa::text
 
 #endif  // TRESSA_TEXT_BLOCK_ACCUMULATOR_H_

@@ -61,15 +61,17 @@ double style_font_size(double effective_size) {
 }
 
 uint32_t StyleTable::intern(const StyleView& style) {
-  std::string storage;
   StyleView fitted = style;
-  fitted.font_name = fit_name(style.font_name, storage);
   fitted.font_size = style_font_size(style.font_size);
   if (fitted.color) {
     fitted.color =
         StyleColor{channel(fitted.color->r), channel(fitted.color->g), channel(fitted.color->b)};
   }
+  // Text mostly comes in runs of one style; a stored name is already fitted,
+  // so one equal to it needs no fitting.
   if (last_ < styles_.size() && same(styles_[last_], fitted)) return last_;
+  std::string storage;
+  fitted.font_name = fit_name(style.font_name, storage);
   const uint32_t found = lookup(fitted, hash_of(fitted));
   if (found != kNoStyle) last_ = found;
   return found;

@@ -103,26 +103,6 @@ inline uint32_t remap_style(std::span<const uint32_t> mapping, uint32_t style) {
   return style < mapping.size() ? mapping[style] : kNoStyle;
 }
 
-// Renumbers styles by order of first use: `visit(fn)` calls fn(uint32_t&)
-// on every style index in use, in document order; each is rewritten and the
-// returned table holds exactly the styles used, in that order.
-template <typename VisitIndices>
-StyleTable compact_style_table(const StyleTable& table, VisitIndices visit) {
-  StyleTable out;
-  std::vector<uint32_t> mapping(table.size(), kNoStyle);
-  visit([&](uint32_t& style) {
-    const CharStyle* s = table.find(style);
-    if (s == nullptr) {
-      style = kNoStyle;
-      return;
-    }
-    uint32_t& mapped = mapping[style];
-    if (mapped == kNoStyle) mapped = out.intern(*s);
-    style = mapped;
-  });
-  return out;
-}
-
 }  // namespace tressa::text
 
 #endif  // TRESSA_TEXT_CHAR_STYLE_H_

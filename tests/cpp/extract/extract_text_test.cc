@@ -287,8 +287,8 @@ TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
   const std::string pdf = document(pages);
   const ExtractTextResult serial = extract_pdf(pdf, ParallelMode::Off);
   EXPECT_EQ(serial.blocks.size(), 7u * 4);
-  // Only the styles used, numbered by first use: the hidden text's is not.
-  EXPECT_EQ(serial.styles.size(), 5u);
+  // Every style shown in, numbered by first showing: the hidden text's too.
+  EXPECT_EQ(serial.styles.size(), 6u);
   EXPECT_EQ(serial.blocks.front().style, 0u);
   for (ParallelMode mode : {ParallelMode::On, ParallelMode::Auto}) {
     SCOPED_TRACE(static_cast<int>(mode));

@@ -1,5 +1,5 @@
-// The style table: one entry per distinct style, the values it keeps, and
-// renumbering by first use.
+// The style table: one entry per distinct style, the values it keeps, its
+// capacity, and merging one table into another.
 #include "text/char_style.h"
 
 #include <gtest/gtest.h>
@@ -78,30 +78,25 @@ TEST(StyleTable, ValuesAreKeptInTheirStoredForm) {
   EXPECT_TRUE(base::is_valid_utf8(cut->font_name));
 }
 
-TEST(StyleTable, CompactionNumbersByFirstUseAndMergingMapsIndices) {
-  StyleTable table;
-  table.intern(view("Unused", 1));
-  const uint32_t a = table.intern(view("A", 1));
-  const uint32_t b = table.intern(view("B", 1));
-  std::vector<TextBlock> blocks = {{"x", 0, {}, TextDirection::kLeftToRight, b},
-                                   {"y", 0, {}, TextDirection::kLeftToRight, kNoStyle}};
-  BlockChars chars = {{CharBBox{0, 0, 0, 0, 0, U'x', b}, CharBBox{0, 0, 0, 0, 0, U'x', a}},
-                      {CharBBox{0, 0, 0, 0, 0, U'y', 77}}};
-  compact_block_styles(table, blocks, chars);
-  ASSERT_EQ(table.size(), 2u);
-  EXPECT_EQ(table.find(0)->font_name, "B");
-  EXPECT_EQ(blocks[0].style, 0u);
-  EXPECT_EQ(chars[0][1].style, 1u);
-  EXPECT_EQ(blocks[1].style, kNoStyle);
-  EXPECT_EQ(chars[1][0].style, kNoStyle);  // past the table: unknown
-
+TEST(StyleTable, MergingMapsIndicesAndRemapsBlocks) {
+  StyleTable page;
+  page.intern(view("B", 1));
+  page.intern(view("A", 1));
   StyleTable into;
   into.intern(view("A", 1));
-  const std::vector<uint32_t> mapping = merge_style_table(into, table);
+  const std::vector<uint32_t> mapping = merge_style_table(into, page);
   EXPECT_EQ(mapping, (std::vector<uint32_t>{1, 0}));
-  EXPECT_EQ(remap_style(mapping, 1), 0u);
-  EXPECT_EQ(remap_style(mapping, 2), kNoStyle);
-  EXPECT_EQ(remap_style(mapping, kNoStyle), kNoStyle);
+  EXPECT_EQ(into.size(), 2u);
+  std::vector<TextBlock> blocks = {{"x", 0, {}, TextDirection::kLeftToRight, 0},
+                                   {"y", 0, {}, TextDirection::kLeftToRight, kNoStyle}};
+  BlockChars chars = {{CharBBox{0, 0, 0, 0, 0, U'x', 0}, CharBBox{0, 0, 0, 0, 0, U'x', 1}},
+                      {CharBBox{0, 0, 0, 0, 0, U'y', 77}}};
+  remap_block_styles(mapping, blocks, chars);
+  EXPECT_EQ(blocks[0].style, 1u);
+  EXPECT_EQ(blocks[1].style, kNoStyle);
+  EXPECT_EQ(chars[0][0].style, 1u);
+  EXPECT_EQ(chars[0][1].style, 0u);
+  EXPECT_EQ(chars[1][0].style, kNoStyle);  // past the table: unknown
 }
 
 }  // namespace
