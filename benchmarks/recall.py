@@ -62,9 +62,13 @@ def reference_pages(data: bytes, password: str | None) -> list[Counter] | None:
         return None
 
 
-def tressa_pages(data: bytes, password: str | None, pages: int) -> list[Counter] | None:
+def tressa_pages(data: bytes, password: str | None, pages: int,
+                 ocr_layer: bool = False) -> list[Counter] | None:
     try:
-        index = tressa.TextBlockIndex(data, password)
+        if ocr_layer:
+            index = tressa.TextBlockIndex.open(data, password=password, ocr_layer=True)
+        else:
+            index = tressa.TextBlockIndex(data, password)
     except Exception:
         return None
     texts = [[] for _ in range(max(pages, len(index.page_rects)))]
@@ -74,14 +78,14 @@ def tressa_pages(data: bytes, password: str | None, pages: int) -> list[Counter]
     return [char_counts("".join(t)) for t in texts]
 
 
-def measure(row) -> tuple[int, int, int] | None:
+def measure(row, ocr_layer: bool = False) -> tuple[int, int, int] | None:
     """(reference characters, recovered characters, our characters) or None."""
     data = (CORPUS / row["path"]).read_bytes()
     password = user_password(row)
     ref = reference_pages(data, password)
     if ref is None:
         return None
-    ours = tressa_pages(data, password, len(ref)) or [Counter() for _ in ref]
+    ours = tressa_pages(data, password, len(ref), ocr_layer) or [Counter() for _ in ref]
     total = sum(sum(c.values()) for c in ref)
     hit = sum(sum((r & o).values()) for r, o in zip(ref, ours))
     mine = sum(sum(o.values()) for o in ours[: len(ref)])
@@ -93,6 +97,9 @@ def main() -> int:
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--worst", type=int, default=25, help="how many of the lowest files to list")
     parser.add_argument("--tsv", type=Path, help="write the per-file figures here")
+    parser.add_argument("--ocr-layer", action="store_true",
+                        help="open the scanned files (category scanned-image) with ocr_layer=True, "
+                             "as a user reading scans would")
     args = parser.parse_args()
     rows = manifest_rows()
     if not rows:
@@ -103,7 +110,7 @@ def main() -> int:
     excluded = left_out()
     results = []
     for row in rows:
-        m = measure(row)
+        m = measure(row, args.ocr_layer and row.get("category") == "scanned-image")
         if m is None or m[0] == 0:
             continue
         results.append((row["path"], *m))

@@ -30,7 +30,10 @@ EntryIndex make_index(const GlyphListTable& table) {
 const GlyphListEntry* find_entry(const GlyphListTable& table, std::string_view name) {
   static const EntryIndex adobe = make_index(glyph_list_tables::kAdobeGlyphList);
   static const EntryIndex zapf = make_index(glyph_list_tables::kZapfDingbatsGlyphList);
-  const EntryIndex& index = &table == &glyph_list_tables::kAdobeGlyphList ? adobe : zapf;
+  static const EntryIndex tex = make_index(glyph_list_tables::kTexGlyphList);
+  const EntryIndex& index = &table == &glyph_list_tables::kAdobeGlyphList ? adobe
+                            : &table == &glyph_list_tables::kTexGlyphList ? tex
+                                                                          : zapf;
   auto it = index.find(name);
   return it == index.end() ? nullptr : it->second;
 }
@@ -117,7 +120,12 @@ void read_component(std::string_view component, GlyphList list, GlyphNameText& o
     return;
   }
   if (component.starts_with("uni") && read_uni(component.substr(3), out)) return;
-  if (component.starts_with("u")) read_u(component.substr(1), out);
+  if (component.starts_with("u") && read_u(component.substr(1), out)) return;
+  // Names TeX fonts give their glyphs ("square", "triangle"), which Type 3
+  // fonts of TeX documents carry into their encodings.
+  if (const auto* entry = find_entry(glyph_list_tables::kTexGlyphList, component)) {
+    push_entry(out, *entry);
+  }
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ enum class GlyphList : uint8_t { kAdobe, kZapfDingbats };
 //    give the character they encode;
 //  - "u" followed by four to six hexadecimal digits: one character up to
 //    U+10FFFF, not a surrogate;
+//  - a name of the TeX glyph list that the Adobe one lacks ("square" ->
+//    U+25A1), as TeX's bitmap fonts name their glyphs;
 //  - anything else gives nothing, and the other components still count.
 // Hexadecimal digits may be of either case (the specification asks for
 // upper case; writers do not all follow it). Work is linear in the length

@@ -147,6 +147,10 @@ TEST(CorpusExtractTest, KnownWordsOnTheirPages) {
       {"pdfjs/mmtype1.pdf", nullptr, 0, {"MMType1"}},
       {"pypdf/encrypted-file.pdf", "test", 0, {"Example"}},
       {"pymupdf/test_3197.pdf", nullptr, 1, {"14,918,000"}},
+      // Type 3 glyphs named as TeX fonts name them; GBK text with
+      // full-width colons.
+      {"pdfjs/simpletype3font.pdf", nullptr, 0, {"\u25A1\u25B3\u25A1\u25B3"}},
+      {"pdfminer/contrib/issue_566_test_1.pdf", nullptr, 0, {"Date\uFF1A2019-4-25", "黎荣"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

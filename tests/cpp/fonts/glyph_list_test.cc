@@ -71,6 +71,14 @@ TEST(GlyphNameToUnicode, ReadsNamesByTheGlyphListRules) {
       {"Uni0041", U""},
       // Zapf Dingbats names mean nothing outside that font.
       {"a1", U""},
+      // Names of TeX fonts the Adobe list lacks; where both lists have a
+      // name, the Adobe reading stands, and a private-use TeX reading gives
+      // way to its plain one.
+      {"square", U"\u25A1"},
+      {"triangle", U"\u25B3"},
+      {"square_triangle", U"\u25A1\u25B3"},
+      {"Delta", U"\u2206"},
+      {"FFsmall", U"ff"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text_of(c.name), c.text) << c.name;
