@@ -95,7 +95,7 @@ void add_block(Document& doc, std::string word, uint64_t page, double top, doubl
                                    left + kCharWidth * (k + 1), static_cast<char32_t>(word[k])});
   }
   doc.blocks.push_back(text::TextBlock{std::move(word), page, Rectangle{top, left, bottom, right}});
-  doc.chars.push_back(std::move(boxes));
+  doc.chars.push_back(boxes);
 }
 
 // Pages of 612 x 792 stacked downwards, 60 lines of words per page, with a
@@ -104,7 +104,6 @@ Document synthetic_document(size_t block_count) {
   Document doc;
   doc.name = "synthetic";
   doc.blocks.reserve(block_count);
-  doc.chars.reserve(block_count);
   std::mt19937_64 rng(42);
   std::uniform_real_distribution<double> jitter(-0.3, 0.3);
   uint64_t page = 0;

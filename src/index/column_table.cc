@@ -143,8 +143,7 @@ ColumnTable block_columns(std::span<const text::TextBlock> blocks, const text::S
 }
 
 ColumnTable char_columns(const text::BlockChars& chars, const text::StyleTable& styles) {
-  size_t rows = 0;
-  for (const std::vector<text::CharBBox>& list : chars) rows += list.size();
+  const size_t rows = chars.char_count();
   std::vector<int64_t> block;
   block.reserve(rows);
   BoxColumns boxes;
@@ -154,8 +153,10 @@ ColumnTable char_columns(const text::BlockChars& chars, const text::StyleTable& 
   text.data.reserve(rows);
   StyleColumns style(styles);
   style.reserve(rows);
+  std::vector<text::CharBBox> list;
   for (size_t i = 0; i < chars.size(); ++i) {
-    for (const text::CharBBox& c : chars[i]) {
+    chars.read(i, list);
+    for (const text::CharBBox& c : list) {
       block.push_back(static_cast<int64_t>(i));
       boxes.push(c.page_index, c.top, c.left, c.bottom, c.right);
       base::append_utf8(text.data, c.ch);

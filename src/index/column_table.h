@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "text/char_style.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

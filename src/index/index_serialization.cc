@@ -311,7 +311,7 @@ std::string serialize_index(const TextBlockIndex& index, const DocumentDiagnosti
                     blocks.size() * (kMinBlockSize + 16) + kCrcSize;
   for (size_t i = 0; i < blocks.size(); ++i) {
     expected += blocks[i].text.size();
-    if (chars != nullptr && i < chars->size()) expected += (*chars)[i].size() * kMinCharSize;
+    if (chars != nullptr && i < chars->size()) expected += chars->char_count(i) * kMinCharSize;
   }
   Writer w(expected);
   w.header(kIndexMagic, chars != nullptr ? kFlagChars : 0);
@@ -338,15 +338,17 @@ std::string serialize_index(const TextBlockIndex& index, const DocumentDiagnosti
     if ((flags & kSameBottom) == 0) w.f64(b.rect.bottom);
     w.f64(b.rect.right);
     w.varint(b.text.size());
-    w.varint(chars != nullptr && i < chars->size() ? (*chars)[i].size() : 0);
+    w.varint(chars != nullptr && i < chars->size() ? chars->char_count(i) : 0);
     w.varint(style_code(b.style));
     previous.rect = b.rect;
     previous.page_index = b.page_index;
   }
   for (const text::TextBlock& b : blocks) w.bytes(b.text);
   if (chars != nullptr) {
+    std::vector<text::CharBBox> list;
     for (size_t i = 0; i < blocks.size() && i < chars->size(); ++i) {
-      w.chars((*chars)[i], blocks[i].page_index, blocks[i].rect, blocks[i].style,
+      chars->read(i, list);
+      w.chars(list, blocks[i].page_index, blocks[i].rect, blocks[i].style,
               [](uint32_t style) { return style; });
     }
   }
@@ -425,13 +427,14 @@ std::variant<IndexContent, IndexFormatError> deserialize_index(std::string_view 
     b.text.assign(text);
   }
   if (with_chars) {
-    text::BlockChars chars(content.blocks.size());
-    for (size_t i = 0; i < chars.size(); ++i) {
+    text::BlockChars chars;
+    for (size_t i = 0; i < content.blocks.size(); ++i) {
       auto list = read_chars(r, char_counts[i], content.blocks[i].page_index,
                              content.blocks[i].rect, content.blocks[i].style, styles);
       if (!list) return truncated();
-      chars[i] = std::move(*list);
+      chars.push_back(*list);
     }
+    chars.shrink_to_fit();
     content.chars = std::move(chars);
   }
   if (r.remaining() != 0) return truncated();

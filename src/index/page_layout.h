@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/float_order.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

@@ -14,12 +14,13 @@ TextBlockIndex index_from_scoped_blocks(std::vector<ScopedBlock> blocks, bool wi
   std::vector<text::TextBlock> text_blocks;
   text_blocks.reserve(blocks.size());
   text::BlockChars chars;
-  if (with_chars) chars.reserve(blocks.size());
   for (ScopedBlock& b : blocks) {
     text_blocks.push_back(
         text::TextBlock{std::move(b.text), b.page_index, b.rect, b.direction, b.style});
-    if (with_chars) chars.push_back(std::move(b.chars));
+    if (with_chars) chars.push_back(b.chars);
+    b.chars = {};
   }
+  chars.shrink_to_fit();
   SharedBlockChars shared;
   if (with_chars) shared = std::make_shared<const text::BlockChars>(std::move(chars));
   return TextBlockIndex::from_parts(std::move(text_blocks), std::move(shared),
@@ -35,7 +36,7 @@ TextBlockIndex TextBlockIndex::scoped(const geometry::Rectangle& rect,
   for (size_t i : selected) {
     ScopedBlock b{blocks_[i].text,      blocks_[i].page_index, blocks_[i].rect, {},
                   blocks_[i].direction, blocks_[i].style};
-    if (chars_ && i < chars_->size()) b.chars = (*chars_)[i];
+    if (chars_ && i < chars_->size()) chars_->read(i, b.chars);
     blocks.push_back(std::move(b));
   }
   if (options.normalize) normalize_lines(blocks);

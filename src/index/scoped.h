@@ -10,6 +10,7 @@
 
 #include "geometry/geometry.h"
 #include "index/text_block_index.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

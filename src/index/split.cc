@@ -133,16 +133,14 @@ std::variant<TextBlockIndex, RegexError, MissingCharBoxes> TextBlockIndex::split
   if (!chars_) return MissingCharBoxes{};
   const CompiledPattern& re = *std::get<CompiledRegex>(compiled);
 
-  auto boxes_of = [&](size_t i) {
-    return i < chars_->size() ? std::span<const text::CharBBox>((*chars_)[i])
-                              : std::span<const text::CharBBox>();
-  };
+  std::vector<text::CharBBox> boxes;
   std::vector<Replacement> replacements;
   for (size_t i = 0; i < blocks_.size(); ++i) {
     if (boundaries && !inside_boundaries(blocks_[i].rect, *boundaries)) continue;
     const std::optional<ByteRange> span = first_split_span(re, blocks_[i].text);
     if (!span) continue;
-    auto pieces = split_block_at(blocks_[i], boxes_of(i), span->begin, span->end);
+    chars_->read(i, boxes);
+    auto pieces = split_block_at(blocks_[i], boxes, span->begin, span->end);
     if (pieces) replacements.push_back(Replacement{i, std::move(*pieces)});
   }
   if (replacements.empty()) return from_parts(blocks_, chars_, page_rects_, styles_);
@@ -156,10 +154,8 @@ std::variant<TextBlockIndex, RegexError, MissingCharBoxes> TextBlockIndex::split
       ++next;
       continue;
     }
-    const std::span<const text::CharBBox> boxes = boxes_of(i);
     out.push_back(ScopedBlock{blocks_[i].text, blocks_[i].page_index, blocks_[i].rect,
-                              std::vector<text::CharBBox>(boxes.begin(), boxes.end()),
-                              blocks_[i].direction, blocks_[i].style});
+                              chars_->block(i), blocks_[i].direction, blocks_[i].style});
   }
   return index_from_scoped_blocks(std::move(out), /*with_chars=*/true, page_rects_, styles_);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "index/scoped.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

@@ -24,6 +24,7 @@
 #include "index/regex_cache.h"
 #include "index/search_tree.h"
 #include "index/text_match.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {
@@ -73,16 +74,18 @@ struct MissingCharBoxes {
 class TextBlockIndex {
  public:
   // `block_chars` must hold exactly one list per block; anything else is a
-  // programming error and throws std::logic_error.
+  // programming error and throws std::logic_error. `parallel` builds on the
+  // thread pool, with the same index.
   static TextBlockIndex new_with_chars_and_page_rects(std::vector<text::TextBlock> blocks,
                                                       text::BlockChars block_chars,
                                                       std::vector<geometry::Rectangle> page_rects,
-                                                      text::StyleTable styles = {});
+                                                      text::StyleTable styles = {},
+                                                      bool parallel = false);
   // `chars`, when present, is aligned with `blocks`. Without `styles` the
   // index has an empty table (every style index reads as unknown).
   static TextBlockIndex from_parts(std::vector<text::TextBlock> blocks, SharedBlockChars chars,
                                    std::vector<geometry::Rectangle> page_rects,
-                                   SharedStyles styles = nullptr);
+                                   SharedStyles styles = nullptr, bool parallel = false);
 
   TextBlockIndex(TextBlockIndex&&) noexcept = default;
   TextBlockIndex& operator=(TextBlockIndex&&) noexcept = default;

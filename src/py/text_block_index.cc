@@ -474,7 +474,7 @@ OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMod
   auto core = index::TextBlockIndex::new_with_chars_and_page_rects(
       std::move(result.blocks), std::move(chars),
       std::move(result.page_rects).value_or(std::vector<geometry::Rectangle>{}),
-      std::move(result.styles));
+      std::move(result.styles), result.parallel);
   return OpenedDocument{std::move(core), std::move(diagnostics)};
 }
 

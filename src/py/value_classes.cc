@@ -151,13 +151,14 @@ std::span<const text::CharBBox> TextBlock::chars() const {
     if (handle_ == nullptr) return;
     const text::BlockChars& all = *handle_;
     if (const uint64_t* one = std::get_if<uint64_t>(&source_)) {
-      // The shared lists never change, so a single block reads its own.
-      if (*one < all.size()) chars_ = all[*one];
+      if (*one < all.size()) all.read(*one, chars_);
     } else if (const auto* several = std::get_if<std::vector<uint64_t>>(&source_)) {
+      std::vector<text::CharBBox> list;
       for (uint64_t i : *several) {
-        if (i < all.size()) merged_chars_.insert(merged_chars_.end(), all[i].begin(), all[i].end());
+        if (i >= all.size()) continue;
+        all.read(i, list);
+        chars_.insert(chars_.end(), list.begin(), list.end());
       }
-      chars_ = merged_chars_;
     }
   });
   return chars_;
@@ -215,7 +216,9 @@ nb::object text_block_setstate(PyObject* self, PyObject* const* args, size_t nar
   SharedBlockChars handle;
   if (!boxes.chars.empty()) {
     source = uint64_t{0};
-    handle = std::make_shared<const text::BlockChars>(text::BlockChars{std::move(boxes.chars)});
+    text::BlockChars one;
+    one.push_back(boxes.chars);
+    handle = std::make_shared<const text::BlockChars>(std::move(one));
   }
   SharedStyles styles;
   if (!boxes.styles.empty())

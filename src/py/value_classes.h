@@ -17,13 +17,14 @@
 
 #include "geometry/geometry.h"
 #include "index/index_serialization.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::py {
 
 namespace nb = nanobind;
 
-// The document's character boxes, one list per block, shared read-only by an
+// The document's character boxes, one run per block, shared read-only by an
 // index, the indexes derived from it and the TextBlock objects.
 using SharedBlockChars = std::shared_ptr<const text::BlockChars>;
 // The style table that blocks' and characters' style indices name.
@@ -62,8 +63,7 @@ class TextBlock {
   SharedStyles styles_;
   uint32_t style_;
   mutable std::once_flag chars_once_;
-  mutable std::span<const text::CharBBox> chars_;
-  mutable std::vector<text::CharBBox> merged_chars_;  // several-blocks source only
+  mutable std::vector<text::CharBBox> chars_;  // read from the shared store
 };
 
 struct TextChar {

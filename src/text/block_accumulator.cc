@@ -121,7 +121,7 @@ void BlockAccumulator::flush_current_text_block() {
     blocks_.push_back(TextBlock{current_text_, current_page_,
                                 geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x},
                                 current_direction_, current_style_});
-    if (collect_chars_) block_chars_.emplace_back(current_chars_.begin(), current_chars_.end());
+    if (collect_chars_) block_chars_.push_back(current_chars_);
   }
   current_text_.clear();
   current_chars_.clear();
@@ -247,15 +247,13 @@ void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& 
   auto keep = duplicate_free_mask(blocks);
   if (!keep) return;
   keep_masked(blocks, *keep);
-  keep_masked(chars, *keep);
+  chars.keep_masked(*keep);
 }
 
 void remap_block_styles(std::span<const uint32_t> mapping, std::vector<TextBlock>& blocks,
                         BlockChars& chars) {
   for (TextBlock& b : blocks) b.style = remap_style(mapping, b.style);
-  for (std::vector<CharBBox>& list : chars) {
-    for (CharBBox& c : list) c.style = remap_style(mapping, c.style);
-  }
+  chars.remap_styles(mapping);
 }
 
 }  // namespace tressa::text

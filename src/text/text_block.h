@@ -34,9 +34,6 @@ struct TextBlock {
   uint32_t style = kNoStyle;  // that of its first character
 };
 
-// One character list per block, parallel to a block list.
-using BlockChars = std::vector<std::vector<CharBBox>>;
-
 }  // namespace tressa::text
 
 #endif  // TRESSA_TEXT_TEXT_BLOCK_H_

@@ -59,10 +59,11 @@ void expect_identical(const ExtractTextResult& a, const ExtractTextResult& b) {
   ASSERT_TRUE(a.chars && b.chars);
   ASSERT_EQ(a.chars->size(), b.chars->size());
   for (size_t i = 0; i < a.chars->size(); ++i) {
-    ASSERT_EQ((*a.chars)[i].size(), (*b.chars)[i].size());
-    for (size_t k = 0; k < (*a.chars)[i].size(); ++k) {
-      const CharBBox& c = (*b.chars)[i][k];
-      const CharBBox& d = (*a.chars)[i][k];
+    const std::vector<CharBBox> as = a.chars->block(i), bs = b.chars->block(i);
+    ASSERT_EQ(as.size(), bs.size());
+    for (size_t k = 0; k < as.size(); ++k) {
+      const CharBBox& c = bs[k];
+      const CharBBox& d = as[k];
       ASSERT_TRUE(c.ch == d.ch && c.page_index == d.page_index && c.style == d.style &&
                   same_box(Rectangle{d.top, d.left, d.bottom, d.right}, c));
     }

@@ -58,10 +58,11 @@ void expect_same_result(const ExtractTextResult& a, const ExtractTextResult& b) 
   if (a.chars) {
     ASSERT_EQ(a.chars->size(), b.chars->size());
     for (size_t i = 0; i < a.chars->size(); ++i) {
-      ASSERT_EQ((*a.chars)[i].size(), (*b.chars)[i].size());
-      for (size_t k = 0; k < (*a.chars)[i].size(); ++k) {
-        const CharBBox& x = (*a.chars)[i][k];
-        const CharBBox& y = (*b.chars)[i][k];
+      const std::vector<CharBBox> xs = a.chars->block(i), ys = b.chars->block(i);
+      ASSERT_EQ(xs.size(), ys.size());
+      for (size_t k = 0; k < xs.size(); ++k) {
+        const CharBBox& x = xs[k];
+        const CharBBox& y = ys[k];
         EXPECT_TRUE(x.ch == y.ch && x.page_index == y.page_index && x.top == y.top &&
                     x.left == y.left && x.bottom == y.bottom && x.right == y.right &&
                     x.style == y.style);
@@ -89,9 +90,9 @@ TEST(ExtractTextTest, BlocksInDocumentCoordinates) {
   EXPECT_EQ(r.blocks[2].page_index, 1u);
   EXPECT_GT(r.blocks[2].rect.top, 792);  // the second page is stacked below the first
   ASSERT_TRUE(r.chars);
-  ASSERT_EQ((*r.chars)[0].size(), 5u);
-  EXPECT_EQ((*r.chars)[0][0].ch, U'H');
-  EXPECT_DOUBLE_EQ((*r.chars)[0][0].left, 72);
+  ASSERT_EQ(r.chars->block(0).size(), 5u);
+  EXPECT_EQ(r.chars->block(0)[0].ch, U'H');
+  EXPECT_DOUBLE_EQ(r.chars->block(0)[0].left, 72);
   ASSERT_TRUE(r.page_rects);
   ASSERT_EQ(r.page_rects->size(), 2u);
   EXPECT_TRUE(same_rect((*r.page_rects)[1], Rectangle{792, 0, 1584, 612}));
@@ -164,7 +165,7 @@ TEST(ExtractTextTest, HorizontalTextOnRotatedPagesFormsWords) {
       const TextBlock& block = r.blocks[i];
       EXPECT_EQ(block.direction, TextDirection::kLeftToRight) << rotate;
       EXPECT_GT(block.rect.right - block.rect.left, block.rect.bottom - block.rect.top) << rotate;
-      const std::vector<CharBBox>& chars = (*r.chars)[i];
+      const std::vector<CharBBox>& chars = r.chars->block(i);
       for (size_t k = 1; k < chars.size(); ++k) EXPECT_GT(chars[k].left, chars[k - 1].left);
     }
     // "world" follows "Hello" on its line; "again" lies on the next line down.
@@ -202,7 +203,7 @@ TEST(ExtractTextTest, DownwardColumnFormsBlocksTopToBottom) {
   ASSERT_EQ(joined_text(r.blocks), "Top down");
   EXPECT_LT(r.blocks[0].rect.bottom, r.blocks[1].rect.top);
   ASSERT_TRUE(r.chars);
-  const std::vector<CharBBox>& top = (*r.chars)[0];
+  const std::vector<CharBBox>& top = r.chars->block(0);
   ASSERT_EQ(top.size(), 3u);
   EXPECT_LT(top[0].top, top[1].top);
   EXPECT_LT(top[1].top, top[2].top);

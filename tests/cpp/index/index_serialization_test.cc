@@ -94,10 +94,11 @@ TEST(IndexSerialization, RoundTripsExactly) {
     EXPECT_EQ(content.blocks[i].direction, index.block(i).direction);
     EXPECT_EQ(content.blocks[i].style, index.block(i).style);
     expect_same_rect(content.blocks[i].rect, index.block(i).rect);
-    const auto& expected = (*index.block_chars())[i];
-    ASSERT_EQ((*content.chars)[i].size(), expected.size());
+    const auto& expected = index.block_chars()->block(i);
+    const std::vector<text::CharBBox> got = content.chars->block(i);
+    ASSERT_EQ(got.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k) {
-      const text::CharBBox& c = (*content.chars)[i][k];
+      const text::CharBBox& c = got[k];
       EXPECT_EQ(c.ch, expected[k].ch);
       EXPECT_EQ(c.page_index, expected[k].page_index);
       EXPECT_EQ(c.style, expected[k].style);
@@ -151,15 +152,15 @@ TEST(IndexSerialization, RefusesStylesPastTheTableAndDamagedNames) {
   EXPECT_TRUE(
       std::holds_alternative<IndexFormatError>(deserialize_index(serialize_index(past, {}))));
   blocks[0].style = 2;
-  text::BlockChars chars = {{char_box('a', 0, 0, 0, 1, 1, 7)}};
+  const text::BlockChars chars = {{char_box('a', 0, 0, 0, 1, 1, 7)}};
   const TextBlockIndex char_past =
       TextBlockIndex::new_with_chars_and_page_rects(blocks, chars, {}, sample_styles());
   EXPECT_TRUE(
       std::holds_alternative<IndexFormatError>(deserialize_index(serialize_index(char_past, {}))));
   // A name that is not UTF-8 (the table's names are, so write one by hand).
-  chars[0][0].style = 2;
+  const text::BlockChars named = {{char_box('a', 0, 0, 0, 1, 1, 2)}};
   std::string good = serialize_index(
-      TextBlockIndex::new_with_chars_and_page_rects(blocks, chars, {}, sample_styles()), {});
+      TextBlockIndex::new_with_chars_and_page_rects(blocks, named, {}, sample_styles()), {});
   ASSERT_TRUE(std::holds_alternative<IndexContent>(deserialize_index(good)));
   const size_t name = good.find("Times-Roman");
   ASSERT_NE(name, std::string::npos);

@@ -36,8 +36,8 @@ TEST(Scoped, WithoutNormalizeOrMergeKeepsSelectedBlocksInBlockOrder) {
   TextBlockIndex scoped = index.scoped(Rectangle{0, 0, 100, 100}, ScopedOptions{});
   EXPECT_EQ(texts_of(scoped), (std::vector<std::string>{"c", "a", "b"}));
   ASSERT_NE(scoped.block_chars(), nullptr);
-  ASSERT_EQ((*scoped.block_chars())[1].size(), 1u);
-  EXPECT_EQ((*scoped.block_chars())[1][0].ch, U'a');
+  ASSERT_EQ(scoped.block_chars()->block(1).size(), 1u);
+  EXPECT_EQ(scoped.block_chars()->block(1)[0].ch, U'a');
   ASSERT_EQ(scoped.page_rects().size(), 1u);
   EXPECT_EQ(scoped.doc_rect().bottom, 400);
 
@@ -97,7 +97,7 @@ TEST(Scoped, MergesNeighboursWithinTheThreshold) {
   EXPECT_EQ(r.right, 80);
   // The merged block's boxes run left to right.
   std::u32string chars;
-  for (const text::CharBBox& c : (*merged.block_chars())[0]) chars.push_back(c.ch);
+  for (const text::CharBBox& c : merged.block_chars()->block(0)) chars.push_back(c.ch);
   EXPECT_EQ(chars, U"Totalamount");
 
   EXPECT_EQ(index.scoped(kEverything, merge_with(2)).block_count(), 2u);
@@ -157,11 +157,11 @@ TEST(Scoped, DerivedIndexesKeepTheStyles) {
   std::vector<TextBlock> blocks = {make_block("amount", 0, 43, 10, 80),
                                    make_block("Total:", 1, 10, 11, 40)};
   text::BlockChars chars;
-  for (const TextBlock& b : blocks) chars.push_back(testing::even_boxes(b));
-  for (std::vector<text::CharBBox>& list : chars) {
-    for (text::CharBBox& c : list) c.style = 0;
+  for (const TextBlock& b : blocks) {
+    std::vector<text::CharBBox> list = testing::even_boxes(b);
+    for (size_t k = 0; k < list.size(); ++k) list[k].style = b.text == "Total:" && k < 3 ? 1 : 0;
+    chars.push_back(list);
   }
-  for (size_t k = 0; k < 3; ++k) chars[1][k].style = 1;
   blocks[0].style = 0;
   blocks[1].style = 1;
   TextBlockIndex index =
@@ -171,7 +171,7 @@ TEST(Scoped, DerivedIndexesKeepTheStyles) {
   ASSERT_EQ(texts_of(merged), (std::vector<std::string>{"Total: amount"}));
   EXPECT_EQ(merged.styles(), index.styles());
   EXPECT_EQ(merged.block(0).style, 1u);  // its first block's
-  EXPECT_EQ((*merged.block_chars())[0][3].style, 0u);
+  EXPECT_EQ(merged.block_chars()->block(0)[3].style, 0u);
 
   auto split = index.split("al", std::nullopt);
   ASSERT_TRUE(std::holds_alternative<TextBlockIndex>(split));

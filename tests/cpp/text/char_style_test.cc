@@ -94,9 +94,9 @@ TEST(StyleTable, MergingMapsIndicesAndRemapsBlocks) {
   remap_block_styles(mapping, blocks, chars);
   EXPECT_EQ(blocks[0].style, 1u);
   EXPECT_EQ(blocks[1].style, kNoStyle);
-  EXPECT_EQ(chars[0][0].style, 1u);
-  EXPECT_EQ(chars[0][1].style, 0u);
-  EXPECT_EQ(chars[1][0].style, kNoStyle);  // past the table: unknown
+  EXPECT_EQ(chars.block(0)[0].style, 1u);
+  EXPECT_EQ(chars.block(0)[1].style, 0u);
+  EXPECT_EQ(chars.block(1)[0].style, kNoStyle);  // past the table: unknown
 }
 
 }  // namespace
