@@ -179,12 +179,8 @@ PageSpaceResult copy_for_page(const PageSpaceResult& from, uint64_t page) {
   PageSpaceResult out;
   out.finished.blocks = from.finished.blocks;
   for (text::TextBlock& block : out.finished.blocks) block.page_index = page;
-  std::vector<text::CharBBox> list;
-  for (size_t k = 0; k < from.finished.chars.size(); ++k) {
-    from.finished.chars.read(k, list);
-    for (text::CharBBox& c : list) c.page_index = page;
-    out.finished.chars.push_back(list);
-  }
+  out.finished.chars = from.finished.chars;
+  out.finished.chars.move_to_page(page);
   out.finished.styles = from.finished.styles;
   out.images = from.images;
   return out;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "base/float_order.h"
-#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

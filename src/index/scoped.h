@@ -10,7 +10,6 @@
 
 #include "geometry/geometry.h"
 #include "index/text_block_index.h"
-#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

@@ -1,6 +1,7 @@
 #include "index/search_tree.h"
 
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/parallel_sort.h>
 
 #include <algorithm>
@@ -163,27 +164,31 @@ void pack_level(std::span<const Box> level, std::vector<Box>& out) {
 
 }  // namespace
 
-SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
-                             std::span<const uint32_t> ranks, bool parallel) {
+namespace {
+
+// A tree without its keys, and the blocks it holds in packed order.
+struct PackedTree {
+  SearchTree tree;
+  std::vector<uint32_t> order;
+};
+
+PackedTree pack_tree(std::span<const text::TextBlock> blocks, bool parallel) {
   if (blocks.size() > kBlockMask) throw std::length_error("too many text blocks");
+  PackedTree packed;
+  SearchTree& tree = packed.tree;
+  tree.block_count = blocks.size();
   std::vector<uint32_t> kept;
   kept.reserve(blocks.size());
   for (size_t i = 0; i < blocks.size(); ++i) {
     if (block_can_match(block_box(blocks[i]))) kept.push_back(static_cast<uint32_t>(i));
   }
-  SearchTree tree;
-  tree.block_count = blocks.size();
-  if (kept.empty()) return tree;
-
-  std::vector<uint32_t> order = packing_order(blocks, kept, parallel);
+  if (kept.empty()) return packed;
+  packed.order = packing_order(blocks, kept, parallel);
   kept = {};
-  tree.keys.reserve(order.size());
-  for (uint32_t block : order) tree.keys.push_back(uint64_t{ranks[block]} << 32 | block);
   // Blocks without NaN edges give boxes without NaN, so std::min and
   // std::max unite them exactly.
   tree.level_starts.push_back(0);
-  pack_leaves(blocks, order, tree.node_boxes);
-  order = {};
+  pack_leaves(blocks, packed.order, tree.node_boxes);
   tree.level_starts.push_back(tree.node_boxes.size());
   while (tree.level_starts.back() - tree.level_starts[tree.level_starts.size() - 2] > 1) {
     const size_t begin = tree.level_starts[tree.level_starts.size() - 2];
@@ -193,7 +198,37 @@ SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
     tree.node_boxes.insert(tree.node_boxes.end(), above.begin(), above.end());
     tree.level_starts.push_back(tree.node_boxes.size());
   }
+  return packed;
+}
+
+SearchTree with_keys(PackedTree packed, std::span<const uint32_t> ranks) {
+  SearchTree tree = std::move(packed.tree);
+  tree.keys.reserve(packed.order.size());
+  for (uint32_t block : packed.order) tree.keys.push_back(uint64_t{ranks[block]} << 32 | block);
   return tree;
+}
+
+}  // namespace
+
+SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
+                             std::span<const uint32_t> ranks, bool parallel) {
+  return with_keys(pack_tree(blocks, parallel), ranks);
+}
+
+SearchTree build_search_tree(std::span<const text::TextBlock> blocks, bool parallel) {
+  std::vector<uint32_t> ranks;
+  auto rank = [&] {
+    std::vector<double> min_x(blocks.size());
+    for (size_t i = 0; i < min_x.size(); ++i) min_x[i] = blocks[i].rect.left;
+    ranks = traversal_ranks(std::move(min_x), parallel);
+  };
+  if (!parallel) {
+    rank();
+    return build_search_tree(blocks, ranks, false);
+  }
+  PackedTree packed;
+  tbb::parallel_invoke(rank, [&] { packed = pack_tree(blocks, true); });
+  return with_keys(std::move(packed), ranks);
 }
 
 std::vector<size_t> search_tree_matches(const SearchTree& tree,

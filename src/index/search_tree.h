@@ -38,6 +38,9 @@ struct SearchTree {
 // tree.
 SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
                              std::span<const uint32_t> ranks, bool parallel = false);
+// The same with the ranks of traversal_ranks over the blocks' left edges;
+// `parallel` also computes the ranks beside the packing.
+SearchTree build_search_tree(std::span<const text::TextBlock> blocks, bool parallel = false);
 
 // A block's rectangle as the tree sees it: left, top, right, bottom as stored.
 inline Box block_box(const text::TextBlock& block) {

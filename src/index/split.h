@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "index/scoped.h"
-#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

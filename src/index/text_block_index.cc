@@ -7,7 +7,6 @@
 #include "base/float_order.h"
 #include "base/memory_release.h"
 #include "base/unicode_text.h"
-#include "index/traversal_ranks.h"
 
 namespace tressa::index {
 namespace {
@@ -79,12 +78,7 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
   index.page_rects_ = std::move(page_rects);
   for (geometry::Rectangle& r : index.page_rects_) r = normalized(r);
   index.doc_rect_ = document_rect(index.page_rects_);
-  {
-    std::vector<double> min_x(index.blocks_.size());
-    for (size_t i = 0; i < min_x.size(); ++i) min_x[i] = index.blocks_[i].rect.left;
-    const std::vector<uint32_t> ranks = traversal_ranks(std::move(min_x), parallel);
-    index.search_tree_ = build_search_tree(index.blocks_, ranks, parallel);
-  }
+  index.search_tree_ = build_search_tree(index.blocks_, parallel);
   index.chars_ = std::move(chars);
   index.styles_ = styles ? std::move(styles) : std::make_shared<const text::StyleTable>();
   // The build's working lists were as large as the tree: for a large index,

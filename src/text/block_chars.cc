@@ -197,25 +197,51 @@ void BlockChars::shrink_to_fit() {
   part_ends_.shrink_to_fit();
 }
 
+void BlockChars::move_to_page(uint64_t page) {
+  // A character whose page is written differs from the one before it or
+  // from its part's first; the parts without one only change their page.
+  for (Part& part : parts_) {
+    const bool one_page = std::none_of(part.layout.begin(), part.layout.end(),
+                                       [](uint8_t layout) { return (layout & kPage) != 0; });
+    if (one_page) {
+      part.page = page;
+      continue;
+    }
+    BlockChars moved;
+    std::vector<CharBBox> list;
+    const size_t blocks = part.size();
+    for (size_t k = 0; k < blocks; ++k) {
+      read_part(part, k, list);
+      for (CharBBox& c : list) c.page_index = page;
+      moved.push_back(list);
+    }
+    part = std::move(moved.parts_.front());
+  }
+}
+
 void BlockChars::read(size_t block, std::vector<CharBBox>& out) const {
   out.clear();
   const auto [part, k] = locate(block);
-  if (!part) return;
-  const size_t begin = part->char_starts[k];
-  const size_t end = part->char_starts[k + 1];
+  if (part) read_part(*part, k, out);
+}
+
+void BlockChars::read_part(const Part& part, size_t k, std::vector<CharBBox>& out) {
+  out.clear();
+  const size_t begin = part.char_starts[k];
+  const size_t end = part.char_starts[k + 1];
   out.reserve(end - begin);
-  size_t v = part->value_starts[k];
+  size_t v = part.value_starts[k];
   CharBBox c;
-  c.page_index = part->page;
+  c.page_index = part.page;
   for (size_t j = begin; j < end; ++j) {
-    const uint8_t layout = part->layout[j];
-    if (layout & kPage) c.page_index = part->values[v++];
-    if (layout & kTop) c.top = from_bits(part->values[v++]);
-    if (layout & kBottom) c.bottom = from_bits(part->values[v++]);
-    c.left = (layout & kLeft) ? from_bits(part->values[v++]) : c.right;
-    c.right = from_bits(part->values[v++]);
-    if (layout & kStyle) c.style = static_cast<uint32_t>(part->values[v++]);
-    c.ch = part->chars[j];
+    const uint8_t layout = part.layout[j];
+    if (layout & kPage) c.page_index = part.values[v++];
+    if (layout & kTop) c.top = from_bits(part.values[v++]);
+    if (layout & kBottom) c.bottom = from_bits(part.values[v++]);
+    c.left = (layout & kLeft) ? from_bits(part.values[v++]) : c.right;
+    c.right = from_bits(part.values[v++]);
+    if (layout & kStyle) c.style = static_cast<uint32_t>(part.values[v++]);
+    c.ch = part.chars[j];
     out.push_back(c);
   }
 }

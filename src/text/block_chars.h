@@ -56,6 +56,8 @@ class BlockChars {
   void remap_styles(std::span<const uint32_t> mapping);
   // Gives back the memory held beyond what is stored.
   void shrink_to_fit();
+  // Puts every character on page `page`.
+  void move_to_page(uint64_t page);
 
   // Block `block`'s characters, replacing the content of `out` (empty past
   // the last block).
@@ -82,6 +84,8 @@ class BlockChars {
     void truncate(size_t blocks);
   };
 
+  // Block `k` of `part`, replacing the content of `out`.
+  static void read_part(const Part& part, size_t k, std::vector<CharBBox>& out);
   // The part holding block `block` and the block's place in it.
   std::pair<const Part*, size_t> locate(size_t block) const;
   Part& open_part();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -226,23 +225,21 @@ TEST(IndexConstruction, RanksFollowTheFullWalkOfTheLeftEdgeTree) {
     for (const index::Box& e : entries) min_x.push_back(e.min_x);
     const std::vector<size_t> order = full_walk(testing::bulk_load(entries));
     ASSERT_EQ(order.size(), entries.size());
-    // Sorting on the thread pool gives the same ranks and the same tree.
-    std::optional<index::SearchTree> first_tree;
+    // Sorting on the thread pool, and ranking beside the packing, give the
+    // same ranks and the same tree.
+    const std::vector<uint32_t> ranks = index::traversal_ranks(min_x);
+    for (size_t pos = 0; pos < order.size(); ++pos) ASSERT_EQ(ranks[order[pos]], pos) << d;
+    EXPECT_EQ(index::traversal_ranks(min_x, /*parallel=*/true), ranks) << d;
+    const index::SearchTree tree = index::build_search_tree(blocks, ranks);
     for (bool parallel : {false, true}) {
       SCOPED_TRACE(parallel ? "parallel" : "serial");
-      const std::vector<uint32_t> ranks = index::traversal_ranks(min_x, parallel);
-      for (size_t pos = 0; pos < order.size(); ++pos) ASSERT_EQ(ranks[order[pos]], pos) << d;
-      index::SearchTree tree = index::build_search_tree(blocks, ranks, parallel);
-      if (!first_tree) {
-        first_tree = std::move(tree);
-        continue;
-      }
-      EXPECT_EQ(tree.keys, first_tree->keys) << d;
-      EXPECT_EQ(tree.level_starts, first_tree->level_starts) << d;
-      ASSERT_EQ(tree.node_boxes.size(), first_tree->node_boxes.size()) << d;
+      const index::SearchTree other = index::build_search_tree(blocks, parallel);
+      EXPECT_EQ(other.keys, tree.keys) << d;
+      EXPECT_EQ(other.level_starts, tree.level_starts) << d;
+      ASSERT_EQ(other.node_boxes.size(), tree.node_boxes.size()) << d;
       for (size_t k = 0; k < tree.node_boxes.size(); ++k) {
-        const index::Box& a = tree.node_boxes[k];
-        const index::Box& b = first_tree->node_boxes[k];
+        const index::Box& a = other.node_boxes[k];
+        const index::Box& b = tree.node_boxes[k];
         ASSERT_TRUE(a.min_x == b.min_x && a.min_y == b.min_y && a.max_x == b.max_x &&
                     a.max_y == b.max_y)
             << d << " node " << k;
