@@ -252,6 +252,10 @@ void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& 
 
 void remap_block_styles(std::span<const uint32_t> mapping, std::vector<TextBlock>& blocks,
                         BlockChars& chars) {
+  // Pages whose styles came first in their order need nothing rewritten.
+  bool identity = true;
+  for (size_t k = 0; k < mapping.size() && identity; ++k) identity = mapping[k] == k;
+  if (identity) return;
   for (TextBlock& b : blocks) b.style = remap_style(mapping, b.style);
   for (std::vector<CharBBox>& list : chars) {
     for (CharBBox& c : list) c.style = remap_style(mapping, c.style);

@@ -97,7 +97,8 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
 void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& chars);
 
 // Rewrites the style indices of `blocks` and `chars` (which may be empty)
-// through `mapping` (see remap_style).
+// through `mapping` (see remap_style); nothing when `mapping` maps every
+// index to itself.
 void remap_block_styles(std::span<const uint32_t> mapping, std::vector<TextBlock>& blocks,
                         BlockChars& chars);
 
