@@ -20,6 +20,9 @@ APT_PACKAGES=(
   clang-format ccache
 )
 PIP_PACKAGES=(nanobind scikit-build-core pytest mypy tqdm pyarrow pandas)
+# Ray Data for tressa.ray and its tests (a real local cluster); the version the
+# tests were written against (it needs Python 3.10 or later; CI has 3.11).
+RAY_REQUIREMENT="ray[data]==2.60.1"
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
@@ -37,3 +40,4 @@ for p in "${PIP_PACKAGES[@]}"; do
   mod=${p//-/_}
   "$PY" -c "import $mod" 2>/dev/null || "$PY" -m pip install -q "$p"
 done
+"$PY" -c "import ray.data" 2>/dev/null || "$PY" -m pip install -q "$RAY_REQUIREMENT"

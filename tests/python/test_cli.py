@@ -1,5 +1,6 @@
 """The command line: text, words, grep and info, one file or many."""
 
+import contextlib
 import csv
 import io
 import json
@@ -65,6 +66,17 @@ def test_words_many_files_and_a_failure(capsys, files, workers):
     assert second["top"] == pytest.approx(block.rect.top - index.page_rects[1].top)
     assert 0 < second["top"] < second["bottom"] < 792
     assert [r["text"] for r in rows if r["file"] == files["b"]] == ["Subtotal", "10"]
+    # Into a file (the kernel copies what the workers wrote) the same bytes.
+    target = os.path.join(files["dir"], "words.jsonl")
+    assert run(capsys, "words", files["dir"], files["missing"], "--workers", workers,
+               "-o", target)[0] == 1
+    with open(target, encoding="utf-8") as f:
+        assert f.read() == out
+    # And into a text stream with no bytes under it (a notebook's output).
+    text = io.StringIO()
+    with contextlib.redirect_stdout(text):
+        assert cli.main(["words", files["dir"], "--workers", workers]) == 0
+    assert text.getvalue() == out
 
 
 def test_words_formats_agree(capsys, files, tmp_path):

@@ -14,8 +14,6 @@ the pages are stacked downwards, x grows to the right and y grows downwards;
 The classes live in the native core ``tressa._core`` and are exported here.
 """
 
-from importlib import metadata as _metadata
-
 from tressa._core import (
     DocumentDiagnostics,
     Point,
@@ -36,9 +34,17 @@ __all__ = [
     "TextMatch",
 ]
 
-try:
-    __version__ = _metadata.version("tressa")
-except _metadata.PackageNotFoundError:  # run from a build tree, not installed
-    __version__ = "0+unknown"
 
-del _metadata
+def __getattr__(name: str) -> str:
+    # The version is read from the installed metadata on first use: importing
+    # importlib.metadata costs more than the rest of `import tressa`.
+    if name != "__version__":
+        raise AttributeError(f"module 'tressa' has no attribute {name!r}")
+    from importlib import metadata
+
+    try:
+        version = metadata.version("tressa")
+    except metadata.PackageNotFoundError:  # run from a build tree, not installed
+        version = "0+unknown"
+    globals()["__version__"] = version
+    return version

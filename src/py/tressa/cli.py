@@ -19,14 +19,17 @@ from __future__ import annotations
 import argparse
 import concurrent.futures
 import csv
+import errno
 import io
 import json
 import os
 import re
+import shutil
 import sys
+import tempfile
 from collections.abc import Callable, Iterator, Sequence
 from dataclasses import dataclass
-from typing import Any, TextIO
+from typing import Any, BinaryIO, TextIO
 
 from tressa import Rectangle, TextBlock, TextBlockIndex
 
@@ -90,15 +93,13 @@ def run_files(paths: Sequence[str], work: Callable[[str, OpenOptions], Any], opt
     With more than one worker and more than one file the files go to a process
     pool; a progress bar runs on standard error when it is a terminal.
     """
-    from tqdm import tqdm
-
-    bar = tqdm(total=len(paths), unit="file", file=sys.stderr, disable=not sys.stderr.isatty())
+    bar = progress_bar(len(paths))
     if len(paths) > 1:
         # Files are extracted one per worker, each on one thread: the workers
         # are the parallelism. A lone file spreads its pages over threads.
         options = OpenOptions(options.password, options.ocr_layer, concurrency="off")
     try:
-        if workers <= 1 or len(paths) <= 1:
+        if not uses_pool(paths, workers):
             for path in paths:
                 outcome = _attempt(work, path, options)
                 bar.update()
@@ -124,10 +125,37 @@ def run_files(paths: Sequence[str], work: Callable[[str, OpenOptions], Any], opt
         bar.close()
 
 
-def report_failure(outcome: Outcome) -> None:
+def uses_pool(paths: Sequence[str], workers: int) -> bool:
+    """Whether run_files hands the files to worker processes."""
+    return workers > 1 and len(paths) > 1
+
+
+class _NoProgress:
+    def update(self) -> None:
+        pass
+
+    def close(self) -> None:
+        pass
+
+
+def progress_bar(total: int) -> Any:
+    """A progress bar on standard error when it is a terminal, else one that shows
+    nothing; tqdm, which takes longer to import than the rest of the command line, is
+    loaded only for a bar that shows."""
+    if not sys.stderr.isatty():
+        return _NoProgress()
     from tqdm import tqdm
 
-    tqdm.write(f"tressa: {outcome.path}: {outcome.error}", file=sys.stderr)
+    return tqdm(total=total, unit="file", file=sys.stderr)
+
+
+def report_failure(outcome: Outcome) -> None:
+    message = f"tressa: {outcome.path}: {outcome.error}"
+    tqdm = sys.modules.get("tqdm")
+    if tqdm is not None:  # a progress bar may be showing: write above it
+        tqdm.tqdm.write(message, file=sys.stderr)
+    else:
+        print(message, file=sys.stderr)
 
 
 def page_rows(index: TextBlockIndex,
@@ -145,21 +173,22 @@ def page_rows(index: TextBlockIndex,
 # returns something small to hand back (text, rows, an Arrow table).
 
 
-def words_jsonl(path: str, options: OpenOptions) -> str:
+def words_jsonl(path: str, options: OpenOptions) -> bytes:
     index = options.open(path)
     name = json.dumps(path, ensure_ascii=False)
     return "".join(
         f'{{"file": {name}, "page": {page}, "top": {top!r}, "left": {left!r}, '
         f'"bottom": {bottom!r}, "right": {right!r}, "text": {json.dumps(text, ensure_ascii=False)}}}\n'
-        for page, top, left, bottom, right, text in page_rows(index, index.text_blocks))
+        for page, top, left, bottom, right, text in page_rows(index, index.text_blocks)
+    ).encode("utf-8", "surrogateescape")
 
 
-def words_csv(path: str, options: OpenOptions) -> str:
+def words_csv(path: str, options: OpenOptions) -> bytes:
     index = options.open(path)
     out = io.StringIO()
     writer = csv.writer(out, lineterminator="\n")
     writer.writerows((path, *row) for row in page_rows(index, index.text_blocks))
-    return out.getvalue()
+    return out.getvalue().encode("utf-8", "surrogateescape")
 
 
 def words_arrow(path: str, options: OpenOptions) -> Any:
@@ -275,17 +304,70 @@ def command_words(args: argparse.Namespace, out: TextIO) -> int:
         pq.write_table(pa.concat_tables(tables) if tables else schema.empty_table(), args.output)
         return 1 if failed else 0
 
-    work = words_jsonl if args.format == "jsonl" else words_csv
-    with open_output(args.output, out) as sink:
+    format_words = words_jsonl if args.format == "jsonl" else words_csv
+    with open_output(args.output, out) as sink, tempfile.TemporaryDirectory() as folder:
         if args.format == "csv":
-            csv.writer(sink, lineterminator="\n").writerow(WORD_COLUMNS)
+            sink.write((",".join(WORD_COLUMNS) + "\n").encode())
+        work: Callable[[str, OpenOptions], Any] = format_words
+        if uses_pool(paths, args.workers):
+            work = SpooledWords(format_words, folder)
         for outcome in run_files(paths, work, options_of(args), args.workers):
             if outcome.error:
                 report_failure(outcome)
                 failed = True
-            else:
+            elif isinstance(outcome.value, bytes):
                 sink.write(outcome.value)
+            else:
+                copy_spooled(outcome.value, sink)
     return 1 if failed else 0
+
+
+@dataclass(frozen=True)
+class SpooledWords:
+    """Formats the words of a file in a worker and leaves them in a file of `folder`,
+    whose name goes back: the kernel then copies the words to the output, where sending
+    them through the pool costs a copy on each side and a pickled round trip."""
+
+    format_words: Callable[[str, OpenOptions], bytes]
+    folder: str
+
+    def __call__(self, path: str, options: OpenOptions) -> str:
+        data = self.format_words(path, options)
+        descriptor, name = tempfile.mkstemp(dir=self.folder)
+        with os.fdopen(descriptor, "wb") as spool:
+            spool.write(data)
+        return name
+
+
+def copy_spooled(name: str, sink: Any) -> None:
+    """Appends the file `name` to `sink` and removes it."""
+    with open(name, "rb") as spool:
+        sink.flush()
+        try:
+            target = sink.fileno()
+            sent = _send_file(spool.fileno(), target, os.fstat(spool.fileno()).st_size)
+        except (AttributeError, io.UnsupportedOperation):
+            sent = False  # no file descriptor under the sink (captured output, a StringIO)
+        if not sent:
+            shutil.copyfileobj(spool, sink)
+    os.unlink(name)
+
+
+def _send_file(source: int, target: int, size: int) -> bool:
+    """Copies `size` bytes of `source` to `target` within the kernel; False (nothing
+    written) where the system cannot, and the caller copies them itself."""
+    offset = 0
+    while offset < size:
+        try:
+            sent = os.sendfile(target, source, offset, size - offset)
+        except OSError as error:
+            if offset == 0 and error.errno in (errno.EINVAL, errno.ENOSYS, errno.ENOTSOCK):
+                return False
+            raise
+        if sent == 0:
+            raise OSError(errno.EIO, "the output took no more bytes")
+        offset += sent
+    return True
 
 
 def command_grep(args: argparse.Namespace, out: TextIO) -> int:
@@ -334,22 +416,38 @@ def command_info(args: argparse.Namespace, out: TextIO) -> int:
 
 
 class open_output:
-    """The -o file (UTF-8, newlines as written), or `default` when none is given."""
+    """Where encoded output goes: the -o file, or the byte stream under `default` (its
+    text written so far flushed first)."""
 
     def __init__(self, name: str | None, default: TextIO) -> None:
         self.name = name
         self.default = default
-        self.file: TextIO | None = None
+        self.file: BinaryIO | None = None
 
-    def __enter__(self) -> TextIO:
-        if self.name is None:
-            return self.default
-        self.file = open(self.name, "w", encoding="utf-8", newline="")
-        return self.file
+    def __enter__(self) -> BinaryIO | _TextSink:
+        if self.name is not None:
+            self.file = open(self.name, "wb")
+            return self.file
+        self.default.flush()
+        buffer: BinaryIO | None = getattr(self.default, "buffer", None)
+        return buffer if buffer is not None else _TextSink(self.default)
 
     def __exit__(self, *exc: object) -> None:
         if self.file is not None:
             self.file.close()
+
+
+class _TextSink:
+    """UTF-8 bytes written to a text stream that has no byte stream (an io.StringIO)."""
+
+    def __init__(self, out: TextIO) -> None:
+        self.out = out
+
+    def write(self, data: bytes) -> int:
+        return self.out.write(data.decode("utf-8", "surrogateescape"))
+
+    def flush(self) -> None:
+        self.out.flush()
 
 
 def cpu_count() -> int:
