@@ -21,6 +21,10 @@ figure.
 
 Load averages are printed before and after: other work on the machine shows
 up directly in the times.
+
+Most of the document's pages are repeats, which are interpreted once for all
+their copies; to see the cost of distinct pages, pass one of the corpus files
+with --file (pymupdf/mupdf_explored.pdf is the repeated one).
 """
 
 import argparse
