@@ -1,5 +1,5 @@
-// The binary form of an index's content (blocks, character boxes, page
-// rectangles and document diagnostics), used to ship an index between
+// The binary form of an index's content (blocks, character boxes, the style
+// table, page rectangles and document diagnostics), used to ship an index between
 // threads, processes and machines without the source PDF. The writer is
 // exact (floats keep their bits); the reader checks everything against the
 // input's size before it allocates, never crashes and refuses a foreign,

@@ -40,8 +40,8 @@ const char kTextBlockIndex[] =
     "RuntimeError for an unsupported encryption, OSError when a path cannot be\n"
     "read, TypeError for a source of no accepted kind. Damaged files are not an\n"
     "error: what can be recovered is extracted.\n\n" TRESSA_COORDINATES "\n" TRESSA_THREAD_RULE
-    "\nA TextBlockIndex pickles to a compact form of its blocks, characters, page\n"
-    "rectangles and diagnostics (not the PDF itself).\n";
+    "\nA TextBlockIndex pickles to a compact form of its blocks, characters, styles,\n"
+    "page rectangles and diagnostics (not the PDF itself).\n";
 
 const char kFromPath[] =
     "from_path($cls, path, password=None, concurrency=\"on\")\n--\n\n"

@@ -30,7 +30,7 @@ class TextBlockIndex:
     `os.PathLike` returning a `str`. `concurrency` is "on", "off" or "auto"
     (page extraction on worker threads). An index may only be used on the
     thread that created (or unpickled) it; pickling gives a compact form of its
-    blocks, characters, page rectangles and diagnostics.
+    blocks, characters, styles, page rectangles and diagnostics.
 
     Raises ValueError for a wrong password or a malformed encryption
     dictionary, RuntimeError for an unsupported encryption, OSError when a
