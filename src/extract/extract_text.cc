@@ -84,11 +84,14 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
 struct RawExtraction {
   std::vector<text::TextBlock> blocks;
   text::BlockChars chars;
+  text::StyleTable styles;
   text::LargeImageDiagnosticsAccumulator large_images;
 };
 
-// Joins the pages in page order: the character stores are moved, the blocks
-// moved into one list, on the thread pool when `parallel`. For a large
+// Joins the pages in page order: the pages' style tables are merged into
+// the document's in page order (so that a serial and a parallel run give
+// the same table) and their indices rewritten, the character stores are
+// moved, the blocks moved into one list, on the thread pool when `parallel`. For a large
 // document, what the pages' work left free goes back before the list is
 // filled, and the pages' own lists as they are emptied, about an eighth of
 // the blocks at a time.
@@ -100,12 +103,18 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
   const bool release = blocks >= base::kReleaseMemoryItems;
   if (release) base::release_free_memory();
   raw.blocks.reserve(blocks);
+  std::vector<std::vector<uint32_t>> styles(pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    styles[i] = text::merge_style_table(raw.styles, pages[i].styles);
+  }
   if (!pages.empty()) {
     raw.large_images.page_rects.resize(pages.size());
     raw.large_images.draws.resize(pages.size());
   }
   auto move_page = [&](size_t i) {
     std::vector<text::TextBlock>& page = pages[i].blocks;
+    text::BlockChars no_chars;
+    text::remap_block_styles(styles[i], page, pages[i].chars ? *pages[i].chars : no_chars);
     std::move(page.begin(), page.end(), raw.blocks.begin() + static_cast<ptrdiff_t>(starts[i]));
     page = {};
   };
@@ -172,6 +181,7 @@ PageSpaceResult copy_for_page(const PageSpaceResult& from, uint64_t page) {
   for (text::TextBlock& block : out.finished.blocks) block.page_index = page;
   out.finished.chars = from.finished.chars;
   out.finished.chars.move_to_page(page);
+  out.finished.styles = from.finished.styles;
   out.images = from.images;
   return out;
 }
@@ -195,6 +205,7 @@ PageRawTextExtractionResult finish_page(PageSpaceResult page, const ExtractTextO
     result.chars = std::move(finished.chars);
     result.chars->shrink_to_fit();
   }
+  result.styles = std::move(finished.styles);
   result.large_images = std::move(page.images);
   return result;
 }
@@ -385,6 +396,7 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
   result.parallel = parallel;
   result.blocks = std::move(raw.blocks);
   if (options.collect_chars) result.chars = std::move(raw.chars);
+  result.styles = std::move(raw.styles);
   if (options.page_rects) {
     std::vector<geometry::Rectangle> rects;
     rects.reserve(geometries.size());

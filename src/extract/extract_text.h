@@ -43,6 +43,10 @@ struct ExtractTextOptions {
 struct ExtractTextResult {
   std::vector<text::TextBlock> blocks;    // document coordinates
   std::optional<text::BlockChars> chars;  // one list per block, when collected
+  // What the blocks' and characters' style indices name: every style text
+  // was shown in (also by characters dropped later), in the order of first
+  // showing, so serial and parallel runs give the same table.
+  text::StyleTable styles;
   std::optional<std::vector<geometry::Rectangle>> page_rects;
   std::optional<std::vector<uint64_t>> large_image_pages;  // ascending, with diagnostics
   bool large_image_presence = false;
@@ -87,6 +91,7 @@ struct PageImageDraws {
 struct PageRawTextExtractionResult {
   std::vector<text::TextBlock> blocks;
   std::optional<text::BlockChars> chars;       // when characters are collected
+  text::StyleTable styles;                     // what the page's style indices name
   std::optional<PageImageDraws> large_images;  // with diagnostics
 };
 

@@ -9,12 +9,14 @@
 namespace tressa::index {
 
 TextBlockIndex index_from_scoped_blocks(std::vector<ScopedBlock> blocks, bool with_chars,
-                                        std::vector<geometry::Rectangle> page_rects) {
+                                        std::vector<geometry::Rectangle> page_rects,
+                                        SharedStyles styles) {
   std::vector<text::TextBlock> text_blocks;
   text_blocks.reserve(blocks.size());
   text::BlockChars chars;
   for (ScopedBlock& b : blocks) {
-    text_blocks.push_back(text::TextBlock{std::move(b.text), b.page_index, b.rect, b.direction});
+    text_blocks.push_back(
+        text::TextBlock{std::move(b.text), b.page_index, b.rect, b.direction, b.style});
     if (with_chars) chars.push_back(b.chars);
     b.chars = {};
   }
@@ -22,7 +24,7 @@ TextBlockIndex index_from_scoped_blocks(std::vector<ScopedBlock> blocks, bool wi
   SharedBlockChars shared;
   if (with_chars) shared = std::make_shared<const text::BlockChars>(std::move(chars));
   return TextBlockIndex::from_parts(std::move(text_blocks), std::move(shared),
-                                    std::move(page_rects));
+                                    std::move(page_rects), std::move(styles));
 }
 
 TextBlockIndex TextBlockIndex::scoped(const geometry::Rectangle& rect,
@@ -32,8 +34,8 @@ TextBlockIndex TextBlockIndex::scoped(const geometry::Rectangle& rect,
   std::vector<ScopedBlock> blocks;
   blocks.reserve(selected.size());
   for (size_t i : selected) {
-    ScopedBlock b{
-        blocks_[i].text, blocks_[i].page_index, blocks_[i].rect, {}, blocks_[i].direction};
+    ScopedBlock b{blocks_[i].text,      blocks_[i].page_index, blocks_[i].rect, {},
+                  blocks_[i].direction, blocks_[i].style};
     if (chars_ && i < chars_->size()) chars_->read(i, b.chars);
     blocks.push_back(std::move(b));
   }
@@ -41,7 +43,7 @@ TextBlockIndex TextBlockIndex::scoped(const geometry::Rectangle& rect,
   blocks = merge_blocks(std::move(blocks),
                         MergeRules{options.merge_threshold, options.no_numeric_pair_merge,
                                    options.no_date_pair_merge});
-  return index_from_scoped_blocks(std::move(blocks), chars_ != nullptr, page_rects_);
+  return index_from_scoped_blocks(std::move(blocks), chars_ != nullptr, page_rects_, styles_);
 }
 
 }  // namespace tressa::index

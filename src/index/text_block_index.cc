@@ -60,18 +60,19 @@ size_t RectQueryKeyHash::operator()(const RectQueryKey& key) const {
 
 TextBlockIndex TextBlockIndex::new_with_chars_and_page_rects(
     std::vector<text::TextBlock> blocks, text::BlockChars block_chars,
-    std::vector<geometry::Rectangle> page_rects, bool parallel) {
+    std::vector<geometry::Rectangle> page_rects, text::StyleTable styles, bool parallel) {
   if (block_chars.size() != blocks.size()) {
     throw std::logic_error("block_chars must align one-to-one with blocks");
   }
   auto chars = std::make_shared<const text::BlockChars>(std::move(block_chars));
-  return from_parts(std::move(blocks), std::move(chars), std::move(page_rects), parallel);
+  return from_parts(std::move(blocks), std::move(chars), std::move(page_rects),
+                    std::make_shared<const text::StyleTable>(std::move(styles)), parallel);
 }
 
 TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
                                           SharedBlockChars chars,
                                           std::vector<geometry::Rectangle> page_rects,
-                                          bool parallel) {
+                                          SharedStyles styles, bool parallel) {
   TextBlockIndex index;
   index.blocks_ = std::move(blocks);
   index.page_rects_ = std::move(page_rects);
@@ -79,6 +80,7 @@ TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
   index.doc_rect_ = document_rect(index.page_rects_);
   index.search_tree_ = build_search_tree(index.blocks_, parallel);
   index.chars_ = std::move(chars);
+  index.styles_ = styles ? std::move(styles) : std::make_shared<const text::StyleTable>();
   // The build's working lists were as large as the tree: for a large index,
   // their room goes back to the system.
   if (index.blocks_.size() >= base::kReleaseMemoryItems) base::release_free_memory();

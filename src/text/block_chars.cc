@@ -12,8 +12,10 @@ namespace {
 constexpr uint8_t kPage = 1;  // otherwise the page of the character before, or the part's
 constexpr uint8_t kTop = 2;
 constexpr uint8_t kBottom = 4;
-constexpr uint8_t kLeft = 8;  // otherwise the right edge of the character before
-constexpr size_t kMaxValuesPerChar = 5;
+constexpr uint8_t kLeft = 8;    // otherwise the right edge of the character before
+constexpr uint8_t kStyle = 16;  // otherwise the style of the character before
+constexpr uint8_t kEdges = kPage | kTop | kBottom | kLeft;
+constexpr size_t kMaxValuesPerChar = 6;
 // A part's offsets are 32-bit: a part that would pass this starts a new one.
 constexpr size_t kPartLimit = std::numeric_limits<uint32_t>::max();
 
@@ -87,6 +89,10 @@ void BlockChars::push_back(std::span<const CharBBox> chars) {
       part->values.push_back(bits(c.left));
     }
     part->values.push_back(bits(c.right));
+    if (!before || c.style != before->style) {
+      layout |= kStyle;
+      part->values.push_back(c.style);
+    }
     part->layout.push_back(layout);
     part->chars.push_back(c.ch);
     before = &c;
@@ -166,6 +172,19 @@ void BlockChars::keep_masked(const std::vector<bool>& keep) {
   }
 }
 
+void BlockChars::remap_styles(std::span<const uint32_t> mapping) {
+  for (Part& part : parts_) {
+    size_t v = 0;
+    for (const uint8_t layout : part.layout) {
+      v += static_cast<size_t>(std::popcount(static_cast<unsigned>(layout & kEdges))) + 1;
+      if (layout & kStyle) {
+        part.values[v] = remap_style(mapping, static_cast<uint32_t>(part.values[v]));
+        ++v;
+      }
+    }
+  }
+}
+
 void BlockChars::shrink_to_fit() {
   for (Part& part : parts_) {
     part.char_starts.shrink_to_fit();
@@ -221,6 +240,7 @@ void BlockChars::read_part(const Part& part, size_t k, std::vector<CharBBox>& ou
     if (layout & kBottom) c.bottom = from_bits(part.values[v++]);
     c.left = (layout & kLeft) ? from_bits(part.values[v++]) : c.right;
     c.right = from_bits(part.values[v++]);
+    if (layout & kStyle) c.style = static_cast<uint32_t>(part.values[v++]);
     c.ch = part.chars[j];
     out.push_back(c);
   }

@@ -1,8 +1,9 @@
 // BlockChars: the character boxes of a list of blocks, held flat. A block's
 // characters are a run of a shared store; each box is kept as the bit
-// patterns of its page and edges, a page or edge equal to the one before it
-// (the same line, the left edge of a character touching the right edge of
-// the one before) being written once. Fields copied verbatim per character
+// patterns of its page and edges and its style index, a page, edge or style
+// equal to the one before it (the same line, the left edge of a character
+// touching the right edge of the one before, a run of one style) being
+// written once. Fields copied verbatim per character
 // (the character itself) are columns aligned with the characters: a further
 // per-character field is one more column, filled in push_back and given
 // back in read. Reading a block gives back exactly the boxes that were
@@ -50,6 +51,9 @@ class BlockChars {
   void resize(size_t blocks);
   // Keeps the blocks whose entry in `keep` is true (blocks past its end stay).
   void keep_masked(const std::vector<bool>& keep);
+  // Rewrites every character's style index through `mapping` (see
+  // remap_style).
+  void remap_styles(std::span<const uint32_t> mapping);
   // Gives back the memory held beyond what is stored.
   void shrink_to_fit();
   // Puts every character on page `page`.
@@ -67,12 +71,12 @@ class BlockChars {
     // entry marks the end.
     std::vector<uint32_t> char_starts{0};
     std::vector<uint32_t> value_starts{0};
-    // Per character: which of page, top, bottom and left are written (the
-    // right edge always is).
+    // Per character: which of page, top, bottom, left and style are written
+    // (the right edge always is).
     std::vector<uint8_t> layout;
     std::vector<char32_t> chars;
-    // The written pages and edges, in character order; per character page,
-    // top, bottom, left, right, each when written.
+    // The written pages, edges and styles, in character order; per
+    // character page, top, bottom, left, right, style, each when written.
     std::vector<uint64_t> values;
     uint64_t page = 0;  // of the part's first character
 

@@ -3,9 +3,9 @@
 #include <utility>
 #include <variant>
 
+#include "content/content_interpreter.h"
 #include "parser/parser.h"
 #include "testing/pdf_writer.h"
-#include "content/content_interpreter.h"
 
 namespace tressa::testing {
 
@@ -44,6 +44,7 @@ ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources
     const std::vector<text::CharBBox> list = finished.chars.block(i);
     run.chars.insert(run.chars.end(), list.begin(), list.end());
   }
+  run.styles = std::move(finished.styles);
   return run;
 }
 

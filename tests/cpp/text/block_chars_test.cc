@@ -29,6 +29,7 @@ void expect_same(const BlockChars& store, const Lists& expected) {
       const CharBBox& b = expected[i][k];
       EXPECT_EQ(a.page_index, b.page_index) << i << "/" << k;
       EXPECT_EQ(a.ch, b.ch) << i << "/" << k;
+      EXPECT_EQ(a.style, b.style) << i << "/" << k;
       for (auto [x, y] :
            {std::pair{a.top, b.top}, {a.left, b.left}, {a.bottom, b.bottom}, {a.right, b.right}}) {
         EXPECT_EQ(std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y)) << i << "/" << k;
@@ -40,12 +41,13 @@ void expect_same(const BlockChars& store, const Lists& expected) {
 
 // Blocks that exercise every written-or-repeated field: touching and gapped
 // characters, changing lines and pages (within a block and from block to
-// block), signed zeros, NaN and infinities.
+// block), signed zeros, NaN and infinities, runs of one style and changes
+// of style.
 Lists sample_blocks(uint64_t page) {
   return {
       {},
-      {{page, 0, 0, 10, 5, U'a'}, {page, 0, 5, 10, 10, U'b'}, {page, 0, 11, 10, 16, U'c'}},
-      {{page + 1, 2, 3, 4, 5, U'x'}},
+      {{page, 0, 0, 10, 5, U'a', 3}, {page, 0, 5, 10, 10, U'b', 3}, {page, 0, 11, 10, 16, U'c', 0}},
+      {{page + 1, 2, 3, 4, 5, U'x', 0}},
       {{page, 0, 0.0, 10, 0.0, U'z'}, {page, 0, -0.0, 10, 1, U'y'}, {page, -0.0, 1, 0.0, 2, U'w'}},
       {{page, kNaN, 1, 2, kNaN, U'n'}, {page, kNaN, kNaN, kInf, -kInf, U'\U0010FFFF'}},
       {{page, 5, 1, 6, 2, U'p'}, {page + 7, 5, 2, 6, 3, U'q'}, {page, 5, 3, 6, 4, U'r'}},
@@ -137,6 +139,19 @@ TEST(BlockChars, MaskingAndResizingAcrossJoinedParts) {
       expect_same(store, expected);
     }
   }
+}
+
+TEST(BlockChars, RemappingStylesRewritesEveryCharacter) {
+  Lists lists = sample_blocks(2);
+  BlockChars store = store_of(lists);
+  store.append(store_of(sample_blocks(4)));
+  const std::vector<uint32_t> mapping = {9, 9, 9, 7};  // 0 -> 9, 3 -> 7, the rest unknown
+  store.remap_styles(mapping);
+  for (const std::vector<CharBBox>& list : sample_blocks(4)) lists.push_back(list);
+  for (std::vector<CharBBox>& list : lists) {
+    for (CharBBox& c : list) c.style = remap_style(mapping, c.style);
+  }
+  expect_same(store, lists);
 }
 
 }  // namespace
