@@ -236,8 +236,7 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
   const size_t walk_bytes = walk_tree.nodes.size() * sizeof(testing::RTreeNode) +
                             walk_tree.children.size() * sizeof(size_t) +
                             walk_tree.child_boxes.size() * sizeof(index::Box);
-  const size_t search_bytes = search_tree.entries.size() * sizeof(index::Box) +
-                              search_tree.keys.size() * sizeof(uint64_t) +
+  const size_t search_bytes = search_tree.keys.size() * sizeof(uint64_t) +
                               search_tree.node_boxes.size() * sizeof(index::Box);
   std::printf("left-edge tree: %zu nodes, %.1f MB, build %.3f s; search tree: %zu nodes, %.1f MB\n",
               walk_tree.nodes.size(), walk_bytes / 1e6, walk_build_s, search_tree.node_boxes.size(),

@@ -11,13 +11,15 @@ bash scripts/setup.sh
 
 build_dir=build/cpp
 san=OFF
+bench=ON  # the C++ benchmarks are built (not run), so that they keep building
 if [ "${TRESSA_SANITIZE:-0}" = "1" ]; then
   build_dir=build/cpp-sanitize
   san=ON
+  bench=OFF
 fi
 jobs=$(nproc)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTRESSA_BUILD_TESTS=ON -DTRESSA_SANITIZE="$san"
+  -DTRESSA_BUILD_TESTS=ON -DTRESSA_BUILD_BENCHMARKS="$bench" -DTRESSA_SANITIZE="$san"
 cmake --build "$build_dir" -j "$jobs"
 (cd "$build_dir" && ctest --output-on-failure -j "$jobs")
 
