@@ -29,35 +29,49 @@ CORPUS = Path(os.environ.get("TRESSA_CORPUS_DIR",
 DEFAULT_FILE = CORPUS / "pymupdf" / "mupdf_explored.pdf"
 
 
+STYLE_NAMES = ("font_name", "font_size", "color_r", "color_g", "color_b", "bold", "italic")
+
+
+def add_style(columns, item):
+    """Appends the style of a block or character to the style columns."""
+    color = item.color
+    values = (item.font_name, item.font_size, *(color if color is not None else (None,) * 3),
+              item.bold, item.italic)
+    for name, value in zip(STYLE_NAMES, values):
+        columns[name].append(value)
+
+
 def python_blocks(index):
-    page, top, left, bottom, right, text = [], [], [], [], [], []
+    columns = {name: [] for name in ("page", "top", "left", "bottom", "right", "text",
+                                     *STYLE_NAMES)}
     for block in index.text_blocks:
         rect = block.rect
-        page.append(block.page_index)
-        top.append(rect.top)
-        left.append(rect.left)
-        bottom.append(rect.bottom)
-        right.append(rect.right)
-        text.append(block.text)
-    return pa.table({"page": page, "top": top, "left": left, "bottom": bottom, "right": right,
-                     "text": text})
+        columns["page"].append(block.page_index)
+        columns["top"].append(rect.top)
+        columns["left"].append(rect.left)
+        columns["bottom"].append(rect.bottom)
+        columns["right"].append(rect.right)
+        columns["text"].append(block.text)
+        add_style(columns, block)
+    return pa.table(columns)
 
 
 def python_chars(index):
-    ordinal, page, top, left, bottom, right, text = [], [], [], [], [], [], []
+    columns = {name: [] for name in ("block", "page", "top", "left", "bottom", "right", "text",
+                                     *STYLE_NAMES)}
     for position, block in enumerate(index.text_blocks):
         block_page = block.page_index
         for char in block.chars:
             rect = char.rect
-            ordinal.append(position)
-            page.append(block_page)
-            top.append(rect.top)
-            left.append(rect.left)
-            bottom.append(rect.bottom)
-            right.append(rect.right)
-            text.append(char.ch)
-    return pa.table({"block": ordinal, "page": page, "top": top, "left": left, "bottom": bottom,
-                     "right": right, "text": text})
+            columns["block"].append(position)
+            columns["page"].append(block_page)
+            columns["top"].append(rect.top)
+            columns["left"].append(rect.left)
+            columns["bottom"].append(rect.bottom)
+            columns["right"].append(rect.right)
+            columns["text"].append(char.ch)
+            add_style(columns, char)
+    return pa.table(columns)
 
 
 def best(rounds, prepare, run):

@@ -101,7 +101,7 @@ double run_once(const Entry& e, ParallelMode mode, Timing& timing, double& cpu) 
   timing.pages = result.page_rects ? result.page_rects->size() : 0;
   timing.chars = 0;
   if (result.chars) {
-    for (const auto& list : *result.chars) timing.chars += list.size();
+    timing.chars = result.chars->char_count();
   }
   return elapsed;
 }

@@ -57,8 +57,8 @@ double glyph_loop(const FontMetrics& font, const std::string& shown, size_t repe
     std::string_view rest = shown;
     while (!rest.empty()) {
       const CharCode code = read_char_code(font, rest);
-      total += glyph_width(font, width_code(font, code.code)) * font.glyph_scale;
-      code_text(font, code.code, text);
+      total += glyph_width(font, width_code(font, code)) * font.glyph_scale;
+      code_text(font, code, text);
       total += static_cast<double>(text.size());
       rest.remove_prefix(code.length);
     }

@@ -95,7 +95,7 @@ void add_block(Document& doc, std::string word, uint64_t page, double top, doubl
                                    left + kCharWidth * (k + 1), static_cast<char32_t>(word[k])});
   }
   doc.blocks.push_back(text::TextBlock{std::move(word), page, Rectangle{top, left, bottom, right}});
-  doc.chars.push_back(std::move(boxes));
+  doc.chars.push_back(boxes);
 }
 
 // Pages of 612 x 792 stacked downwards, 60 lines of words per page, with a
@@ -104,7 +104,6 @@ Document synthetic_document(size_t block_count) {
   Document doc;
   doc.name = "synthetic";
   doc.blocks.reserve(block_count);
-  doc.chars.reserve(block_count);
   std::mt19937_64 rng(42);
   std::uniform_real_distribution<double> jitter(-0.3, 0.3);
   uint64_t page = 0;
@@ -237,8 +236,7 @@ void bench_rect_search(TextBlockIndex& index, const Document& doc) {
   const size_t walk_bytes = walk_tree.nodes.size() * sizeof(testing::RTreeNode) +
                             walk_tree.children.size() * sizeof(size_t) +
                             walk_tree.child_boxes.size() * sizeof(index::Box);
-  const size_t search_bytes = search_tree.entries.size() * sizeof(index::Box) +
-                              search_tree.keys.size() * sizeof(uint64_t) +
+  const size_t search_bytes = search_tree.keys.size() * sizeof(uint64_t) +
                               search_tree.node_boxes.size() * sizeof(index::Box);
   std::printf("left-edge tree: %zu nodes, %.1f MB, build %.3f s; search tree: %zu nodes, %.1f MB\n",
               walk_tree.nodes.size(), walk_bytes / 1e6, walk_build_s, search_tree.node_boxes.size(),

@@ -28,7 +28,8 @@ run_ctest() {
 }
 
 if [ "$sanitize" != "1" ]; then
-  run_ctest build/cpp -DTRESSA_SANITIZE=OFF
+  # The C++ benchmarks are built (not run), so that they keep building.
+  run_ctest build/cpp -DTRESSA_SANITIZE=OFF -DTRESSA_BUILD_BENCHMARKS=ON
 
   "$PY" -m pip install -q --no-build-isolation .
   # Any non-zero status fails, 5 (no test collected) included.
@@ -39,5 +40,5 @@ if [ "$sanitize" != "0" ]; then
   # -O1 with line tables only: the reports keep their file and line, and the
   # build takes about half the time of -O2 with full debug information.
   UBSAN_OPTIONS=print_stacktrace=1 run_ctest build/cpp-sanitize -DTRESSA_SANITIZE=ON \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+    -DTRESSA_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 fi

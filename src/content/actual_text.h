@@ -25,6 +25,7 @@ struct SpannedGlyph {
   geometry::Rect box;         // page space, clipped as its characters would be
   geometry::Point direction;  // page-space direction the text advances in
   double font_size = 0;
+  uint32_t style = text::kNoStyle;  // of the glyph's characters
 };
 
 // Glyphs one sequence collects at most; later ones still advance the text
@@ -60,8 +61,9 @@ std::vector<geometry::Rect> share_glyph_boxes(const std::vector<SpannedGlyph>& g
                                               size_t count);
 
 // Emits a finished sequence: its non-white-space characters take the
-// glyphs' boxes in order (share_glyph_boxes), white space ends the word as
-// any shown white space does. Nothing is emitted when no glyph was visible.
+// glyphs' boxes in order (share_glyph_boxes) and the style of the glyph
+// their box begins on; white space ends the word as any shown white space
+// does. Nothing is emitted when no glyph was visible.
 // Each character counts against `chars_left`.
 void emit_actual_text(const ActualTextSpan& span, uint64_t page_index, uint64_t& chars_left,
                       text::BlockAccumulator& accumulator);

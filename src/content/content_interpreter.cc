@@ -293,7 +293,11 @@ void Interpreter::dispatch(KeywordKind kind) {
     case KeywordKind::sc:
     case KeywordKind::scn: {
       const ColorSpaceKind space = text_.fill_color_space;
-      if (const size_t needed = component_count(space)) set_fill_color(space, needed);
+      if (const size_t needed = component_count(space)) {
+        set_fill_color(space, needed);
+      } else {
+        text_.style_color.reset();  // a pattern or a colour that is not converted
+      }
       break;
     }
     case KeywordKind::BT:
@@ -619,6 +623,13 @@ void Interpreter::set_fill_color_space() {
   } else {
     text_.fill_color_space = named_color_space_kind(*name);
   }
+  // A new space starts at black in each device space (CMYK's initial
+  // colour too); other spaces' colours are not known.
+  if (component_count(text_.fill_color_space) > 0) {
+    text_.style_color = Rgb{0, 0, 0};
+  } else {
+    text_.style_color.reset();
+  }
 }
 
 ColorSpaceKind Interpreter::named_color_space_kind(std::string_view name) const {
@@ -640,6 +651,7 @@ void Interpreter::set_fill_color(ColorSpaceKind kind, size_t count) {
   }
   if (std::optional<Rgb> color = rgb_from_components(kind, std::span<const double>(v, count))) {
     text_.fill_color = *color;
+    text_.style_color = *color;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "content/operand_reader.h"
 #include "content/text_show.h"
 #include "content/visibility.h"
+#include "fonts/font_name.h"
 #include "fonts/simple_encoding.h"
 #include "fonts/standard_fonts.h"
 
@@ -356,13 +357,17 @@ FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font) {
     metrics.ascent = ascent;
     metrics.descent = descent;
   }
+  metrics.style = font.style;
   return metrics;
 }
 
 FieldFontMetrics standard_field_font_metrics(std::string_view name) {
   std::optional<fonts::Base14Metrics> base = fonts::base14_metrics(name);
-  if (!base) base = fonts::base14_metrics("Helvetica");
   FieldFontMetrics metrics;
+  metrics.style.name = base ? std::string(name) : std::string("Helvetica");
+  metrics.style.bold = fonts::name_says_bold(metrics.style.name);
+  metrics.style.italic = fonts::name_says_italic(metrics.style.name);
+  if (!base) base = fonts::base14_metrics("Helvetica");
   if (!base) return metrics;
   for (uint32_t code = 0; code < base->widths.size() && code < 256; ++code) {
     const std::optional<char32_t> c = fonts::win_ansi_char(code);
@@ -491,6 +496,8 @@ void show_field_value(const PageContentContext& page, const FieldValue& value,
   }
 
   const FieldLayout layout = lay_out_field_value(value, rect, *metrics);
+  const uint32_t style = intern_style(page.accumulator.styles(), metrics->style, layout.font_size,
+                                      value.appearance.color.value_or(Rgb{0, 0, 0}));
   geometry::Rect clip = rect;
   if (page_clip) {
     clip = geometry::Rect{
@@ -503,10 +510,10 @@ void show_field_value(const PageContentContext& page, const FieldValue& value,
     if (!box) continue;
     if (chars_left == 0) break;
     --chars_left;
-    text::show_text_for_block_accumulator(
-        layout.font_size,
-        text::CharBBox{page.page_index, box->min_y, box->min_x, box->max_y, box->max_x, placed.ch},
-        page.accumulator);
+    text::show_text_for_block_accumulator(layout.font_size,
+                                          text::CharBBox{page.page_index, box->min_y, box->min_x,
+                                                         box->max_y, box->max_x, placed.ch, style},
+                                          page.accumulator);
   }
   page.accumulator.flush_current_text_block();
 }

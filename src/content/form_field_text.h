@@ -86,6 +86,7 @@ struct FieldFontMetrics {
   double fallback_width = 0.5;  // a narrow character the font does not map
   double ascent = 0.8;
   double descent = -0.2;
+  fonts::FontStyle style;  // what the characters report as their font
 
   // The mapped width; else 1 for East Asian wide characters and the
   // fallback for others.
@@ -96,7 +97,8 @@ struct FieldFontMetrics {
 // lowest code whose text is that character alone.
 FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font);
 
-// The metrics of a standard font by its name, Helvetica for any other name.
+// The metrics of a standard font by its name, Helvetica for any other name
+// (and then named so).
 FieldFontMetrics standard_field_font_metrics(std::string_view name);
 
 // One character of a laid-out value and its box in page space.
@@ -126,9 +128,10 @@ struct FieldFonts {
 
 // Lays out the value of a widget with rectangle `rect` and feeds its
 // characters, clipped to the rectangle and the page clip, to the page's
-// accumulator. Near-white text on a background it cannot be told from
-// shows nothing. The layout is charged to the page's content budget as a
-// run of the value's length.
+// accumulator, in the style of the font, size and colour (black unless the
+// appearance sets one) they are laid out with. Near-white text on a
+// background it cannot be told from shows nothing. The layout is charged to
+// the page's content budget as a run of the value's length.
 void show_field_value(const PageContentContext& page, const FieldValue& value,
                       const geometry::Rect& rect, const std::optional<geometry::Rect>& page_clip,
                       FieldFonts& fonts);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 #include <utility>
 
@@ -43,6 +44,10 @@ class GlyphPlacer {
     const double v_high = font.ascent * font.glyph_scale;
     std::tie(y_min_.x, y_max_.x) = std::minmax(v_low * y_axis.x, v_high * y_axis.x);
     std::tie(y_min_.y, y_max_.y) = std::minmax(v_low * y_axis.y, v_high * y_axis.y);
+    // The size on the page: the length of the glyphs' em along the text's
+    // y axis (one text-space unit for every font, Type 3 ones included).
+    style_ = intern_style(ctx.accumulator.styles(), font.style, std::hypot(y_axis.x, y_axis.y),
+                          state.style_color);
   }
 
   // Places one glyph of width code `wcode` whose text is `text`, emits its
@@ -151,7 +156,7 @@ class GlyphPlacer {
   // the sequence's text.
   void collect(const geometry::Rect& box, geometry::Point direction) {
     if (std::optional<geometry::Rect> seen = visible_box(box)) {
-      ctx_.actual_text->add(SpannedGlyph{*seen, direction, font_size_});
+      ctx_.actual_text->add(SpannedGlyph{*seen, direction, font_size_, style_});
     }
   }
 
@@ -162,7 +167,8 @@ class GlyphPlacer {
     if (ctx_.chars_left == 0) return;
     --ctx_.chars_left;
     text::show_text_for_block_accumulator(
-        font_size_, text::CharBBox{ctx_.page_index, box.min_y, box.min_x, box.max_y, box.max_x, ch},
+        font_size_,
+        text::CharBBox{ctx_.page_index, box.min_y, box.min_x, box.max_y, box.max_x, ch, style_},
         ctx_.accumulator, direction_);
   }
 
@@ -180,6 +186,7 @@ class GlyphPlacer {
   geometry::Point y_min_;  // page-space offsets of the glyph's bottom-most and
   geometry::Point y_max_;  // top-most extent (per axis) from its origin
   text::TextDirection direction_ = text::TextDirection::kLeftToRight;  // of the advance
+  uint32_t style_ = text::kNoStyle;  // of every character of the string
 };
 
 // The font the state refers to, resolving it by name when the state holds
@@ -216,6 +223,13 @@ double floored_area(double min_x, double min_y, double max_x, double max_y) {
 }
 
 }  // namespace
+
+uint32_t intern_style(text::StyleTable& styles, const fonts::FontStyle& font, double size,
+                      const std::optional<Rgb>& color) {
+  std::optional<text::StyleColor> fill;
+  if (color) fill = text::StyleColor{color->r, color->g, color->b};
+  return styles.intern(text::StyleView{font.name, size, fill, font.bold, font.italic});
+}
 
 std::optional<geometry::Rect> clip_glyph_box(const geometry::Rect& box, const geometry::Rect& clip,
                                              bool keep_any_part) {

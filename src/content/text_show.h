@@ -2,7 +2,8 @@
 // the current font, places each glyph with the PDF text-space rules, drops
 // what cannot be seen (invisible render modes, zero alpha, clipping,
 // near-white text off any contrasting fill), feeds the rest to the page's
-// block accumulator and advances the text matrix.
+// block accumulator with their style (font name, size on the page, fill
+// colour, bold, italic) and advances the text matrix.
 //
 // The near-white rule only applies once the page-level stream (page content
 // or one annotation appearance, its Forms included) has filled a path:
@@ -67,6 +68,12 @@ struct TextShowContext {
 // `keep_any_part`, when less than a quarter of its area is inside.
 std::optional<geometry::Rect> clip_glyph_box(const geometry::Rect& box, const geometry::Rect& clip,
                                              bool keep_any_part);
+
+// The index in `styles` of the style of characters shown with `font` at
+// the effective size `size` (points on the page) in the fill `color`
+// (absent: unknown).
+uint32_t intern_style(text::StyleTable& styles, const fonts::FontStyle& font, double size,
+                      const std::optional<Rgb>& color);
 
 // Shows one string: resolves the font when the state holds none yet, splits
 // the bytes into codes and places each glyph. Without a font, for an empty

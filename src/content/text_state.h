@@ -34,6 +34,11 @@ struct TextState {
   geometry::Matrix text_matrix;       // Tm
   geometry::Matrix text_line_matrix;  // Tlm
   ColorSpaceKind fill_color_space = ColorSpaceKind::Gray;
+  // The fill colour that shown characters report as their style: black at
+  // first and after selecting a device space, unset while the space is one
+  // whose colours are not converted (a pattern, a separation). Kept apart
+  // from `fill_color`, which the visibility rules read.
+  std::optional<Rgb> style_color = Rgb{0, 0, 0};
 };
 
 // One filled area in page space, in painting order. The luminance is present

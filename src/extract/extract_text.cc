@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
+#include "base/memory_release.h"
 #include "content/annotation_appearance.h"
 #include "document/page_tree.h"
 #include "filters/flate.h"
@@ -82,51 +84,161 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
 struct RawExtraction {
   std::vector<text::TextBlock> blocks;
   text::BlockChars chars;
+  text::StyleTable styles;
   text::LargeImageDiagnosticsAccumulator large_images;
 };
+
+// Joins the pages in page order: the pages' style tables are merged into
+// the document's in page order (so that a serial and a parallel run give
+// the same table) and their indices rewritten, the character stores are
+// moved, the blocks moved into one list, on the thread pool when `parallel`. For a large
+// document, what the pages' work left free goes back before the list is
+// filled, and the pages' own lists as they are emptied, about an eighth of
+// the blocks at a time.
+RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool parallel) {
+  RawExtraction raw;
+  std::vector<size_t> starts(pages.size() + 1, 0);
+  for (size_t i = 0; i < pages.size(); ++i) starts[i + 1] = starts[i] + pages[i].blocks.size();
+  const size_t blocks = starts.back();
+  const bool release = blocks >= base::kReleaseMemoryItems;
+  if (release) base::release_free_memory();
+  raw.blocks.reserve(blocks);
+  std::vector<std::vector<uint32_t>> styles(pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    styles[i] = text::merge_style_table(raw.styles, pages[i].styles);
+  }
+  if (!pages.empty()) {
+    raw.large_images.page_rects.resize(pages.size());
+    raw.large_images.draws.resize(pages.size());
+  }
+  auto move_page = [&](size_t i) {
+    std::vector<text::TextBlock>& page = pages[i].blocks;
+    text::BlockChars no_chars;
+    text::remap_block_styles(styles[i], page, pages[i].chars ? *pages[i].chars : no_chars);
+    std::move(page.begin(), page.end(), raw.blocks.begin() + static_cast<ptrdiff_t>(starts[i]));
+    page = {};
+  };
+  const size_t share = std::max<size_t>(blocks / 8, 1);
+  for (size_t first = 0; first < pages.size();) {
+    size_t last = first + 1;
+    while (last < pages.size() && starts[last] - starts[first] < share) ++last;
+    raw.blocks.resize(starts[last]);  // within the room reserved
+    if (parallel) {
+      tbb::parallel_for(first, last, move_page);
+    } else {
+      for (size_t i = first; i < last; ++i) move_page(i);
+    }
+    for (size_t i = first; i < last; ++i) {
+      PageRawTextExtractionResult& page = pages[i];
+      if (page.chars) raw.chars.append(std::move(*page.chars));
+      if (page.large_images) {
+        raw.large_images.page_rects[i] = page.large_images->page_rect;
+        raw.large_images.draws[i] = std::move(page.large_images->draws);
+      }
+      page = PageRawTextExtractionResult{};
+    }
+    if (release) base::release_free_memory();
+    first = last;
+  }
+  return raw;
+}
+
+// One page interpreted, in page space.
+struct PageSpaceResult {
+  text::FinishedBlocks finished;
+  std::optional<PageImageDraws> images;  // with diagnostics
+};
+
+// Interprets page `i` with an accumulator of its own.
+PageSpaceResult interpret_page(const parser::PdfDoc& doc, std::span<const Object> pages, size_t i,
+                               const ExtractTextOptions& options, const PageWorkLimits& limits,
+                               fonts::FontCache& fonts, document::DecodedStreamCache& streams) {
+  PageSpaceResult result;
+  const model::Dictionary* page = pages[i].as_dict();
+  std::optional<text::LargeImageDiagnosticsAccumulator> large_images;
+  if (options.diagnostics) large_images.emplace();
+  if (page) {
+    text::BlockAccumulator accumulator(options.collect_chars);
+    process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
+                            fonts, streams, limits, options.ocr_layer);
+    result.finished = accumulator.finish_with_chars();
+  }
+  if (large_images) {
+    // Only this page's entry is filled; the others are kept out of the
+    // result, which would otherwise grow with the page's number.
+    PageImageDraws& own = result.images.emplace();
+    if (i < large_images->page_rects.size()) own.page_rect = large_images->page_rects[i];
+    if (i < large_images->draws.size()) own.draws = std::move(large_images->draws[i]);
+  }
+  return result;
+}
+
+// What the interpretation of a page gives for another that is the same page:
+// the blocks and characters moved to page `page`.
+PageSpaceResult copy_for_page(const PageSpaceResult& from, uint64_t page) {
+  PageSpaceResult out;
+  out.finished.blocks = from.finished.blocks;
+  for (text::TextBlock& block : out.finished.blocks) block.page_index = page;
+  out.finished.chars = from.finished.chars;
+  out.finished.chars.move_to_page(page);
+  out.finished.styles = from.finished.styles;
+  out.images = from.images;
+  return out;
+}
+
+// A page's result: with `geometries`, in document coordinates and without
+// the page's exact duplicates.
+PageRawTextExtractionResult finish_page(PageSpaceResult page, const ExtractTextOptions& options,
+                                        std::span<const document::PageGeometry> geometries) {
+  text::FinishedBlocks& finished = page.finished;
+  if (!geometries.empty()) {
+    convert_to_document_coordinates(finished.blocks,
+                                    options.collect_chars ? &finished.chars : nullptr, geometries);
+    // Duplicates are blocks of one page: removing them page by page gives
+    // what a pass over the whole document gives.
+    text::dedupe_exact_blocks_with_chars(finished.blocks, finished.chars);
+  }
+  PageRawTextExtractionResult result;
+  result.blocks = std::move(finished.blocks);
+  result.blocks.shrink_to_fit();
+  if (options.collect_chars) {
+    result.chars = std::move(finished.chars);
+    result.chars->shrink_to_fit();
+  }
+  result.styles = std::move(finished.styles);
+  result.large_images = std::move(page.images);
+  return result;
+}
 
 RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object> pages,
                                std::span<const document::PageGeometry> geometries,
                                const PageWorkLimits& limits, const ExtractTextOptions& options) {
-  RawExtraction raw;
-  text::BlockAccumulator accumulator(options.collect_chars);
+  std::vector<PageRawTextExtractionResult> results(pages.size());
   fonts::FontCache fonts;
   document::DecodedStreamCache streams;
+  // The interpretations that later pages reuse, kept until their last reuse.
+  std::vector<size_t> last_use(pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) last_use[limits.interpreted_as(i)] = i;
+  std::unordered_map<size_t, PageSpaceResult> kept;
   for (size_t i = 0; i < pages.size(); ++i) {
-    const model::Dictionary* page = pages[i].as_dict();
-    if (!page) continue;
-    process_page_for_blocks(doc, i, *page, accumulator,
-                            options.diagnostics ? &raw.large_images : nullptr, fonts, streams,
-                            limits, options.ocr_layer);
+    const size_t first = limits.interpreted_as(i);
+    if (first == i) {
+      PageSpaceResult page = interpret_page(doc, pages, i, options, limits, fonts, streams);
+      if (last_use[i] > i) kept.emplace(i, page);
+      results[i] = finish_page(std::move(page), options, geometries);
+      continue;
+    }
+    results[i] = finish_page(copy_for_page(kept.at(first), i), options, geometries);
+    if (last_use[first] == i) kept.erase(first);
   }
-  text::FinishedBlocks finished = accumulator.finish_with_chars();
-  raw.blocks = std::move(finished.blocks);
-  raw.chars = std::move(finished.chars);
-  convert_to_document_coordinates(raw.blocks, options.collect_chars ? &raw.chars : nullptr,
-                                  geometries);
-  text::dedupe_exact_blocks_with_chars(raw.blocks, raw.chars);
-  return raw;
+  return join_pages(std::move(results), /*parallel=*/false);
 }
 
 RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Object> pages,
                                   std::span<const document::PageGeometry> geometries,
                                   const PageWorkLimits& limits, const ExtractTextOptions& options) {
-  std::vector<PageRawTextExtractionResult> results =
-      extract_text_raw_parallel_from_pages(doc, pages, options, geometries, &limits);
-  RawExtraction raw;
-  size_t block_count = 0;
-  for (const PageRawTextExtractionResult& page : results) block_count += page.blocks.size();
-  raw.blocks.reserve(block_count);
-  if (options.collect_chars) raw.chars.reserve(block_count);
-  for (PageRawTextExtractionResult& page : results) {
-    std::move(page.blocks.begin(), page.blocks.end(), std::back_inserter(raw.blocks));
-    if (page.chars)
-      std::move(page.chars->begin(), page.chars->end(), std::back_inserter(raw.chars));
-    if (page.large_images) {
-      text::merge_large_image_diagnostics(raw.large_images, std::move(*page.large_images));
-    }
-  }
-  return raw;
+  return join_pages(extract_text_raw_parallel_from_pages(doc, pages, options, geometries, &limits),
+                    /*parallel=*/true);
 }
 
 }  // namespace
@@ -193,6 +305,8 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
 
 void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text::BlockChars* chars,
                                      std::span<const document::PageGeometry> pages) {
+  text::BlockChars converted;
+  std::vector<text::CharBBox> list;
   size_t kept = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {
     text::TextBlock& block = blocks[i];
@@ -204,8 +318,8 @@ void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text:
       block.direction =
           text::turned_clockwise(block.direction, pages[block.page_index].rotation / 90);
     }
-    if (chars && i < chars->size()) {
-      std::vector<text::CharBBox>& list = (*chars)[i];
+    if (chars) {
+      chars->read(i, list);
       size_t kept_chars = 0;
       for (text::CharBBox& c : list) {
         const geometry::Rectangle r =
@@ -218,13 +332,13 @@ void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text:
         list[kept_chars++] = c;
       }
       list.resize(kept_chars);
-      if (kept != i) (*chars)[kept] = std::move(list);
+      converted.push_back(list);
     }
     if (kept != i) blocks[kept] = std::move(block);
     ++kept;
   }
   blocks.resize(kept);
-  if (chars) chars->resize(kept);
+  if (chars) *chars = std::move(converted);
 }
 
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
@@ -236,33 +350,35 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
   // Fonts per worker thread, reused by every page the worker interprets.
   tbb::enumerable_thread_specific<fonts::FontCache> worker_fonts;
   document::DecodedStreamCache streams;
+  // The pages interpreted, then the pages that reuse their interpretation.
+  std::vector<bool> reused(pages.size(), false);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (limits->interpreted_as(i) != i) reused[limits->interpreted_as(i)] = true;
+  }
+  std::vector<std::optional<PageSpaceResult>> kept(pages.size());
   auto run_page = [&](size_t i) {
-    PageRawTextExtractionResult& result = results[i];
-    const model::Dictionary* page = pages[i].as_dict();
-    if (!page) return;
-    text::BlockAccumulator accumulator(options.collect_chars);
-    std::optional<text::LargeImageDiagnosticsAccumulator> large_images;
-    if (options.diagnostics) large_images.emplace();
-    process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            worker_fonts.local(), streams, *limits, options.ocr_layer);
-    text::FinishedBlocks finished = accumulator.finish_with_chars();
-    if (!geometries.empty()) {
-      convert_to_document_coordinates(
-          finished.blocks, options.collect_chars ? &finished.chars : nullptr, geometries);
-      // Duplicates are blocks of one page: removing them page by page gives
-      // what a pass over the whole document gives.
-      text::dedupe_exact_blocks_with_chars(finished.blocks, finished.chars);
-    }
-    result.blocks = std::move(finished.blocks);
-    if (options.collect_chars) result.chars = std::move(finished.chars);
-    result.large_images = std::move(large_images);
+    const size_t first = limits->interpreted_as(i);
+    if (first != i) return;
+    PageSpaceResult page =
+        interpret_page(doc, pages, i, options, *limits, worker_fonts.local(), streams);
+    if (reused[i]) kept[i] = page;
+    results[i] = finish_page(std::move(page), options, geometries);
   };
-  tbb::parallel_for(
-      tbb::blocked_range<size_t>(0, pages.size(), 1),
-      [&](const tbb::blocked_range<size_t>& range) {
-        for (size_t i = range.begin(); i != range.end(); ++i) run_page(i);
-      },
-      tbb::simple_partitioner());
+  auto copy_page = [&](size_t i) {
+    const size_t first = limits->interpreted_as(i);
+    if (first == i || !kept[first]) return;
+    results[i] = finish_page(copy_for_page(*kept[first], i), options, geometries);
+  };
+  auto each_page = [&](const auto& step) {
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, pages.size(), 1),
+        [&](const tbb::blocked_range<size_t>& range) {
+          for (size_t i = range.begin(); i != range.end(); ++i) step(i);
+        },
+        tbb::simple_partitioner());
+  };
+  each_page(run_page);
+  each_page(copy_page);
   return results;
 }
 
@@ -277,8 +393,10 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
                                : extract_serially(doc, pages, geometries, limits, options);
 
   ExtractTextResult result;
+  result.parallel = parallel;
   result.blocks = std::move(raw.blocks);
   if (options.collect_chars) result.chars = std::move(raw.chars);
+  result.styles = std::move(raw.styles);
   if (options.page_rects) {
     std::vector<geometry::Rectangle> rects;
     rects.reserve(geometries.size());

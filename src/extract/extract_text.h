@@ -43,10 +43,15 @@ struct ExtractTextOptions {
 struct ExtractTextResult {
   std::vector<text::TextBlock> blocks;    // document coordinates
   std::optional<text::BlockChars> chars;  // one list per block, when collected
+  // What the blocks' and characters' style indices name: every style text
+  // was shown in (also by characters dropped later), in the order of first
+  // showing, so serial and parallel runs give the same table.
+  text::StyleTable styles;
   std::optional<std::vector<geometry::Rectangle>> page_rects;
   std::optional<std::vector<uint64_t>> large_image_pages;  // ascending, with diagnostics
   bool large_image_presence = false;
   bool obfuscated_text_present = false;
+  bool parallel = false;  // the pages ran on the thread pool
 };
 
 // Extracts the whole document.
@@ -64,8 +69,9 @@ std::vector<model::Object> collect_pages(const parser::PdfDoc& doc);
 // The catalog's AcroForm dictionary (looked up once), or nullptr.
 const model::Dictionary* find_acro_form(const parser::PdfDoc& doc);
 
-// Interprets one page: its content streams, then its annotation appearances.
-// `ocr_layer` keeps render mode 3 text (see ExtractTextOptions).
+// Interprets one page: its content streams, then its annotation appearances,
+// within the page's budget in `limits` (none for a page that another stands
+// for). `ocr_layer` keeps render mode 3 text (see ExtractTextOptions).
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const model::Dictionary& page, text::BlockAccumulator& accumulator,
                              text::LargeImageDiagnosticsAccumulator* large_images,
@@ -73,22 +79,31 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              const PageWorkLimits& limits = PageWorkLimits{},
                              bool ocr_layer = false);
 
+// The image draws one page recorded for the diagnostics: its page box (from
+// the first draw) and the visible part of each draw.
+struct PageImageDraws {
+  std::optional<geometry::Rect> page_rect;
+  std::vector<geometry::Rect> draws;
+};
+
 // One page of a parallel run: in page space, or in document coordinates
 // (empty boxes dropped) when the run was given the page geometries.
 struct PageRawTextExtractionResult {
   std::vector<text::TextBlock> blocks;
-  std::optional<text::BlockChars> chars;  // when characters are collected
-  std::optional<text::LargeImageDiagnosticsAccumulator> large_images;  // with diagnostics
+  std::optional<text::BlockChars> chars;       // when characters are collected
+  text::StyleTable styles;                     // what the page's style indices name
+  std::optional<PageImageDraws> large_images;  // with diagnostics
 };
 
 // Interprets every page on the thread pool, one task per page, each with its
-// own accumulator; results in page order. Fonts are kept per worker thread
-// and reused by the pages it runs (a font comes out the same whichever page
-// builds it, so this only saves work); decoded streams are kept once for all
-// workers. With
-// `geometries`, each task also converts its page into document coordinates
-// and removes the page's exact duplicate blocks.
-// Without `limits`, those of page_work_limits apply.
+// own accumulator; results in page order. A page that is the same page as
+// an earlier one (PageWorkLimits::same_as) is not interpreted again: it gets
+// the earlier page's blocks and characters, moved to its own page. Fonts
+// are kept per worker thread and reused by the pages it runs (a font comes
+// out the same whichever page builds it, so this only saves work); decoded
+// streams are kept once for all workers. With `geometries`, each task also
+// converts its page into document coordinates and removes the page's exact
+// duplicate blocks. Without `limits`, those of page_work_limits apply.
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     const parser::PdfDoc& doc, std::span<const model::Object> pages,
     const ExtractTextOptions& options, std::span<const document::PageGeometry> geometries = {},

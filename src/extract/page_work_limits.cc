@@ -1,5 +1,6 @@
 #include "extract/page_work_limits.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -72,7 +73,54 @@ std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictio
   return ids;
 }
 
+// Whether two page dictionaries hold the same entries but for Parent.
+bool same_but_parent(const model::Dictionary& a, const model::Dictionary& b) {
+  size_t compared = 0;
+  for (const auto& [key, value] : a.entries) {
+    if (key == "Parent") continue;
+    const Object* other = b.find(key);
+    if (!other || !(*other == value)) return false;
+    ++compared;
+  }
+  return compared + (b.find("Parent") ? 1 : 0) == b.entries.size();
+}
+
+struct ContentKeyHash {
+  size_t operator()(const std::vector<ObjectId>& ids) const noexcept {
+    size_t h = ids.size();
+    for (const ObjectId& id : ids) h = h * 0x9E3779B97F4A7C15ull ^ model::ObjectIdHash()(id);
+    return h;
+  }
+};
+
 }  // namespace
+
+std::vector<size_t> same_pages(const parser::PdfDoc& doc, std::span<const Object> pages) {
+  std::vector<size_t> same(pages.size());
+  std::unordered_map<std::vector<ObjectId>, std::vector<size_t>, ContentKeyHash> by_contents;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    same[i] = i;
+    const model::Dictionary* page = pages[i].as_dict();
+    if (!page) continue;
+    std::vector<ObjectId> contents;
+    bool by_reference = true;
+    for_each_content_part(doc, *page, [&](const Object& part) {
+      const model::Reference* ref = part.as_reference();
+      if (ref) contents.push_back(ref->id());
+      by_reference = by_reference && ref;
+    });
+    if (contents.empty() || !by_reference) continue;
+    std::vector<size_t>& candidates = by_contents[std::move(contents)];
+    for (size_t j : candidates) {
+      if (same_but_parent(*pages[j].as_dict(), *page)) {
+        same[i] = j;
+        break;
+      }
+    }
+    if (same[i] == i && candidates.size() < kMaxSamePageCandidates) candidates.push_back(i);
+  }
+  return same;
+}
 
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
   PageWorkLimits limits;
@@ -128,6 +176,16 @@ PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Objec
     if (page_xobjects[i]) weights[i] += groups.at(page_xobjects[i]).weight;
   }
   limits.budgets = content::page_budgets(content::document_budget(doc.source.file_bytes), weights);
+  limits.same_as = same_pages(doc, pages);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const size_t first = limits.same_as[i];
+    if (first == i) continue;
+    content::PageBudget& pooled = limits.budgets[first];
+    pooled.content_bytes = std::min(pooled.content_bytes + limits.budgets[i].content_bytes,
+                                    content::kMaxContentBytesPerPage);
+    pooled.chars = std::min(pooled.chars + limits.budgets[i].chars, content::kMaxCharsPerPage);
+    limits.budgets[i] = content::PageBudget{0, 0};
+  }
   return limits;
 }
 

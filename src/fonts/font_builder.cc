@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
 #include "document/page_tree.h"
 #include "fonts/cid_font.h"
 #include "fonts/cmap.h"
+#include "fonts/font_name.h"
 #include "fonts/font_program.h"
 #include "fonts/simple_encoding.h"
 #include "fonts/simple_font_text.h"
@@ -527,6 +529,52 @@ void give_glyphs_height(const FontFacts& facts, FontMetrics& metrics) {
   rescale_vertical(kDefaultAscent, kDefaultDescent, kDefaultScale, metrics);
 }
 
+// Descriptor flags that style text: Italic (bit 7) and ForceBold (bit 19).
+constexpr int64_t kItalicFlag = int64_t{1} << 6;
+constexpr int64_t kForceBoldFlag = int64_t{1} << 18;
+// A "FontWeight" from this on is bold; an "ItalicAngle" at least this far
+// from upright (degrees) is italic.
+constexpr double kBoldWeight = 600;
+constexpr double kMinItalicAngle = 5;
+
+// The first of the dictionaries' "BaseFont" names.
+const std::string* base_font_name(const parser::PdfDoc& doc,
+                                  std::initializer_list<const Dictionary*> dicts) {
+  for (const Dictionary* dict : dicts) {
+    const Object* base = dict ? dict->find("BaseFont") : nullptr;
+    if (const std::string* name = base ? doc.resolve(*base).as_name() : nullptr) return name;
+  }
+  return nullptr;
+}
+
+// The font's name and style: the descendant's BaseFont (a composite font's
+// own BaseFont usually has the CMap name appended), the font's, or the
+// descriptor's FontName; bold and italic from the descriptor's flags,
+// weight and italic angle or from the name's style words.
+FontStyle read_font_style(const parser::PdfDoc& doc, const Dictionary& font,
+                          const FontFacts& facts) {
+  FontStyle style;
+  const Dictionary* program = facts.program_dict ? facts.program_dict : &font;
+  const Dictionary* descriptor = resolved_dict(doc, *program, "FontDescriptor");
+  const std::string* name = base_font_name(doc, {program, &font});
+  if (!name && descriptor) {
+    const Object* entry = descriptor->find("FontName");
+    name = entry ? doc.resolve(*entry).as_name() : nullptr;
+  }
+  if (name) style.name = std::string(strip_subset_tag(*name));
+  if (descriptor) {
+    const Object* flags_entry = descriptor->find("Flags");
+    const int64_t flags = flags_entry ? doc.resolve(*flags_entry).as_integer().value_or(0) : 0;
+    const double weight = direct_number(*descriptor, "FontWeight", 0);
+    const double angle = direct_number(*descriptor, "ItalicAngle", 0);
+    style.bold = (flags & kForceBoldFlag) != 0 || weight >= kBoldWeight;
+    style.italic = (flags & kItalicFlag) != 0 || std::fabs(angle) >= kMinItalicAngle;
+  }
+  style.bold = style.bold || name_says_bold(style.name);
+  style.italic = style.italic || name_says_italic(style.name);
+  return style;
+}
+
 }  // namespace
 
 FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font,
@@ -594,6 +642,7 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
   if (!metrics.sorted_cid_widths && metrics.cid_widths.size() > kMaxScannedCidWidths) {
     metrics.cid_width_segments = first_match_width_segments(metrics.cid_widths);
   }
+  metrics.style = read_font_style(doc, font, facts);
   return metrics;
 }
 

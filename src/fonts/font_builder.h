@@ -1,5 +1,6 @@
 // Font building: turns a PDF font dictionary into a FontMetrics (widths,
-// code length rules, Unicode decoding sources, vertical metrics). The fonts
+// code length rules, Unicode decoding sources, vertical metrics, name and
+// style). The fonts
 // of an extraction are built once each through FontCache.
 #ifndef TRESSA_FONTS_FONT_BUILDER_H_
 #define TRESSA_FONTS_FONT_BUILDER_H_

@@ -49,6 +49,15 @@ struct VerticalRange {
   friend bool operator==(const VerticalRange&, const VerticalRange&) = default;
 };
 
+// What characters shown with a font carry besides their text: the font's
+// name as users know it and whether it is bold or italic.
+struct FontStyle {
+  std::string name;  // BaseFont (the descendant's for a composite font) without a subset tag
+  bool bold = false;
+  bool italic = false;
+  friend bool operator==(const FontStyle&, const FontStyle&) = default;
+};
+
 // One resolved font. A font is composite exactly when it has `encoding` or
 // `predefined_cmap`.
 struct FontMetrics {
@@ -107,6 +116,7 @@ struct FontMetrics {
   double descent = -200;
   // Factor from glyph units to text-space units.
   double glyph_scale = 0.001;
+  FontStyle style;
 };
 
 // A character code read from a shown string and the number of bytes it took.

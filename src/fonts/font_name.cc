@@ -15,12 +15,24 @@ namespace {
 
 constexpr size_t kSubsetTagLength = 6;
 
-std::string_view strip_subset_tag(std::string_view name) {
-  if (name.find('+') != kSubsetTagLength) return name;
-  for (size_t i = 0; i < kSubsetTagLength; ++i) {
-    if (name[i] < 'A' || name[i] > 'Z') return name;
+// The style words of a name (see name_says_bold).
+std::string_view style_words(std::string_view name) {
+  name = strip_subset_tag(name);
+  const size_t separator = name.find_first_of("-,");
+  return separator == std::string_view::npos ? name : name.substr(separator + 1);
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` contains `word` (lower-case ASCII), ignoring ASCII case.
+bool contains_word(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && ascii_lower(text[i + k]) == word[k]) ++k;
+    if (k == word.size()) return true;
   }
-  return name.substr(kSubsetTagLength + 1);
+  return false;
 }
 
 bool is_alphanumeric(UChar32 c) {
@@ -50,7 +62,66 @@ void append_full_lower(UChar32 c, std::string& out) {
   }
 }
 
+// Whether `text` holds `word` (case as given) not followed by a lower-case
+// letter: the abbreviations "It", "Bd" of "MinionPro-BoldIt",
+// "HelveticaNeue-Bd".
+bool has_short_word(std::string_view text, std::string_view word) {
+  for (size_t i = text.find(word); i != std::string_view::npos; i = text.find(word, i + 1)) {
+    const size_t next = i + word.size();
+    if (next == text.size() || text[next] < 'a' || text[next] > 'z') return true;
+  }
+  return false;
+}
+
+// The shape letters of a TeX Computer Modern font name ("BX" of "CMBX10",
+// "TI" of "CMTI12"): the capitals between "CM" and the design size. Empty
+// for other names.
+std::string_view computer_modern_shape(std::string_view name) {
+  name = strip_subset_tag(name);
+  if (!name.starts_with("CM")) return {};
+  size_t end = 2;
+  while (end < name.size() && name[end] >= 'A' && name[end] <= 'Z') ++end;
+  if (end == 2 || end == name.size() || name[end] < '0' || name[end] > '9') return {};
+  return name.substr(2, end - 2);
+}
+
 }  // namespace
+
+std::string_view strip_subset_tag(std::string_view name) {
+  if (name.find('+') != kSubsetTagLength) return name;
+  for (size_t i = 0; i < kSubsetTagLength; ++i) {
+    if (name[i] < 'A' || name[i] > 'Z') return name;
+  }
+  return name.substr(kSubsetTagLength + 1);
+}
+
+bool name_says_bold(std::string_view name) {
+  const std::string_view words = style_words(name);
+  if (contains_word(words, "bold") || contains_word(words, "black") ||
+      contains_word(words, "heavy") || has_short_word(words, "Bd") ||
+      has_short_word(words, "Blk")) {
+    return true;
+  }
+  // "Medi" (not "Medium") names the bold of some URW families.
+  for (size_t i = words.find("Medi"); i != std::string_view::npos; i = words.find("Medi", i + 1)) {
+    if (words.substr(i + 4, 2) != "um") return true;
+  }
+  const std::string_view tex = computer_modern_shape(name);
+  return tex.find("BX") != std::string_view::npos || tex == "B";
+}
+
+bool name_says_italic(std::string_view name) {
+  const std::string_view words = style_words(name);
+  if (contains_word(words, "ital") || contains_word(words, "oblique") ||
+      has_short_word(words, "It") || has_short_word(words, "Obl")) {
+    return true;
+  }
+  const std::string_view tex = computer_modern_shape(name);
+  for (std::string_view shape : {"TI", "SL", "MI", "IT"}) {
+    if (tex.find(shape) != std::string_view::npos) return true;
+  }
+  return tex == "U" || (tex.size() > 1 && tex.ends_with('I'));
+}
 
 std::string normalize_font_name(std::string_view name) {
   name = strip_subset_tag(name);

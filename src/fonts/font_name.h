@@ -1,6 +1,6 @@
-// The comparison form of font names: what the standard-font matchers
-// compare, so that "ABCDEF+Times-Bold", "Times Bold" and "TIMES_BOLD" meet
-// as "timesbold".
+// Font names: the comparison form that the standard-font matchers compare,
+// so that "ABCDEF+Times-Bold", "Times Bold" and "TIMES_BOLD" meet as
+// "timesbold"; the subset tag; and what a name says about weight and slant.
 #ifndef TRESSA_FONTS_FONT_NAME_H_
 #define TRESSA_FONTS_FONT_NAME_H_
 
@@ -20,6 +20,22 @@ namespace tressa::fonts {
 //     "σ", "ß" stays).
 // The result is UTF-8.
 std::string normalize_font_name(std::string_view name);
+
+// `name` without its subset tag (exactly six ASCII capitals and "+").
+std::string_view strip_subset_tag(std::string_view name);
+
+// Whether a font's name says bold. Its style words (what follows its
+// first "-" or ",", or the whole name without either; subset tag dropped)
+// hold "Bold" (also in "Semibold", "ExtraBold"), "Black" or "Heavy" in any
+// case, the abbreviation "Bd" or "Blk", or "Medi" (not "Medium"), which
+// names the bold of some URW families; or it is a TeX Computer Modern
+// name whose shape letters hold "BX" ("CMBX10").
+bool name_says_bold(std::string_view name);
+
+// The same for italic: "Ital" or "Oblique" in any case, the abbreviation
+// "It" or "Obl" ("MinionPro-BoldIt"), or a Computer Modern italic or
+// slanted shape ("CMTI10", "CMSL10", "CMMI10", "CMSSI10").
+bool name_says_italic(std::string_view name);
 
 }  // namespace tressa::fonts
 

@@ -151,6 +151,7 @@ ScopedBlock merge_group(std::span<ScopedBlock> page, std::vector<size_t> members
   merged.page_index = page[members.front()].page_index;
   merged.rect = page[members.front()].rect;
   merged.direction = page[members.front()].direction;
+  merged.style = page[members.front()].style;
   for (size_t k = 0; k < members.size(); ++k) {
     ScopedBlock& m = page[members[k]];
     if (k > 0) merged.text.push_back(' ');

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <limits>
+#include <unordered_map>
 
 #include "base/utf8.h"
 
@@ -26,15 +27,25 @@ constexpr uint8_t kSameTop = 1;
 constexpr uint8_t kSameBottom = 2;
 constexpr uint8_t kSameLeft = 4;
 constexpr uint8_t kSamePage = 8;
-constexpr uint8_t kAllFlags = 15;
+constexpr uint8_t kSameStyle = 16;
+constexpr uint8_t kAllFlags = 31;
 // A block's direction sits in two more bits of its flag byte; 0 (left to
 // right) is what data written before directions existed holds there.
 constexpr int kDirectionShift = 4;
 constexpr uint8_t kDirectionBits = 3 << kDirectionShift;
-// A block is at least its flags, left, right and two one-byte counts; a
-// character its flags, a one-byte code point and its right.
-constexpr size_t kMinBlockSize = 1 + 16 + 2;
+// A block is at least its flags, left, right, two one-byte counts and a
+// one-byte style; a character its flags, a one-byte code point and its
+// right; a style a one-byte name length, its size and flags.
+constexpr size_t kMinBlockSize = 1 + 16 + 3;
 constexpr size_t kMinCharSize = 1 + 1 + 8;
+constexpr size_t kMinStyleSize = 1 + 8 + 1;
+// Style flags.
+constexpr uint8_t kStyleColor = 1;
+constexpr uint8_t kStyleBold = 2;
+constexpr uint8_t kStyleItalic = 4;
+
+// A style index as written: index + 1, 0 for unknown.
+uint64_t style_code(uint32_t style) { return style == text::kNoStyle ? 0 : uint64_t{style} + 1; }
 
 bool same_bits(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
@@ -82,15 +93,36 @@ class Writer {
     }
     out_.push_back(static_cast<char>(v));
   }
+  void styles(std::span<const text::CharStyle> styles) {
+    u64(styles.size());
+    for (const text::CharStyle& s : styles) {
+      varint(s.font_name.size());
+      bytes(s.font_name);
+      f64(s.font_size);
+      u8(static_cast<uint8_t>((s.color ? kStyleColor : 0) | (s.bold ? kStyleBold : 0) |
+                              (s.italic ? kStyleItalic : 0)));
+      if (s.color) {
+        f64(s.color->r);
+        f64(s.color->g);
+        f64(s.color->b);
+      }
+    }
+  }
+  // Characters whose style indices `restyle` turns into the written ones;
+  // the first is compared with `block_style` (already turned).
+  template <typename Restyle>
   void chars(std::span<const text::CharBBox> chars, uint64_t page_index,
-             const geometry::Rectangle& block) {
+             const geometry::Rectangle& block, uint32_t block_style, Restyle restyle) {
     double left = block.left;
+    uint32_t style = block_style;
     for (const text::CharBBox& c : chars) {
       uint8_t flags = 0;
       if (same_bits(c.top, block.top)) flags |= kSameTop;
       if (same_bits(c.bottom, block.bottom)) flags |= kSameBottom;
       if (same_bits(c.left, left)) flags |= kSameLeft;
       if (c.page_index == page_index) flags |= kSamePage;
+      const uint32_t own = restyle(c.style);
+      if (own == style) flags |= kSameStyle;
       u8(flags);
       // Only scalar values are stored; anything else reads as U+FFFD.
       varint(c.ch > 0x10FFFF ? 0xFFFD : static_cast<uint32_t>(c.ch));
@@ -99,7 +131,9 @@ class Writer {
       if ((flags & kSameBottom) == 0) f64(c.bottom);
       f64(c.right);
       if ((flags & kSamePage) == 0) u64(c.page_index);
+      if ((flags & kSameStyle) == 0) varint(style_code(own));
       left = c.right;
+      style = own;
     }
   }
   std::string finish() {
@@ -183,14 +217,58 @@ std::optional<IndexFormatError> check_envelope(std::string_view bytes, std::stri
   return std::nullopt;
 }
 
-// Reads `count` characters of a block; nullopt when the input is short or
-// a code point is not a Unicode scalar value.
+// Reads a style table into `table`; `mapping` gives each stored style's
+// index there (equal stored styles share one). false when the input is
+// short or a name is not UTF-8.
+bool read_styles(Reader& r, text::StyleTable& table, std::vector<uint32_t>& mapping) {
+  if (!r.has(8)) return false;
+  const uint64_t count = r.u64();
+  if (count > r.remaining() / kMinStyleSize || count > text::kMaxStyles) return false;
+  mapping.reserve(static_cast<size_t>(count));
+  for (uint64_t i = 0; i < count; ++i) {
+    const std::optional<uint64_t> name_size = r.varint();
+    if (!name_size || *name_size > text::kMaxStyleFontNameBytes || !r.has(*name_size + 9)) {
+      return false;
+    }
+    text::StyleView style;
+    style.font_name = r.bytes(static_cast<size_t>(*name_size));
+    style.font_size = r.f64();
+    const uint8_t flags = r.u8();
+    if ((flags & ~(kStyleColor | kStyleBold | kStyleItalic)) != 0 ||
+        !base::is_valid_utf8(style.font_name)) {
+      return false;
+    }
+    if ((flags & kStyleColor) != 0) {
+      if (!r.has(24)) return false;
+      style.color = text::StyleColor{r.f64(), r.f64(), r.f64()};
+    }
+    style.bold = (flags & kStyleBold) != 0;
+    style.italic = (flags & kStyleItalic) != 0;
+    mapping.push_back(table.intern(style));
+  }
+  return true;
+}
+
+// A written style (see style_code) through `mapping`; nullopt when it lies
+// past the table.
+std::optional<uint32_t> read_style(Reader& r, std::span<const uint32_t> mapping) {
+  const std::optional<uint64_t> code = r.varint();
+  if (!code || *code > mapping.size()) return std::nullopt;
+  return *code == 0 ? text::kNoStyle : mapping[static_cast<size_t>(*code - 1)];
+}
+
+// Reads `count` characters of a block whose style is `block_style`;
+// nullopt when the input is short, a code point is not a Unicode scalar
+// value or a style lies past the table.
 std::optional<std::vector<text::CharBBox>> read_chars(Reader& r, uint64_t count,
                                                       uint64_t page_index,
-                                                      const geometry::Rectangle& block) {
+                                                      const geometry::Rectangle& block,
+                                                      uint32_t block_style,
+                                                      std::span<const uint32_t> mapping) {
   if (count > r.remaining() / kMinCharSize) return std::nullopt;
   std::vector<text::CharBBox> out(static_cast<size_t>(count));
   double left = block.left;
+  uint32_t style = block_style;
   for (text::CharBBox& c : out) {
     if (!r.has(kMinCharSize)) return std::nullopt;
     const uint8_t flags = r.u8();
@@ -208,6 +286,12 @@ std::optional<std::vector<text::CharBBox>> read_chars(Reader& r, uint64_t count,
     c.bottom = (flags & kSameBottom) != 0 ? block.bottom : r.f64();
     c.right = r.f64();
     c.page_index = (flags & kSamePage) != 0 ? page_index : r.u64();
+    if ((flags & kSameStyle) == 0) {
+      const std::optional<uint32_t> own = read_style(r, mapping);
+      if (!own) return std::nullopt;
+      style = *own;
+    }
+    c.style = style;
     left = c.right;
   }
   return out;
@@ -227,7 +311,7 @@ std::string serialize_index(const TextBlockIndex& index, const DocumentDiagnosti
                     blocks.size() * (kMinBlockSize + 16) + kCrcSize;
   for (size_t i = 0; i < blocks.size(); ++i) {
     expected += blocks[i].text.size();
-    if (chars != nullptr && i < chars->size()) expected += (*chars)[i].size() * kMinCharSize;
+    if (chars != nullptr && i < chars->size()) expected += chars->char_count(i) * kMinCharSize;
   }
   Writer w(expected);
   w.header(kIndexMagic, chars != nullptr ? kFlagChars : 0);
@@ -237,6 +321,7 @@ std::string serialize_index(const TextBlockIndex& index, const DocumentDiagnosti
   w.u8(diagnostics.obfuscated_text_present ? 1 : 0);
   w.u64(diagnostics.large_image_pages.size());
   for (uint64_t page : diagnostics.large_image_pages) w.u64(page);
+  w.styles(index.styles()->styles());
   w.u64(blocks.size());
   text::TextBlock previous;
   for (size_t i = 0; i < blocks.size(); ++i) {
@@ -253,14 +338,18 @@ std::string serialize_index(const TextBlockIndex& index, const DocumentDiagnosti
     if ((flags & kSameBottom) == 0) w.f64(b.rect.bottom);
     w.f64(b.rect.right);
     w.varint(b.text.size());
-    w.varint(chars != nullptr && i < chars->size() ? (*chars)[i].size() : 0);
+    w.varint(chars != nullptr && i < chars->size() ? chars->char_count(i) : 0);
+    w.varint(style_code(b.style));
     previous.rect = b.rect;
     previous.page_index = b.page_index;
   }
   for (const text::TextBlock& b : blocks) w.bytes(b.text);
   if (chars != nullptr) {
+    std::vector<text::CharBBox> list;
     for (size_t i = 0; i < blocks.size() && i < chars->size(); ++i) {
-      w.chars((*chars)[i], blocks[i].page_index, blocks[i].rect);
+      chars->read(i, list);
+      w.chars(list, blocks[i].page_index, blocks[i].rect, blocks[i].style,
+              [](uint32_t style) { return style; });
     }
   }
   return w.finish();
@@ -291,6 +380,8 @@ std::variant<IndexContent, IndexFormatError> deserialize_index(std::string_view 
   content.diagnostics.large_image_pages.reserve(static_cast<size_t>(image_pages));
   for (uint64_t i = 0; i < image_pages; ++i)
     content.diagnostics.large_image_pages.push_back(r.u64());
+  std::vector<uint32_t> styles;
+  if (!read_styles(r, content.styles, styles)) return truncated();
 
   if (!r.has(8)) return truncated();
   const uint64_t block_count = r.u64();
@@ -315,7 +406,11 @@ std::variant<IndexContent, IndexFormatError> deserialize_index(std::string_view 
     b.direction = static_cast<text::TextDirection>((flags & kDirectionBits) >> kDirectionShift);
     const std::optional<uint64_t> text_size = r.varint();
     const std::optional<uint64_t> char_count = r.varint();
-    if (!text_size || !char_count || (!with_chars && *char_count != 0)) return truncated();
+    const std::optional<uint32_t> style = read_style(r, styles);
+    if (!text_size || !char_count || !style || (!with_chars && *char_count != 0)) {
+      return truncated();
+    }
+    b.style = *style;
     char_counts[i] = *char_count;
     // Each text and character takes at least one byte further on.
     if (*text_size > r.remaining() || *char_count > r.remaining()) return truncated();
@@ -332,13 +427,14 @@ std::variant<IndexContent, IndexFormatError> deserialize_index(std::string_view 
     b.text.assign(text);
   }
   if (with_chars) {
-    text::BlockChars chars(content.blocks.size());
-    for (size_t i = 0; i < chars.size(); ++i) {
-      auto list =
-          read_chars(r, char_counts[i], content.blocks[i].page_index, content.blocks[i].rect);
+    text::BlockChars chars;
+    for (size_t i = 0; i < content.blocks.size(); ++i) {
+      auto list = read_chars(r, char_counts[i], content.blocks[i].page_index,
+                             content.blocks[i].rect, content.blocks[i].style, styles);
       if (!list) return truncated();
-      chars[i] = std::move(*list);
+      chars.push_back(*list);
     }
+    chars.shrink_to_fit();
     content.chars = std::move(chars);
   }
   if (r.remaining() != 0) return truncated();
@@ -346,18 +442,32 @@ std::variant<IndexContent, IndexFormatError> deserialize_index(std::string_view 
 }
 
 std::string serialize_char_boxes(std::span<const text::CharBBox> chars, uint64_t page_index,
-                                 const geometry::Rectangle& block) {
+                                 const geometry::Rectangle& block, const text::StyleTable& styles,
+                                 uint32_t block_style) {
+  // Only the styles used go along, numbered by first use.
+  text::StyleTable used;
+  std::unordered_map<uint32_t, uint32_t> renumbered;
+  auto restyle = [&](uint32_t style) {
+    const text::CharStyle* s = styles.find(style);
+    if (s == nullptr) return text::kNoStyle;
+    auto [it, added] = renumbered.try_emplace(style, text::kNoStyle);
+    if (added) it->second = used.intern(*s);
+    return it->second;
+  };
+  const uint32_t own_style = restyle(block_style);
+  for (const text::CharBBox& c : chars) restyle(c.style);
   Writer w(kHeaderSize + 16 + kRectSize + chars.size() * (kMinCharSize + 8) + kCrcSize);
   w.header(kCharsMagic, 0);
   w.u64(chars.size());
   w.u64(page_index);
   w.rect(block);
-  w.chars(chars, page_index, block);
+  w.styles(used.styles());
+  w.varint(style_code(own_style));
+  w.chars(chars, page_index, block, own_style, restyle);
   return w.finish();
 }
 
-std::variant<std::vector<text::CharBBox>, IndexFormatError> deserialize_char_boxes(
-    std::string_view bytes) {
+std::variant<CharBoxes, IndexFormatError> deserialize_char_boxes(std::string_view bytes) {
   uint32_t flags = 0;
   if (auto error = check_envelope(bytes, kCharsMagic, flags)) return *error;
   if (flags != 0) return IndexFormatError{"unknown format flags"};
@@ -366,9 +476,16 @@ std::variant<std::vector<text::CharBBox>, IndexFormatError> deserialize_char_box
   const uint64_t count = r.u64();
   const uint64_t page_index = r.u64();
   const geometry::Rectangle block = r.rect();
-  auto chars = read_chars(r, count, page_index, block);
+  CharBoxes out;
+  std::vector<uint32_t> styles;
+  if (!read_styles(r, out.styles, styles)) return truncated();
+  const std::optional<uint32_t> block_style = read_style(r, styles);
+  if (!block_style) return truncated();
+  out.block_style = *block_style;
+  auto chars = read_chars(r, count, page_index, block, out.block_style, styles);
   if (!chars || r.remaining() != 0) return truncated();
-  return std::move(*chars);
+  out.chars = std::move(*chars);
+  return out;
 }
 
 }  // namespace tressa::index

@@ -10,7 +10,7 @@ namespace tressa::index {
 
 std::vector<size_t> TextBlockIndex::matching_block_indices(const geometry::Rectangle& rect,
                                                            double overlap) const {
-  return search_tree_matches(search_tree_, make_rect_query(rect, overlap));
+  return search_tree_matches(search_tree_, blocks_, make_rect_query(rect, overlap));
 }
 
 RectQueryKey TextBlockIndex::search_key(const geometry::Rectangle& rect, double overlap) {

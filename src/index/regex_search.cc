@@ -77,6 +77,7 @@ class PageMatchBuilder {
   std::optional<bool> ascii_;        // one byte a character: offsets are indices
   std::vector<size_t> char_starts_;  // otherwise the offset of each character
   size_t mapped_block_ = SIZE_MAX;
+  std::vector<text::CharBBox> boxes_;  // of the block last looked at
   std::optional<std::vector<size_t>> box_map_;
   size_t last_line_ = 0;
 };
@@ -107,12 +108,13 @@ void PageMatchBuilder::extend_line(TextMatch& out, size_t line, const geometry::
 void PageMatchBuilder::add_segment(TextMatch& out, const TextSpan& span, size_t from, size_t to,
                                    size_t line) {
   const text::TextBlock& block = blocks_[span.block];
-  std::span<const text::CharBBox> boxes;
-  if (chars_ != nullptr && span.block < chars_->size()) boxes = (*chars_)[span.block];
   if (span.block != mapped_block_) {
     mapped_block_ = span.block;
-    box_map_ = boxes.empty() ? std::nullopt : char_to_box_map(block.text, boxes);
+    boxes_.clear();
+    if (chars_ != nullptr && span.block < chars_->size()) chars_->read(span.block, boxes_);
+    box_map_ = boxes_.empty() ? std::nullopt : char_to_box_map(block.text, boxes_);
   }
+  const std::vector<text::CharBBox>& boxes = boxes_;
   if (!box_map_) {
     extend_line(out, line, block.rect);
     return;

@@ -21,12 +21,14 @@ struct ScopedBlock {
   geometry::Rectangle rect;
   std::vector<text::CharBBox> chars;
   text::TextDirection direction = text::TextDirection::kLeftToRight;
+  uint32_t style = text::kNoStyle;  // of the first character
 };
 
 // A new index over `blocks` in list order, with a new character-box handle
-// over their own lists when `with_chars`.
+// over their own lists when `with_chars`; its style indices name `styles`.
 TextBlockIndex index_from_scoped_blocks(std::vector<ScopedBlock> blocks, bool with_chars,
-                                        std::vector<geometry::Rectangle> page_rects);
+                                        std::vector<geometry::Rectangle> page_rects,
+                                        SharedStyles styles);
 
 }  // namespace tressa::index
 

@@ -1,5 +1,9 @@
 #include "index/search_tree.h"
 
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -40,11 +44,12 @@ double centre(double a, double b) { return a * 0.5 + b * 0.5; }
 // layout is a tile about kTileAspect times wider than tall: sqrt of
 // (width x leaves) / (aspect x height), rounded down to a power of two, at
 // least 1. Extents come from the finite centres only.
-size_t leaves_per_slab(std::span<const Box> entries, std::span<const uint32_t> kept) {
+size_t leaves_per_slab(std::span<const text::TextBlock> blocks, std::span<const uint32_t> kept) {
   double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
   for (uint32_t i : kept) {
-    const double cx = centre(entries[i].min_x, entries[i].max_x);
-    const double cy = centre(entries[i].min_y, entries[i].max_y);
+    const Box e = block_box(blocks[i]);
+    const double cx = centre(e.min_x, e.max_x);
+    const double cy = centre(e.min_y, e.max_y);
     if (std::isfinite(cx)) lx = std::min(lx, cx), hx = std::max(hx, cx);
     if (std::isfinite(cy)) ly = std::min(ly, cy), hy = std::max(hy, cy);
   }
@@ -60,29 +65,46 @@ size_t leaves_per_slab(std::span<const Box> entries, std::span<const uint32_t> k
 // The kept blocks in packing order: sorted by centre y and cut into slabs
 // of whole leaves, each slab sorted by centre x. Ties fall back to the other
 // coordinate, then to block order, so the packing is deterministic.
-std::vector<uint32_t> packing_order(std::span<const Box> entries, std::span<const uint32_t> kept) {
+std::vector<uint32_t> packing_order(std::span<const text::TextBlock> blocks,
+                                    std::span<const uint32_t> kept, bool parallel) {
   std::vector<Centre> order;
   order.reserve(kept.size());
   for (uint32_t i : kept) {
-    order.push_back(Centre{base::total_order_key(centre(entries[i].min_x, entries[i].max_x)),
-                           base::total_order_key(centre(entries[i].min_y, entries[i].max_y)), i});
+    const Box e = block_box(blocks[i]);
+    order.push_back(Centre{base::total_order_key(centre(e.min_x, e.max_x)),
+                           base::total_order_key(centre(e.min_y, e.max_y)), i});
   }
-  std::sort(order.begin(), order.end(), [](const Centre& a, const Centre& b) {
+  // Every key ends in the block index, so the orders are total and any sort
+  // gives the same.
+  const auto by_y = [](const Centre& a, const Centre& b) {
     return std::tie(a.y, a.x, a.block) < std::tie(b.y, b.x, b.block);
-  });
-  const size_t slab = leaves_per_slab(entries, kept) * kRTreeFanOut;
+  };
+  const auto by_x = [](const Centre& a, const Centre& b) {
+    return std::tie(a.x, a.y, a.block) < std::tie(b.x, b.y, b.block);
+  };
+  if (parallel) {
+    tbb::parallel_sort(order.begin(), order.end(), by_y);
+  } else {
+    std::sort(order.begin(), order.end(), by_y);
+  }
+  const size_t slab = leaves_per_slab(blocks, kept) * kRTreeFanOut;
   if (slab > kRTreeFanOut) {
-    for (size_t start = 0; start < order.size(); start += slab) {
+    const size_t slabs = (order.size() + slab - 1) / slab;
+    const auto sort_slab = [&](size_t s) {
+      const size_t start = s * slab;
       const size_t end = std::min(start + slab, order.size());
-      std::sort(order.begin() + start, order.begin() + end, [](const Centre& a, const Centre& b) {
-        return std::tie(a.x, a.y, a.block) < std::tie(b.x, b.y, b.block);
-      });
+      std::sort(order.begin() + start, order.begin() + end, by_x);
+    };
+    if (parallel) {
+      tbb::parallel_for(size_t{0}, slabs, sort_slab);
+    } else {
+      for (size_t s = 0; s < slabs; ++s) sort_slab(s);
     }
   }
-  std::vector<uint32_t> blocks;
-  blocks.reserve(order.size());
-  for (const Centre& c : order) blocks.push_back(c.block);
-  return blocks;
+  std::vector<uint32_t> packed;
+  packed.reserve(order.size());
+  for (const Centre& c : order) packed.push_back(c.block);
+  return packed;
 }
 
 constexpr unsigned kMaxDigitBits = 11;
@@ -118,6 +140,18 @@ Box union_box(const Box& a, const Box& b) {
              std::max(a.max_y, b.max_y)};
 }
 
+// Appends one box per run of 16 blocks of `order`.
+void pack_leaves(std::span<const text::TextBlock> blocks, std::span<const uint32_t> order,
+                 std::vector<Box>& out) {
+  out.reserve(out.size() + (order.size() + kRTreeFanOut - 1) / kRTreeFanOut);
+  for (size_t start = 0; start < order.size(); start += kRTreeFanOut) {
+    const size_t end = std::min(start + kRTreeFanOut, order.size());
+    Box box = block_box(blocks[order[start]]);
+    for (size_t k = start + 1; k < end; ++k) box = union_box(box, block_box(blocks[order[k]]));
+    out.push_back(box);
+  }
+}
+
 // Appends one box per run of 16 boxes of `level`.
 void pack_level(std::span<const Box> level, std::vector<Box>& out) {
   for (size_t start = 0; start < level.size(); start += kRTreeFanOut) {
@@ -130,28 +164,31 @@ void pack_level(std::span<const Box> level, std::vector<Box>& out) {
 
 }  // namespace
 
-SearchTree build_search_tree(std::span<const Box> entries, std::span<const uint32_t> ranks) {
-  if (entries.size() > kBlockMask) throw std::length_error("too many text blocks");
-  std::vector<uint32_t> kept;
-  kept.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (block_can_match(entries[i])) kept.push_back(static_cast<uint32_t>(i));
-  }
-  SearchTree tree;
-  tree.block_count = entries.size();
-  if (kept.empty()) return tree;
+namespace {
 
-  const std::vector<uint32_t> order = packing_order(entries, kept);
-  tree.entries.reserve(order.size());
-  tree.keys.reserve(order.size());
-  for (uint32_t block : order) {
-    tree.entries.push_back(entries[block]);
-    tree.keys.push_back(uint64_t{ranks[block]} << 32 | block);
+// A tree without its keys, and the blocks it holds in packed order.
+struct PackedTree {
+  SearchTree tree;
+  std::vector<uint32_t> order;
+};
+
+PackedTree pack_tree(std::span<const text::TextBlock> blocks, bool parallel) {
+  if (blocks.size() > kBlockMask) throw std::length_error("too many text blocks");
+  PackedTree packed;
+  SearchTree& tree = packed.tree;
+  tree.block_count = blocks.size();
+  std::vector<uint32_t> kept;
+  kept.reserve(blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (block_can_match(block_box(blocks[i]))) kept.push_back(static_cast<uint32_t>(i));
   }
+  if (kept.empty()) return packed;
+  packed.order = packing_order(blocks, kept, parallel);
+  kept = {};
   // Blocks without NaN edges give boxes without NaN, so std::min and
   // std::max unite them exactly.
   tree.level_starts.push_back(0);
-  pack_level(tree.entries, tree.node_boxes);
+  pack_leaves(blocks, packed.order, tree.node_boxes);
   tree.level_starts.push_back(tree.node_boxes.size());
   while (tree.level_starts.back() - tree.level_starts[tree.level_starts.size() - 2] > 1) {
     const size_t begin = tree.level_starts[tree.level_starts.size() - 2];
@@ -161,10 +198,42 @@ SearchTree build_search_tree(std::span<const Box> entries, std::span<const uint3
     tree.node_boxes.insert(tree.node_boxes.end(), above.begin(), above.end());
     tree.level_starts.push_back(tree.node_boxes.size());
   }
+  return packed;
+}
+
+SearchTree with_keys(PackedTree packed, std::span<const uint32_t> ranks) {
+  SearchTree tree = std::move(packed.tree);
+  tree.keys.reserve(packed.order.size());
+  for (uint32_t block : packed.order) tree.keys.push_back(uint64_t{ranks[block]} << 32 | block);
   return tree;
 }
 
-std::vector<size_t> search_tree_matches(const SearchTree& tree, const RectQuery& q) {
+}  // namespace
+
+SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
+                             std::span<const uint32_t> ranks, bool parallel) {
+  return with_keys(pack_tree(blocks, parallel), ranks);
+}
+
+SearchTree build_search_tree(std::span<const text::TextBlock> blocks, bool parallel) {
+  std::vector<uint32_t> ranks;
+  auto rank = [&] {
+    std::vector<double> min_x(blocks.size());
+    for (size_t i = 0; i < min_x.size(); ++i) min_x[i] = blocks[i].rect.left;
+    ranks = traversal_ranks(std::move(min_x), parallel);
+  };
+  if (!parallel) {
+    rank();
+    return build_search_tree(blocks, ranks, false);
+  }
+  PackedTree packed;
+  tbb::parallel_invoke(rank, [&] { packed = pack_tree(blocks, true); });
+  return with_keys(std::move(packed), ranks);
+}
+
+std::vector<size_t> search_tree_matches(const SearchTree& tree,
+                                        std::span<const text::TextBlock> blocks,
+                                        const RectQuery& q) {
   std::vector<size_t> out;
   if (tree.node_boxes.empty() || std::isnan(q.threshold)) return out;
   if (!box_intersects(tree.node_boxes.back(), q)) return out;
@@ -179,9 +248,11 @@ std::vector<size_t> search_tree_matches(const SearchTree& tree, const RectQuery&
     const Pending p = stack[--depth];
     const size_t first = size_t{p.node} * kRTreeFanOut;
     if (p.level == 0) {
-      const size_t end = std::min(first + kRTreeFanOut, tree.entries.size());
+      const size_t end = std::min(first + kRTreeFanOut, tree.keys.size());
       for (size_t k = first; k < end; ++k) {
-        if (block_matches(tree.entries[k], q)) out.push_back(tree.keys[k]);
+        if (block_matches(block_box(blocks[tree.keys[k] & kBlockMask]), q)) {
+          out.push_back(tree.keys[k]);
+        }
       }
       continue;
     }

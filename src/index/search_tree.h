@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "index/rect_query.h"
+#include "text/text_block.h"
 
 namespace tressa::index {
 
 struct SearchTree {
   // All blocks, kept or not; every rank lies below it.
   size_t block_count = 0;
-  // The blocks in packed order; leaf j holds entries [16 j, 16 j + 16).
-  std::vector<Box> entries;
-  // (rank << 32) | block index, aligned with `entries`.
+  // (rank << 32) | block index of the blocks in packed order; leaf j holds
+  // keys [16 j, 16 j + 16). The blocks' boxes are read from the blocks.
   std::vector<uint64_t> keys;
   // The node boxes, leaves first, level after level; level l is the slice
   // [level_starts[l], level_starts[l + 1]) and node j of level l > 0 has the
@@ -34,11 +34,24 @@ struct SearchTree {
 
 // `ranks[i]` is block i's position in the walk order. Blocks that no query
 // can match (a NaN edge, no area) are left out. Throws std::length_error for
-// 2^32 blocks or more.
-SearchTree build_search_tree(std::span<const Box> entries, std::span<const uint32_t> ranks);
+// 2^32 blocks or more. `parallel` sorts on the thread pool, with the same
+// tree.
+SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
+                             std::span<const uint32_t> ranks, bool parallel = false);
+// The same with the ranks of traversal_ranks over the blocks' left edges;
+// `parallel` also computes the ranks beside the packing.
+SearchTree build_search_tree(std::span<const text::TextBlock> blocks, bool parallel = false);
 
-// The blocks matching `query`, in increasing rank.
-std::vector<size_t> search_tree_matches(const SearchTree& tree, const RectQuery& query);
+// A block's rectangle as the tree sees it: left, top, right, bottom as stored.
+inline Box block_box(const text::TextBlock& block) {
+  return Box{block.rect.left, block.rect.top, block.rect.right, block.rect.bottom};
+}
+
+// The blocks matching `query`, in increasing rank; `blocks` are those the
+// tree was built over.
+std::vector<size_t> search_tree_matches(const SearchTree& tree,
+                                        std::span<const text::TextBlock> blocks,
+                                        const RectQuery& query);
 
 }  // namespace tressa::index
 

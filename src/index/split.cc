@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/float_order.h"
+#include "base/unicode_text.h"
 #include "index/match_scanner.h"
 #include "index/text_block_index.h"
-#include "base/unicode_text.h"
 
 namespace tressa::index {
 namespace {
@@ -15,8 +15,8 @@ struct Extents {
 };
 
 Extents extents_of(const geometry::Rectangle& r) {
-  return Extents{base::min_num(r.left, r.right), base::min_num(r.top, r.bottom), base::max_num(r.left, r.right),
-                 base::max_num(r.top, r.bottom)};
+  return Extents{base::min_num(r.left, r.right), base::min_num(r.top, r.bottom),
+                 base::max_num(r.left, r.right), base::max_num(r.top, r.bottom)};
 }
 
 // Whether the block lies entirely inside the boundaries (a NaN edge in the
@@ -27,8 +27,10 @@ bool inside_boundaries(const geometry::Rectangle& block, const geometry::Rectang
   if (b.ymax <= k.ymin || k.xmax <= b.xmin || b.xmax <= k.xmin || k.ymax <= b.ymin) return false;
   const double area = (k.xmax - k.xmin) * (k.ymax - k.ymin);
   if (!(area > 0)) return false;
-  const double ix = base::max_num(base::min_num(k.xmax, b.xmax) - base::max_num(k.xmin, b.xmin), 0.0);
-  const double iy = base::max_num(base::min_num(k.ymax, b.ymax) - base::max_num(k.ymin, b.ymin), 0.0);
+  const double ix =
+      base::max_num(base::min_num(k.xmax, b.xmax) - base::max_num(k.xmin, b.xmin), 0.0);
+  const double iy =
+      base::max_num(base::min_num(k.ymax, b.ymax) - base::max_num(k.ymin, b.ymin), 0.0);
   return ix * iy / area >= 1;
 }
 
@@ -66,6 +68,7 @@ void push_split_segment(std::vector<ScopedBlock>& out, uint64_t page_index, std:
   piece.page_index = page_index;
   piece.chars.assign(boxes.begin() + from, boxes.begin() + to);
   const text::CharBBox& first = boxes[from];
+  piece.style = first.style;
   piece.rect = geometry::Rectangle{first.top, first.left, first.bottom, first.right};
   for (const text::CharBBox& c : piece.chars) {
     piece.rect.top = base::min_num(piece.rect.top, c.top);
@@ -103,7 +106,8 @@ std::optional<std::vector<ScopedBlock>> split_block_at(const text::TextBlock& bl
   // Character positions of the byte offsets; a span that does not start and
   // end on character boundaries leaves the block whole.
   std::vector<size_t> boundaries{0};
-  for (size_t pos = 0; pos < text.size();) boundaries.push_back(pos = base::next_char_offset(text, pos));
+  for (size_t pos = 0; pos < text.size();)
+    boundaries.push_back(pos = base::next_char_offset(text, pos));
   auto cs = std::lower_bound(boundaries.begin(), boundaries.end(), begin);
   auto ce = std::lower_bound(boundaries.begin(), boundaries.end(), end);
   if (cs == boundaries.end() || *cs != begin || ce == boundaries.end() || *ce != end) {
@@ -129,19 +133,17 @@ std::variant<TextBlockIndex, RegexError, MissingCharBoxes> TextBlockIndex::split
   if (!chars_) return MissingCharBoxes{};
   const CompiledPattern& re = *std::get<CompiledRegex>(compiled);
 
-  auto boxes_of = [&](size_t i) {
-    return i < chars_->size() ? std::span<const text::CharBBox>((*chars_)[i])
-                              : std::span<const text::CharBBox>();
-  };
+  std::vector<text::CharBBox> boxes;
   std::vector<Replacement> replacements;
   for (size_t i = 0; i < blocks_.size(); ++i) {
     if (boundaries && !inside_boundaries(blocks_[i].rect, *boundaries)) continue;
     const std::optional<ByteRange> span = first_split_span(re, blocks_[i].text);
     if (!span) continue;
-    auto pieces = split_block_at(blocks_[i], boxes_of(i), span->begin, span->end);
+    chars_->read(i, boxes);
+    auto pieces = split_block_at(blocks_[i], boxes, span->begin, span->end);
     if (pieces) replacements.push_back(Replacement{i, std::move(*pieces)});
   }
-  if (replacements.empty()) return from_parts(blocks_, chars_, page_rects_);
+  if (replacements.empty()) return from_parts(blocks_, chars_, page_rects_, styles_);
 
   std::vector<ScopedBlock> out;
   out.reserve(blocks_.size() + 2 * replacements.size());
@@ -152,12 +154,10 @@ std::variant<TextBlockIndex, RegexError, MissingCharBoxes> TextBlockIndex::split
       ++next;
       continue;
     }
-    const std::span<const text::CharBBox> boxes = boxes_of(i);
     out.push_back(ScopedBlock{blocks_[i].text, blocks_[i].page_index, blocks_[i].rect,
-                              std::vector<text::CharBBox>(boxes.begin(), boxes.end()),
-                              blocks_[i].direction});
+                              chars_->block(i), blocks_[i].direction, blocks_[i].style});
   }
-  return index_from_scoped_blocks(std::move(out), /*with_chars=*/true, page_rects_);
+  return index_from_scoped_blocks(std::move(out), /*with_chars=*/true, page_rects_, styles_);
 }
 
 }  // namespace tressa::index

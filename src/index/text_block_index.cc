@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/float_order.h"
+#include "base/memory_release.h"
 #include "base/unicode_text.h"
-#include "index/traversal_ranks.h"
 
 namespace tressa::index {
 namespace {
@@ -45,9 +45,7 @@ geometry::Rectangle document_rect(const std::vector<geometry::Rectangle>& page_r
 std::vector<Box> tree_entries(std::span<const text::TextBlock> blocks) {
   std::vector<Box> entries;
   entries.reserve(blocks.size());
-  for (const text::TextBlock& b : blocks) {
-    entries.push_back(Box{b.rect.left, b.rect.top, b.rect.right, b.rect.bottom});
-  }
+  for (const text::TextBlock& b : blocks) entries.push_back(block_box(b));
   return entries;
 }
 
@@ -62,25 +60,30 @@ size_t RectQueryKeyHash::operator()(const RectQueryKey& key) const {
 
 TextBlockIndex TextBlockIndex::new_with_chars_and_page_rects(
     std::vector<text::TextBlock> blocks, text::BlockChars block_chars,
-    std::vector<geometry::Rectangle> page_rects) {
+    std::vector<geometry::Rectangle> page_rects, text::StyleTable styles, bool parallel) {
   if (block_chars.size() != blocks.size()) {
     throw std::logic_error("block_chars must align one-to-one with blocks");
   }
   auto chars = std::make_shared<const text::BlockChars>(std::move(block_chars));
-  return from_parts(std::move(blocks), std::move(chars), std::move(page_rects));
+  return from_parts(std::move(blocks), std::move(chars), std::move(page_rects),
+                    std::make_shared<const text::StyleTable>(std::move(styles)), parallel);
 }
 
 TextBlockIndex TextBlockIndex::from_parts(std::vector<text::TextBlock> blocks,
                                           SharedBlockChars chars,
-                                          std::vector<geometry::Rectangle> page_rects) {
+                                          std::vector<geometry::Rectangle> page_rects,
+                                          SharedStyles styles, bool parallel) {
   TextBlockIndex index;
   index.blocks_ = std::move(blocks);
-  const std::vector<Box> entries = tree_entries(index.blocks_);
   index.page_rects_ = std::move(page_rects);
   for (geometry::Rectangle& r : index.page_rects_) r = normalized(r);
   index.doc_rect_ = document_rect(index.page_rects_);
-  index.search_tree_ = build_search_tree(entries, traversal_ranks(entries));
+  index.search_tree_ = build_search_tree(index.blocks_, parallel);
   index.chars_ = std::move(chars);
+  index.styles_ = styles ? std::move(styles) : std::make_shared<const text::StyleTable>();
+  // The build's working lists were as large as the tree: for a large index,
+  // their room goes back to the system.
+  if (index.blocks_.size() >= base::kReleaseMemoryItems) base::release_free_memory();
   return index;
 }
 

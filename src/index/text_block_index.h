@@ -24,6 +24,7 @@
 #include "index/regex_cache.h"
 #include "index/search_tree.h"
 #include "index/text_match.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 
 namespace tressa::index {
@@ -34,6 +35,9 @@ inline constexpr size_t kRegexMatchCacheCapacity = 128;
 // Per-block character boxes, shared read-only between an index, the indexes
 // derived from it and the Python objects.
 using SharedBlockChars = std::shared_ptr<const text::BlockChars>;
+// The style table the blocks' and characters' style indices name, shared
+// the same way.
+using SharedStyles = std::shared_ptr<const text::StyleTable>;
 
 // A rectangle search key: the bit patterns of left, top, right, bottom and
 // the clamped overlap.
@@ -70,13 +74,18 @@ struct MissingCharBoxes {
 class TextBlockIndex {
  public:
   // `block_chars` must hold exactly one list per block; anything else is a
-  // programming error and throws std::logic_error.
+  // programming error and throws std::logic_error. `parallel` builds on the
+  // thread pool, with the same index.
   static TextBlockIndex new_with_chars_and_page_rects(std::vector<text::TextBlock> blocks,
                                                       text::BlockChars block_chars,
-                                                      std::vector<geometry::Rectangle> page_rects);
-  // `chars`, when present, is aligned with `blocks`.
+                                                      std::vector<geometry::Rectangle> page_rects,
+                                                      text::StyleTable styles = {},
+                                                      bool parallel = false);
+  // `chars`, when present, is aligned with `blocks`. Without `styles` the
+  // index has an empty table (every style index reads as unknown).
   static TextBlockIndex from_parts(std::vector<text::TextBlock> blocks, SharedBlockChars chars,
-                                   std::vector<geometry::Rectangle> page_rects);
+                                   std::vector<geometry::Rectangle> page_rects,
+                                   SharedStyles styles = nullptr, bool parallel = false);
 
   TextBlockIndex(TextBlockIndex&&) noexcept = default;
   TextBlockIndex& operator=(TextBlockIndex&&) noexcept = default;
@@ -88,6 +97,8 @@ class TextBlockIndex {
   const text::TextBlock& block(size_t i) const { return blocks_[i]; }
   // Absent when the index was built without character boxes.
   const SharedBlockChars& block_chars() const { return chars_; }
+  // Never null.
+  const SharedStyles& styles() const { return styles_; }
   const std::vector<geometry::Rectangle>& page_rects() const { return page_rects_; }
   const geometry::Rectangle& doc_rect() const { return doc_rect_; }
   const SearchTree& search_tree() const { return search_tree_; }
@@ -152,6 +163,7 @@ class TextBlockIndex {
   RegexMatchCache regex_match_cache_{kRegexMatchCacheCapacity};
   std::vector<geometry::Rectangle> page_rects_;
   SharedBlockChars chars_;
+  SharedStyles styles_;
   std::optional<RegexSearchIndex> regex_index_;
   std::optional<std::vector<MarkedText>> marked_pages_;
   std::optional<std::vector<size_t>> page_char_offsets_;

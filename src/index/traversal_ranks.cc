@@ -1,27 +1,52 @@
 #include "index/traversal_ranks.h"
 
+#include <oneapi/tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <numeric>
 
 #include "base/float_order.h"
 
 namespace tressa::index {
+namespace {
 
-std::vector<uint32_t> traversal_ranks(std::span<const Box> entries) {
-  const size_t n = entries.size();
+// Sorts `ids` by the total order of their left edges, equal edges by id: the
+// order a stable sort of the ids in increasing order gives. The keys are
+// sorted by value, which walks memory in order.
+void sort_by_left_edge(std::vector<uint32_t>& ids, const std::vector<double>& min_x,
+                       bool parallel) {
+  struct Key {
+    int64_t edge;
+    uint32_t id;
+    bool operator<(const Key& other) const {
+      return edge < other.edge || (edge == other.edge && id < other.id);
+    }
+  };
+  std::vector<Key> keys(ids.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    keys[i] = Key{base::total_order_key(min_x[ids[i]]), ids[i]};
+  if (parallel) {
+    tbb::parallel_sort(keys.begin(), keys.end());
+  } else {
+    std::sort(keys.begin(), keys.end());
+  }
+  for (size_t i = 0; i < keys.size(); ++i) ids[i] = keys[i].id;
+}
+
+}  // namespace
+
+std::vector<uint32_t> traversal_ranks(std::vector<double> min_x, bool parallel) {
+  const size_t n = min_x.size();
   std::vector<uint32_t> ranks(n);
   if (n == 0) return ranks;
   // runs[l] lists the members of the level-l nodes in packed order: block
   // indices for l = 0, node indices of level l - 1 above that. Node j of
   // level l holds runs[l][16 j, 16 j + 16). Only min x decides the packing.
   std::vector<std::vector<uint32_t>> runs;
-  std::vector<double> min_x(n);
-  for (size_t i = 0; i < n; ++i) min_x[i] = entries[i].min_x;
   do {
     std::vector<uint32_t> ids(min_x.size());
     std::iota(ids.begin(), ids.end(), uint32_t{0});
-    std::stable_sort(ids.begin(), ids.end(),
-                     [&](uint32_t a, uint32_t b) { return base::total_less(min_x[a], min_x[b]); });
+    sort_by_left_edge(ids, min_x, parallel);
     std::vector<double> node_min_x;
     node_min_x.reserve((ids.size() + kRTreeFanOut - 1) / kRTreeFanOut);
     for (size_t start = 0; start < ids.size(); start += kRTreeFanOut) {

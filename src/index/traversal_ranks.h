@@ -20,11 +20,12 @@ namespace tressa::index {
 inline constexpr size_t kRTreeFanOut = 16;
 
 // The position of each block in the full walk of the left-edge tree over
-// `entries` (one per block): leaves over the blocks sorted by min x
+// blocks with the left edges (min x) `min_x`: leaves over the blocks sorted by min x
 // (stable), levels of internal nodes sorted by box min x up to one root; the
 // walk visits the children of an internal node from last to first and the
-// blocks of a leaf from first to last. Computed without building the tree.
-std::vector<uint32_t> traversal_ranks(std::span<const Box> entries);
+// blocks of a leaf from first to last. Computed without building the tree;
+// `parallel` sorts on the thread pool, with the same result.
+std::vector<uint32_t> traversal_ranks(std::vector<double> min_x, bool parallel = false);
 
 }  // namespace tressa::index
 

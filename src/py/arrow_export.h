@@ -52,7 +52,9 @@ namespace tressa::py {
 
 // (schema capsule, array capsule) for `table`. Numeric columns become int64
 // ("l") or float64 ("g") arrays, text columns utf8 ("u"), or large_utf8
-// ("U") past 2 GiB of text; no column has nulls.
+// ("U") past 2 GiB of text, bit columns boolean ("b"), dictionary columns
+// int32 indices ("i") over a utf8 dictionary. A column with a validity
+// bitmap is nullable and has its nulls.
 nanobind::tuple arrow_capsules(index::ColumnTable table);
 
 }  // namespace tressa::py

@@ -40,8 +40,8 @@ const char kTextBlockIndex[] =
     "RuntimeError for an unsupported encryption, OSError when a path cannot be\n"
     "read, TypeError for a source of no accepted kind. Damaged files are not an\n"
     "error: what can be recovered is extracted.\n\n" TRESSA_COORDINATES "\n" TRESSA_THREAD_RULE
-    "\nA TextBlockIndex pickles to a compact form of its blocks, characters, page\n"
-    "rectangles and diagnostics (not the PDF itself).\n";
+    "\nA TextBlockIndex pickles to a compact form of its blocks, characters, styles,\n"
+    "page rectangles and diagnostics (not the PDF itself).\n";
 
 const char kFromPath[] =
     "from_path($cls, path, password=None, concurrency=\"on\")\n--\n\n"
@@ -168,11 +168,14 @@ const char kToArrow[] =
     "to_arrow($self, chars=False)\n--\n\n"
     "The blocks as a pyarrow.Table, one row per block in the order of text_blocks,\n"
     "with the columns page (int64, 0-based page index), top, left, bottom, right\n"
-    "(float64, document coordinates in points) and text (string). With\n"
-    "chars=True, one row per character instead, block by block, with the column\n"
-    "block (int64, the position of the character's block in text_blocks) first\n"
-    "and the character in text. The columns are filled in native buffers and\n"
-    "handed to pyarrow without a Python object per row.\n\n"
+    "(float64, document coordinates in points), text (string) and the style\n"
+    "columns font_name (dictionary of strings), font_size, color_r, color_g,\n"
+    "color_b (float64) and bold, italic (bool). With chars=True, one row per\n"
+    "character instead, block by block, with the column block (int64, the\n"
+    "position of the character's block in text_blocks) first and the character\n"
+    "in text. Style columns are null where the style is unknown, the colour\n"
+    "columns also where the colour is. The columns are filled in native buffers\n"
+    "and handed to pyarrow without a Python object per row.\n\n"
     "Needs pyarrow (pip install 'tressa[arrow]'); raises ImportError without it.\n"
     "Raises ValueError for chars=True on an index without character boxes.\n";
 
@@ -277,12 +280,30 @@ const char kPointDistance[] =
 const char kTextBlock[] =
     "TextBlock(rect, text)\n--\n\n"
     "A word-level block of text: its text, its Rectangle in document coordinates\n"
-    "(points, y downwards, pages stacked), its page_index and its characters\n"
-    "(chars, a list of TextChar). Blocks made from Python have page 0 and no\n"
-    "characters. Blocks compare equal when their rectangles and texts are equal.\n";
+    "(points, y downwards, pages stacked), its page_index, its characters\n"
+    "(chars, a list of TextChar) and the style of its first character (font_name,\n"
+    "font_size, color, bold, italic). Blocks made from Python have page 0, no\n"
+    "characters and no style. Blocks compare equal when their rectangles and\n"
+    "texts are equal.\n";
 const char kTextChar[] =
     "One character of a block with its box in document coordinates (points, y\n"
-    "downwards).";
+    "downwards) and its style: font_name, font_size, color, bold, italic.";
+const char kFontName[] =
+    "The name of the font the text is shown in, without a subset prefix such as\n"
+    "\"ABCDEF+\" (\"Helvetica-Bold\"); \"\" for a font without a name, None when the\n"
+    "style is unknown.";
+const char kFontSize[] =
+    "The size of the text on the page in points: the font size scaled by the text\n"
+    "and page matrices, rounded to 1/100; None when the style is unknown.";
+const char kColor[] =
+    "The fill colour as (red, green, blue), each 0..1 (gray and CMYK converted);\n"
+    "None when unknown, e.g. text filled with a pattern or a separation colour.";
+const char kBold[] =
+    "Whether the font is bold: its descriptor's ForceBold flag or a FontWeight of\n"
+    "600 and more, or its name (\"Bold\", \"Semibold\", \"Black\", \"Heavy\").";
+const char kItalic[] =
+    "Whether the font is italic: its descriptor's Italic flag or a slanted\n"
+    "ItalicAngle, or its name (\"Italic\", \"Oblique\", \"It\").";
 const char kDocumentDiagnostics[] =
     "What extraction noticed about a document: large_image_pages (pages dominated\n"
     "by images, such as scans without a text layer), large_image_presence, and\n"

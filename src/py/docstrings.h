@@ -52,6 +52,11 @@ extern const char kPointDistance[];
 
 extern const char kTextBlock[];
 extern const char kTextChar[];
+extern const char kFontName[];
+extern const char kFontSize[];
+extern const char kColor[];
+extern const char kBold[];
+extern const char kItalic[];
 extern const char kDocumentDiagnostics[];
 
 extern const char kTextMatch[];

@@ -262,7 +262,8 @@ nb::object matches(PyObject* self, PyObject* const* args, size_t nargs, PyObject
     for (size_t i : match.blocks) {
       if (nb::object block = index.block_object(i); block.is_valid()) blocks.push_back(block);
     }
-    out.append(make_text_match_object(std::move(match), names, std::move(blocks)));
+    out.append(
+        make_text_match_object(std::move(match), names, std::move(blocks), index.core().styles()));
   }
   return out;
 }
@@ -358,7 +359,8 @@ nb::object arrow_table(TextBlockIndex& index, bool chars, const char* caller) {
     throw nb::value_error("chars=True requires per-block character bounding boxes");
   }
   index::ColumnTable table = run_query(is_large(index), [&] {
-    return chars ? index::char_columns(*core.block_chars()) : index::block_columns(core.blocks());
+    return chars ? index::char_columns(*core.block_chars(), *core.styles())
+                 : index::block_columns(core.blocks(), *core.styles());
   });
   nb::tuple capsules = arrow_capsules(std::move(table));
   return helpers.attr("table_from_capsules")(capsules[0], capsules[1]);
@@ -405,8 +407,9 @@ nb::object setstate_index(PyObject* self, PyObject* const* args, size_t nargs, P
     index::SharedBlockChars chars;
     if (parts.chars) chars = std::make_shared<const text::BlockChars>(std::move(*parts.chars));
     return OpenedDocument{
-        index::TextBlockIndex::from_parts(std::move(parts.blocks), std::move(chars),
-                                          std::move(parts.page_rects)),
+        index::TextBlockIndex::from_parts(
+            std::move(parts.blocks), std::move(chars), std::move(parts.page_rects),
+            std::make_shared<const text::StyleTable>(std::move(parts.styles))),
         std::move(parts.diagnostics)};
   }();
   if (auto* error = std::get_if<index::IndexFormatError>(&restored)) {
@@ -470,7 +473,8 @@ OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMod
   if (chars.size() != result.blocks.size()) chars.resize(result.blocks.size());
   auto core = index::TextBlockIndex::new_with_chars_and_page_rects(
       std::move(result.blocks), std::move(chars),
-      std::move(result.page_rects).value_or(std::vector<geometry::Rectangle>{}));
+      std::move(result.page_rects).value_or(std::vector<geometry::Rectangle>{}),
+      std::move(result.styles), result.parallel);
   return OpenedDocument{std::move(core), std::move(diagnostics)};
 }
 
@@ -491,7 +495,7 @@ nb::object TextBlockIndex::block_object(size_t i) {
   if (!slot.is_valid()) {
     const text::TextBlock& block = core_.block(i);
     slot = make_text_block_object(block.text, block.rect, block.page_index, uint64_t{i},
-                                  core_.block_chars());
+                                  core_.block_chars(), core_.styles(), block.style);
   }
   return slot;
 }
@@ -500,6 +504,7 @@ nb::object TextBlockIndex::merged_block_object(const std::vector<size_t>& match)
   std::string text;
   geometry::Rectangle rect;
   uint64_t page_index = 0;
+  uint32_t style = text::kNoStyle;
   bool any = false;
   for (size_t i : match) {
     if (i >= core_.block_count()) continue;
@@ -507,6 +512,7 @@ nb::object TextBlockIndex::merged_block_object(const std::vector<size_t>& match)
     if (!any) {
       rect = block.rect;
       page_index = block.page_index;
+      style = block.style;
     } else {
       text += ' ';
       rect.top = geometry::min_num(rect.top, block.rect.top);
@@ -521,7 +527,7 @@ nb::object TextBlockIndex::merged_block_object(const std::vector<size_t>& match)
   BlockCharSource source = NoBlockChars{};
   if (core_.block_chars() != nullptr) source = std::vector<uint64_t>(match.begin(), match.end());
   return make_text_block_object(std::move(text), rect, page_index, std::move(source),
-                                core_.block_chars());
+                                core_.block_chars(), core_.styles(), style);
 }
 
 nb::list TextBlockIndex::search_regex(std::string_view pattern) {

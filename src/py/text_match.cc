@@ -107,8 +107,10 @@ nb::object reduce(PyObject* self) {
   for (const auto& [name, number] : *t.names) names.append(nb::make_tuple(name, number));
   nb::list rects;
   for (const geometry::Rectangle& r : m.rects) rects.append(rect_state(r));
+  static const text::StyleTable kNoStyles;
   const std::string packed = index::serialize_char_boxes(
-      m.chars, m.page_index, m.rects.empty() ? geometry::Rectangle{} : m.rects.front());
+      m.chars, m.page_index, m.rects.empty() ? geometry::Rectangle{} : m.rects.front(),
+      t.styles ? *t.styles : kNoStyles);
   nb::object packed_bytes =
       nb::steal(PyBytes_FromStringAndSize(packed.data(), static_cast<Py_ssize_t>(packed.size())));
   if (!packed_bytes.is_valid()) throw nb::python_error();
@@ -155,7 +157,9 @@ nb::object setstate(PyObject* self, PyObject* const* args, size_t nargs, PyObjec
   if (auto* error = std::get_if<index::IndexFormatError>(&chars)) {
     raise_bad_state("TextMatch", error->message.c_str());
   }
-  m.chars = std::move(std::get<std::vector<text::CharBBox>>(chars));
+  index::CharBoxes& boxes = std::get<index::CharBoxes>(chars);
+  m.chars = std::move(boxes.chars);
+  t.styles = std::make_shared<const text::StyleTable>(std::move(boxes.styles));
   for (nb::handle b : list_from_state(blocks)) {
     if (!nb::isinstance<TextBlock>(b)) raise_bad_state("TextMatch", "expected TextBlocks");
     t.blocks.push_back(nb::borrow(b));
@@ -167,11 +171,11 @@ nb::object setstate(PyObject* self, PyObject* const* args, size_t nargs, PyObjec
 }  // namespace
 
 nb::object make_text_match_object(index::TextMatch match, std::shared_ptr<const GroupNames> names,
-                                  std::vector<nb::object> blocks) {
+                                  std::vector<nb::object> blocks, SharedStyles styles) {
   static nb::handle type = nb::type<TextMatch>();
   nb::object object = nb::inst_alloc(type);
   new (nb::inst_ptr<TextMatch>(object))
-      TextMatch{std::move(match), std::move(names), std::move(blocks)};
+      TextMatch{std::move(match), std::move(names), std::move(blocks), std::move(styles)};
   nb::inst_mark_ready(object);
   return object;
 }
@@ -194,7 +198,7 @@ void bind_text_match(nb::module_& m) {
       "rects", [](const TextMatch& self) { return self.match.rects; }, nb::rv_policy::copy,
       nb::sig("def rects(self) -> list[Rectangle]"), doc::kTextMatchRects);
   cls.def_prop_ro(
-      "chars", [](const TextMatch& self) { return text_char_list(self.match.chars); },
+      "chars", [](const TextMatch& self) { return text_char_list(self.match.chars, self.styles); },
       nb::sig("def chars(self) -> list[TextChar]"), doc::kTextMatchChars);
   cls.def_prop_ro(
       "blocks", [](const TextMatch& self) { return object_list(self.blocks); },

@@ -13,6 +13,7 @@
 #include <nanobind/nanobind.h>
 
 #include "index/text_match.h"
+#include "py/value_classes.h"
 
 namespace tressa::py {
 
@@ -26,11 +27,12 @@ struct TextMatch {
   index::TextMatch match;
   std::shared_ptr<const GroupNames> names;
   std::vector<nb::object> blocks;  // TextBlock objects, in page-text order
+  SharedStyles styles;             // what the characters' style indices name
 };
 
 // A new Python TextMatch object.
 nb::object make_text_match_object(index::TextMatch match, std::shared_ptr<const GroupNames> names,
-                                  std::vector<nb::object> blocks);
+                                  std::vector<nb::object> blocks, SharedStyles styles);
 
 void bind_text_match(nb::module_& m);
 

@@ -42,18 +42,88 @@ nb::object text_block_eq(nb::handle self, nb::handle other) {
   return nb::bool_(a.rect() == b.rect() && a.text() == b.text());
 }
 
-nb::list chars_list(const TextBlock& block) { return text_char_list(block.chars()); }
+nb::list chars_list(const TextBlock& block) {
+  return text_char_list(block.chars(), block.styles());
+}
+
+// A style as a state item: None, or (font_name, font_size, (r, g, b) or
+// None, bold, italic).
+nb::object style_state(const text::CharStyle* s) {
+  if (s == nullptr) return nb::none();
+  nb::object color =
+      s->color ? nb::object(nb::make_tuple(s->color->r, s->color->g, s->color->b)) : nb::none();
+  return nb::make_tuple(utf8_to_str(s->font_name), s->font_size, color, s->bold, s->italic);
+}
+
+// A one-style table holding the style a state item gives, and its index;
+// nullptr and kNoStyle for None.
+std::pair<SharedStyles, uint32_t> style_from_state(PyObject* item, const char* class_name) {
+  if (item == Py_None) return {nullptr, text::kNoStyle};
+  const auto [name, size, color, bold, italic] =
+      state_items<nb::object, double, nb::object, bool, bool>(item, class_name);
+  const std::string font_name = text_from_state(name.ptr(), class_name);
+  text::StyleView style{font_name, size, std::nullopt, bold, italic};
+  if (!color.is_none()) {
+    const auto [r, g, b] = state_items<double, double, double>(color.ptr(), class_name);
+    style.color = text::StyleColor{r, g, b};
+  }
+  auto table = std::make_shared<text::StyleTable>();
+  const uint32_t index = table->intern(style);
+  return {std::move(table), index};
+}
+
+// The style properties of TextBlock and TextChar, which both have style().
+template <class T>
+void bind_style_properties(nb::class_<T>& cls) {
+  cls.def_prop_ro(
+      "font_name",
+      [](const T& self) -> nb::object {
+        const text::CharStyle* s = self.style();
+        return s != nullptr ? utf8_to_str(s->font_name) : nb::none();
+      },
+      nb::sig("def font_name(self) -> str | None"), doc::kFontName);
+  cls.def_prop_ro(
+      "font_size",
+      [](const T& self) -> nb::object {
+        const text::CharStyle* s = self.style();
+        if (s == nullptr) return nb::none();
+        return nb::float_(s->font_size);
+      },
+      nb::sig("def font_size(self) -> float | None"), doc::kFontSize);
+  cls.def_prop_ro(
+      "color",
+      [](const T& self) -> nb::object {
+        const text::CharStyle* s = self.style();
+        if (s == nullptr || !s->color) return nb::none();
+        return nb::object(nb::make_tuple(s->color->r, s->color->g, s->color->b));
+      },
+      nb::sig("def color(self) -> tuple[float, float, float] | None"), doc::kColor);
+  cls.def_prop_ro(
+      "bold",
+      [](const T& self) {
+        const text::CharStyle* s = self.style();
+        return s != nullptr && s->bold;
+      },
+      nb::sig("def bold(self) -> bool"), doc::kBold);
+  cls.def_prop_ro(
+      "italic",
+      [](const T& self) {
+        const text::CharStyle* s = self.style();
+        return s != nullptr && s->italic;
+      },
+      nb::sig("def italic(self) -> bool"), doc::kItalic);
+}
 
 }  // namespace
 
-nb::list text_char_list(std::span<const text::CharBBox> chars) {
+nb::list text_char_list(std::span<const text::CharBBox> chars, const SharedStyles& styles) {
   PyObject* list = PyList_New(static_cast<Py_ssize_t>(chars.size()));
   if (list == nullptr) throw nb::python_error();
   nb::list result = nb::steal<nb::list>(list);
   for (size_t i = 0; i < chars.size(); ++i) {
     const text::CharBBox& c = chars[i];
     nb::object item = new_instance<TextChar>(
-        TextChar{c.ch, geometry::Rectangle{c.top, c.left, c.bottom, c.right}});
+        TextChar{c.ch, geometry::Rectangle{c.top, c.left, c.bottom, c.right}, styles, c.style});
     PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), item.release().ptr());
   }
   return result;
@@ -66,25 +136,29 @@ nb::object utf8_to_str(std::string_view text) {
 }
 
 TextBlock::TextBlock(std::string text, const geometry::Rectangle& rect, uint64_t page_index,
-                     BlockCharSource source, SharedBlockChars handle)
+                     BlockCharSource source, SharedBlockChars handle, SharedStyles styles,
+                     uint32_t style)
     : text_(std::move(text)),
       rect_(rect),
       page_index_(page_index),
       source_(std::move(source)),
-      handle_(std::move(handle)) {}
+      handle_(std::move(handle)),
+      styles_(std::move(styles)),
+      style_(style) {}
 
 std::span<const text::CharBBox> TextBlock::chars() const {
   std::call_once(chars_once_, [this] {
     if (handle_ == nullptr) return;
     const text::BlockChars& all = *handle_;
     if (const uint64_t* one = std::get_if<uint64_t>(&source_)) {
-      // The shared lists never change, so a single block reads its own.
-      if (*one < all.size()) chars_ = all[*one];
+      if (*one < all.size()) all.read(*one, chars_);
     } else if (const auto* several = std::get_if<std::vector<uint64_t>>(&source_)) {
+      std::vector<text::CharBBox> list;
       for (uint64_t i : *several) {
-        if (i < all.size()) merged_chars_.insert(merged_chars_.end(), all[i].begin(), all[i].end());
+        if (i >= all.size()) continue;
+        all.read(i, list);
+        chars_.insert(chars_.end(), list.begin(), list.end());
       }
-      chars_ = merged_chars_;
     }
   });
   return chars_;
@@ -92,9 +166,9 @@ std::span<const text::CharBBox> TextBlock::chars() const {
 
 nb::object make_text_block_object(std::string text, const geometry::Rectangle& rect,
                                   uint64_t page_index, BlockCharSource source,
-                                  SharedBlockChars handle) {
+                                  SharedBlockChars handle, SharedStyles styles, uint32_t style) {
   return new_instance<TextBlock>(std::move(text), rect, page_index, std::move(source),
-                                 std::move(handle));
+                                 std::move(handle), std::move(styles), style);
 }
 
 namespace {
@@ -117,7 +191,10 @@ using TextBlockConstructor = Constructor<kTextBlockParams, &construct_text_block
 nb::object text_block_reduce(PyObject* self) {
   const TextBlock& block = initialised_self<TextBlock>(self);
   const std::span<const text::CharBBox> chars = block.chars();
-  const std::string packed = index::serialize_char_boxes(chars, block.page_index(), block.rect());
+  static const text::StyleTable kNoStyles;
+  const std::string packed = index::serialize_char_boxes(
+      chars, block.page_index(), block.rect(), block.styles() ? *block.styles() : kNoStyles,
+      block.style_index());
   nb::object packed_bytes =
       nb::steal(PyBytes_FromStringAndSize(packed.data(), static_cast<Py_ssize_t>(packed.size())));
   if (!packed_bytes.is_valid()) throw nb::python_error();
@@ -134,17 +211,22 @@ nb::object text_block_setstate(PyObject* self, PyObject* const* args, size_t nar
   if (auto* error = std::get_if<index::IndexFormatError>(&chars)) {
     raise_bad_state("TextBlock", error->message.c_str());
   }
-  std::vector<text::CharBBox>& list = std::get<std::vector<text::CharBBox>>(chars);
+  index::CharBoxes& boxes = std::get<index::CharBoxes>(chars);
   BlockCharSource source = NoBlockChars{};
   SharedBlockChars handle;
-  if (!list.empty()) {
+  if (!boxes.chars.empty()) {
     source = uint64_t{0};
-    handle = std::make_shared<const text::BlockChars>(text::BlockChars{std::move(list)});
+    text::BlockChars one;
+    one.push_back(boxes.chars);
+    handle = std::make_shared<const text::BlockChars>(std::move(one));
   }
+  SharedStyles styles;
+  if (!boxes.styles.empty())
+    styles = std::make_shared<const text::StyleTable>(std::move(boxes.styles));
   check_uninitialised(self);
   new (nb::inst_ptr<TextBlock>(self))
       TextBlock(text_from_state(text.ptr(), "TextBlock"), rect_from_state(rect.ptr(), "TextBlock"),
-                page, std::move(source), std::move(handle));
+                page, std::move(source), std::move(handle), std::move(styles), boxes.block_style);
   nb::inst_mark_ready(self);
   return nb::none();
 }
@@ -166,6 +248,7 @@ void bind_text_block(nb::module_& m) {
       nb::sig("def rect(self) -> Rectangle"));
   cls.def_prop_ro("page_index", &TextBlock::page_index, nb::sig("def page_index(self) -> int"));
   cls.def_prop_ro("chars", &chars_list, nb::sig("def chars(self) -> list[TextChar]"));
+  bind_style_properties(cls);
   static PyMethodDef methods[] = {
       method_without_arguments<&text_block_reduce>("__reduce__", doc::kReduce),
       method<&text_block_setstate>("__setstate__", doc::kSetState),
@@ -190,21 +273,26 @@ void bind_text_char(nb::module_& m) {
   cls.def_prop_ro(
       "rect", [](const TextChar& self) { return self.rect; },
       nb::sig("def rect(self) -> Rectangle"));
-  // state: (ch, (top, left, bottom, right))
+  bind_style_properties(cls);
+  // state: (ch, (top, left, bottom, right), style state)
   static PyMethodDef methods[] = {
       method_without_arguments<[](PyObject* self) {
         const TextChar& c = initialised_self<TextChar>(self);
-        return reduce_with_state(self, nb::make_tuple(char_to_str(c.ch), rect_state(c.rect)));
+        return reduce_with_state(
+            self, nb::make_tuple(char_to_str(c.ch), rect_state(c.rect), style_state(c.style())));
       }>("__reduce__", doc::kReduce),
       method<[](PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
         const Arguments bound(kSetStateParams, args, nargs, kwnames);
-        const auto [ch, rect] = state_items<nb::object, nb::object>(bound[0], "TextChar");
+        const auto [ch, rect, style] =
+            state_items<nb::object, nb::object, nb::object>(bound[0], "TextChar");
         if (!PyUnicode_Check(ch.ptr()) || PyUnicode_GET_LENGTH(ch.ptr()) != 1) {
           raise_bad_state("TextChar", "expected one character in the state");
         }
         const char32_t c = static_cast<char32_t>(PyUnicode_READ_CHAR(ch.ptr(), 0));
+        auto [styles, index] = style_from_state(style.ptr(), "TextChar");
         restore_in_place(
-            self, TextChar{base::scalar_or_replacement(c), rect_from_state(rect.ptr(), "TextChar")});
+            self, TextChar{base::scalar_or_replacement(c), rect_from_state(rect.ptr(), "TextChar"),
+                           std::move(styles), index});
         return nb::none();
       }>("__setstate__", doc::kSetState),
   };

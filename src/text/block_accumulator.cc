@@ -100,6 +100,7 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
     base::append_utf8(acc.current_text_, ch.ch);
     acc.current_page_ = ch.page_index;
     acc.current_direction_ = direction;
+    acc.current_style_ = ch.style;
     acc.current_box_ = box;
   }
   if (acc.collect_chars_) acc.current_chars_.push_back(ch);
@@ -119,8 +120,8 @@ void BlockAccumulator::flush_current_text_block() {
     // Copies of exact size go out; the working buffers stay for reuse.
     blocks_.push_back(TextBlock{current_text_, current_page_,
                                 geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x},
-                                current_direction_});
-    if (collect_chars_) block_chars_.emplace_back(current_chars_.begin(), current_chars_.end());
+                                current_direction_, current_style_});
+    if (collect_chars_) block_chars_.push_back(current_chars_);
   }
   current_text_.clear();
   current_chars_.clear();
@@ -129,9 +130,10 @@ void BlockAccumulator::flush_current_text_block() {
 
 FinishedBlocks BlockAccumulator::finish_with_chars() {
   flush_current_text_block();
-  FinishedBlocks out{std::move(blocks_), std::move(block_chars_)};
+  FinishedBlocks out{std::move(blocks_), std::move(block_chars_), std::move(styles_)};
   blocks_ = {};
   block_chars_ = {};
+  styles_ = {};
   current_text_ = std::string();
   current_chars_ = std::vector<CharBBox>();
   return out;
@@ -245,7 +247,17 @@ void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& 
   auto keep = duplicate_free_mask(blocks);
   if (!keep) return;
   keep_masked(blocks, *keep);
-  keep_masked(chars, *keep);
+  chars.keep_masked(*keep);
+}
+
+void remap_block_styles(std::span<const uint32_t> mapping, std::vector<TextBlock>& blocks,
+                        BlockChars& chars) {
+  // Pages whose styles came first in their order need nothing rewritten.
+  bool identity = true;
+  for (size_t k = 0; k < mapping.size() && identity; ++k) identity = mapping[k] == k;
+  if (identity) return;
+  for (TextBlock& b : blocks) b.style = remap_style(mapping, b.style);
+  chars.remap_styles(mapping);
 }
 
 }  // namespace tressa::text

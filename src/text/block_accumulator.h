@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "text/char_style.h"
+#include "text/block_chars.h"
 #include "text/text_block.h"
 #include "text/text_direction.h"
 
@@ -23,6 +26,8 @@ struct FinishedBlocks {
   // One list per block, parallel to `blocks`; empty when characters are not
   // collected.
   BlockChars chars;
+  // The styles the blocks and characters name (and possibly more).
+  StyleTable styles;
 };
 
 // Collects the blocks of one page (or of a whole document, fed page by page).
@@ -42,6 +47,10 @@ class BlockAccumulator {
 
   bool collects_chars() const { return collect_chars_; }
 
+  // The styles of what is shown: text showing interns each style here and
+  // gives its characters the index.
+  StyleTable& styles() { return styles_; }
+
  private:
   friend void show_text_for_block_accumulator(double font_size, const CharBBox& ch,
                                               BlockAccumulator& acc, TextDirection direction);
@@ -55,6 +64,7 @@ class BlockAccumulator {
   std::optional<geometry::Rect> current_box_;
   uint64_t current_page_ = 0;
   TextDirection current_direction_ = TextDirection::kLeftToRight;
+  uint32_t current_style_ = kNoStyle;
   std::string current_text_;  // UTF-8, reused between blocks
   std::vector<CharBBox> current_chars_;
 
@@ -67,6 +77,7 @@ class BlockAccumulator {
 
   std::vector<TextBlock> blocks_;
   BlockChars block_chars_;
+  StyleTable styles_;
   bool collect_chars_;
 };
 
@@ -85,6 +96,12 @@ void show_text_for_block_accumulator(double font_size, const CharBBox& ch, Block
 // to `blocks` (a dropped block's character list goes with it); it may be
 // empty (not collected).
 void dedupe_exact_blocks_with_chars(std::vector<TextBlock>& blocks, BlockChars& chars);
+
+// Rewrites the style indices of `blocks` and `chars` (which may be empty)
+// through `mapping` (see remap_style); nothing when `mapping` maps every
+// index to itself.
+void remap_block_styles(std::span<const uint32_t> mapping, std::vector<TextBlock>& blocks,
+                        BlockChars& chars);
 
 }  // namespace tressa::text
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "text/char_style.h"
 #include "text/text_direction.h"
 
 namespace tressa::text {
@@ -19,6 +20,8 @@ struct CharBBox {
   double bottom = 0;
   double right = 0;
   char32_t ch = 0;  // one Unicode scalar value
+  // Index into the document's StyleTable; fits the record's padding.
+  uint32_t style = kNoStyle;
 };
 
 struct TextBlock {
@@ -28,10 +31,8 @@ struct TextBlock {
   // How the characters advance: on the unrotated page while the block is
   // accumulated, on the displayed page once in document coordinates.
   TextDirection direction = TextDirection::kLeftToRight;
+  uint32_t style = kNoStyle;  // that of its first character
 };
-
-// One character list per block, parallel to a block list.
-using BlockChars = std::vector<std::vector<CharBBox>>;
 
 }  // namespace tressa::text
 

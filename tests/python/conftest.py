@@ -33,11 +33,11 @@ def sample_pages():
             pdfgen.Text(72, 720, "Invoice 42"),
             pdfgen.Text(72, 690, "Total: 12.50", "Helvetica-Bold"),
             pdfgen.Text(72, 660, "foo bar", "Times-Roman"),
-            pdfgen.Text(300, 660, "Due 2024-01-31", "Courier"),
+            pdfgen.Text(300, 660, "Due 2024-01-31", "Courier", fill=b"0.2 0.4 0.6 rg"),
         ]),
         pdfgen.Page([
             pdfgen.Text(72, 720, "Second page"),
-            pdfgen.Text(72, 700, "foo again"),
+            pdfgen.Text(72, 700, "foo again", fill=b"/Pattern cs /P0 scn"),
         ]),
     ]
 

@@ -43,6 +43,8 @@ class Text:
     # 0 fills the glyphs; 3 draws nothing (an OCR text layer), 7 only clips.
     render_mode: int = 0
     angle: int = 0
+    # Operators that set the fill before the text (b"1 0 0 rg"); kept to it.
+    fill: bytes = b""
 
 
 @dataclasses.dataclass
@@ -94,13 +96,15 @@ def content_stream(page: Page, font_names: dict[str, str],
         if item.angle:
             place = b"%s %s %s Tm" % (_TURNS[item.angle % 360], _number(item.x), _number(item.y))
         parts.append(
-            b"BT /%s %s Tf %s%s %s Tj ET\n"
+            b"%sBT /%s %s Tf %s%s %s Tj ET%s\n"
             % (
+                b"q %s " % item.fill if item.fill else b"",
                 font_names[item.font].encode(),
                 _number(item.size),
                 b"%d Tr " % item.render_mode if item.render_mode else b"",
                 place,
                 _literal(item.text, extra),
+                b" Q" if item.fill else b"",
             )
         )
     return b"".join(parts) + page.extra_content

@@ -12,25 +12,39 @@ from tressa import TextBlockIndex
 pa = pytest.importorskip("pyarrow")
 pytestmark = needs_text
 
-BLOCK_COLUMNS = ["page", "top", "left", "bottom", "right", "text"]
+STYLE_COLUMNS = ["font_name", "font_size", "color_r", "color_g", "color_b", "bold", "italic"]
+BLOCK_COLUMNS = ["page", "top", "left", "bottom", "right", "text"] + STYLE_COLUMNS
+BLOCK_TYPES = (["int64"] + ["double"] * 4 + ["string"]
+               + ["dictionary<values=string, indices=int32, ordered=0>"] + ["double"] * 4
+               + ["bool"] * 2)
+
+
+def style_row(value):
+    r, g, b = value.color or (None, None, None)
+    return {"font_name": value.font_name, "font_size": value.font_size, "color_r": r,
+            "color_g": g, "color_b": b, "bold": value.bold, "italic": value.italic}
 
 
 def block_rows(index):
     return [{"page": b.page_index, "top": b.rect.top, "left": b.rect.left,
-             "bottom": b.rect.bottom, "right": b.rect.right, "text": b.text}
+             "bottom": b.rect.bottom, "right": b.rect.right, "text": b.text, **style_row(b)}
             for b in index.text_blocks]
 
 
 def char_rows(index):
     return [{"block": i, "page": b.page_index, "top": c.rect.top, "left": c.rect.left,
-             "bottom": c.rect.bottom, "right": c.rect.right, "text": c.ch}
+             "bottom": c.rect.bottom, "right": c.rect.right, "text": c.ch, **style_row(c)}
             for i, b in enumerate(index.text_blocks) for c in b.chars]
 
 
 def test_blocks_and_chars_match_the_objects(index):
     table = index.to_arrow()
     assert table.column_names == BLOCK_COLUMNS
-    assert [str(t) for t in table.schema.types] == ["int64"] + ["double"] * 4 + ["string"]
+    assert [str(t) for t in table.schema.types] == BLOCK_TYPES
+    # Only the style columns may hold nulls; here the pattern-filled text does.
+    assert [f.name for f in table.schema if f.nullable] == STYLE_COLUMNS
+    assert table.column("color_r").null_count > 0
+    assert table.column("font_size").null_count == 0
     assert table.to_pylist() == block_rows(index)
     chars = index.to_arrow(chars=True)
     assert chars.column_names == ["block"] + BLOCK_COLUMNS

@@ -13,12 +13,17 @@ from tressa import DocumentDiagnostics, Rectangle, TextBlock, TextBlockIndex, Te
 PROTOCOLS = range(pickle.HIGHEST_PROTOCOL + 1)
 
 
+def style(value):
+    return (value.font_name, value.font_size, value.color, value.bold, value.italic)
+
+
 def char_records(block):
-    return [(c.ch, repr(c.rect)) for c in block.chars]
+    return [(c.ch, repr(c.rect), style(c)) for c in block.chars]
 
 
 def block_records(index):
-    return [(repr(b), repr(b.rect), b.page_index, char_records(b)) for b in index.text_blocks]
+    return [(repr(b), repr(b.rect), b.page_index, style(b), char_records(b))
+            for b in index.text_blocks]
 
 
 def index_records(index):
@@ -40,6 +45,8 @@ def test_value_classes_round_trip(protocol, index):
         if isinstance(value, TextBlock):
             assert (copy.page_index, char_records(copy)) == (value.page_index,
                                                               char_records(value))
+        if isinstance(value, (TextBlock, TextChar)):
+            assert style(copy) == style(value)
     weird = pickle.loads(pickle.dumps(Rectangle(nan, 0, 0, 0), protocol))
     assert repr(weird) == "Rectangle(top=NaN, left=0, bottom=0, right=0)"
 
@@ -70,11 +77,13 @@ def test_index_round_trips(protocol, index):
     assert index_records(copy) == index_records(index)
     assert copy.search_regex(r"foo\s+bar")[0] == merged
     assert char_records(copy.search_regex(r"foo\s+bar")[0]) == char_records(merged)
+    assert style(copy.search_regex(r"foo\s+bar")[0]) == style(merged)
     assert [b.text for b in copy.search(index.page_rects[1], 0.5)] == [
         b.text for b in index.search(index.page_rects[1], 0.5)]
     assert block_records(copy.split(":")) == block_records(index.split(":"))
     merged_copy = pickle.loads(pickle.dumps(merged, protocol))
     assert char_records(merged_copy) == char_records(merged) and merged_copy == merged
+    assert style(merged_copy) == style(merged)
 
 
 def test_derived_and_empty_indexes_round_trip(index):
@@ -102,7 +111,7 @@ def damaged_payloads(data):
         flipped = bytearray(data)
         flipped[position] ^= 0x40
         yield bytes(flipped)
-    yield data[:8] + (2).to_bytes(4, "little") + data[12:]
+    yield data[:8] + (1).to_bytes(4, "little") + data[12:]
     yield b"definitely not an index"
     yield b""
 
@@ -113,11 +122,11 @@ def test_damaged_index_payloads_raise_value_error(index):
         fresh = TextBlockIndex.__new__(TextBlockIndex)
         with pytest.raises(ValueError, match="cannot unpickle TextBlockIndex") as error:
             fresh.__setstate__((payload,))
-        if payload[8:12] == (2).to_bytes(4, "little"):
-            assert "version 2" in str(error.value)
-    version_two = data[:8] + (2).to_bytes(4, "little") + data[12:]
-    forged = pickle.dumps(index).replace(data, version_two)
-    with pytest.raises(ValueError, match="unsupported format version 2"):
+        if payload[8:12] == (1).to_bytes(4, "little"):
+            assert "version 1" in str(error.value)
+    version_one = data[:8] + (1).to_bytes(4, "little") + data[12:]
+    forged = pickle.dumps(index).replace(data, version_one)
+    with pytest.raises(ValueError, match="unsupported format version 1"):
         pickle.loads(forged)
 
 
@@ -132,7 +141,10 @@ NO_CHARS = TextBlock(Rectangle(0, 0, 1, 1), "x").__reduce__()[2][3]
         (TextBlockIndex, (b"", b"")),
         (TextBlock, ("x", (0.0, 0.0, 1.0, 1.0), 0, b"junk")),
         (TextBlock, ("x", (0.0, 0.0, 1.0), 0, b"")),
-        (TextChar, ("ab", (0.0, 0.0, 1.0, 1.0))),
+        (TextChar, ("ab", (0.0, 0.0, 1.0, 1.0), None)),
+        (TextChar, ("a", (0.0, 0.0, 1.0, 1.0))),
+        (TextChar, ("a", (0.0, 0.0, 1.0, 1.0), ("Times", "big", None, False, False))),
+        (TextChar, ("a", (0.0, 0.0, 1.0, 1.0), ("Times", 10.0, (1.0, 0.0), False, False))),
         (DocumentDiagnostics, ([-1], False, False)),
         (DocumentDiagnostics, ((1,), False, False)),
         (TextMatch, ("x", 0, 0, 1, [], [], [], b"junk", [])),

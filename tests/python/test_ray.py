@@ -92,6 +92,14 @@ def expected_rows(path, granularity, password=None):
                      "text": [index.page_text(i) for i in range(len(rects))]})
 
 
+def decoded(table):
+    """`table` with its dictionary columns as plain values: rows of several files sorted
+    together share one dictionary, and Table.equals compares dictionaries as they are."""
+    return table.cast(pa.schema([
+        field.with_type(field.type.value_type) if pa.types.is_dictionary(field.type) else field
+        for field in table.schema]))
+
+
 def assert_same_rows(table, paths, granularity, password=None):
     """`table` holds exactly the single-process rows of each file of `paths`: a file's
     rows with a null error (none for a file without text), or its one error row."""
@@ -112,7 +120,7 @@ def assert_same_rows(table, paths, granularity, password=None):
             assert rows["error"].null_count == rows.num_rows, path
             content = rows.drop_columns(["path", "error"])
             assert content.column_names == expected.column_names, path
-            assert content.equals(expected.cast(content.schema)), path
+            assert decoded(content).equals(decoded(expected.cast(content.schema))), path
 
 
 @pytest.fixture(scope="module")

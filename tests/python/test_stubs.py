@@ -63,6 +63,10 @@ page_blocks: list[TextBlock] = index.page_blocks(0)
 page, local = index.to_page_space(index.doc_rect)
 back: Rectangle = index.to_document_space(page + 1, local)
 rows: int = index.to_arrow(chars=True).num_rows + len(index.to_pandas())
+font: str | None = blocks[0].font_name or chars[0].font_name
+size: float | None = blocks[0].font_size or chars[0].font_size
+color: tuple[float, float, float] | None = blocks[0].color or chars[0].color
+styled: bool = blocks[0].bold or chars[0].italic
 '''
 
 MISUSE = '''
@@ -73,6 +77,7 @@ Rectangle(0, 0, 1, 1).with_margin(1.0)
 TextBlockIndex(b"").matches("x")[0].group(1.5)
 TextBlockIndex.open(b"", None)
 TextBlockIndex(b"").page_text("0")
+size: float = TextBlockIndex(b"").text_blocks[0].font_size
 '''
 
 
@@ -102,7 +107,7 @@ def test_stubs_type_check_strictly(tmp_path):
     out, status = run_mypy(tmp_path, USAGE)
     assert status == 0, out
     out, status = run_mypy(tmp_path, MISUSE)
-    assert status == 1 and out.count("error:") == 5, out
+    assert status == 1 and out.count("error:") == 6, out
 
 
 def test_package_modules_type_check_strictly(tmp_path):

@@ -30,7 +30,7 @@ class TextBlockIndex:
     `os.PathLike` returning a `str`. `concurrency` is "on", "off" or "auto"
     (page extraction on worker threads). An index may only be used on the
     thread that created (or unpickled) it; pickling gives a compact form of its
-    blocks, characters, page rectangles and diagnostics.
+    blocks, characters, styles, page rectangles and diagnostics.
 
     Raises ValueError for a wrong password or a malformed encryption
     dictionary, RuntimeError for an unsupported encryption, OSError when a
@@ -113,8 +113,10 @@ class TextBlockIndex:
     def to_arrow(self, chars: bool = False) -> Any:
         """The blocks (or, with `chars=True`, the characters) as a `pyarrow.Table`.
 
-        Columns: page (int64), top, left, bottom, right (float64) and text
-        (string); with `chars=True` first block (int64), the character's block
+        Columns: page (int64), top, left, bottom, right (float64), text
+        (string), and the style: font_name (dictionary of strings), font_size,
+        color_r, color_g, color_b (float64), bold, italic (bool), null where
+        unknown; with `chars=True` first block (int64), the character's block
         position in `text_blocks`. Needs pyarrow (`pip install 'tressa[arrow]'`).
         """
     def to_pandas(self, chars: bool = False) -> Any:
@@ -192,7 +194,11 @@ class Point:
     def distance(self, other: Point) -> float: ...
 
 class TextBlock:
-    """A word-level block of text with its rectangle and character boxes."""
+    """A word-level block of text with its rectangle, character boxes and style.
+
+    The style attributes are those of its first character; a block made from
+    Python has none (None, or False for bold and italic).
+    """
 
     def __init__(self, rect: Rectangle, text: str) -> None: ...
     @property
@@ -204,15 +210,47 @@ class TextBlock:
     def page_index(self) -> int: ...
     @property
     def chars(self) -> list[TextChar]: ...
+    @property
+    def font_name(self) -> str | None:
+        """The font's name without a subset prefix ("Helvetica-Bold"); None when unknown."""
+    @property
+    def font_size(self) -> float | None:
+        """Size on the page in points (after the text and page matrices), to 1/100."""
+    @property
+    def color(self) -> tuple[float, float, float] | None:
+        """The fill as (red, green, blue) in 0..1; None when unknown (e.g. a pattern)."""
+    @property
+    def bold(self) -> bool:
+        """From the font descriptor's flags and weight, or the font's name."""
+    @property
+    def italic(self) -> bool:
+        """From the font descriptor's flags and italic angle, or the font's name."""
     def __eq__(self, other: object) -> bool: ...
     def __ne__(self, other: object) -> bool: ...
     __hash__: None  # type: ignore[assignment]
 
 class TextChar:
+    """One character with its box and style."""
+
     @property
     def ch(self) -> str: ...
     @property
     def rect(self) -> Rectangle: ...
+    @property
+    def font_name(self) -> str | None:
+        """The font's name without a subset prefix ("Helvetica-Bold"); None when unknown."""
+    @property
+    def font_size(self) -> float | None:
+        """Size on the page in points (after the text and page matrices), to 1/100."""
+    @property
+    def color(self) -> tuple[float, float, float] | None:
+        """The fill as (red, green, blue) in 0..1; None when unknown (e.g. a pattern)."""
+    @property
+    def bold(self) -> bool:
+        """From the font descriptor's flags and weight, or the font's name."""
+    @property
+    def italic(self) -> bool:
+        """From the font descriptor's flags and italic angle, or the font's name."""
 
 class DocumentDiagnostics:
     @property

@@ -1,8 +1,9 @@
 // Glyph placement, the render-mode and alpha gate, clipping, multi-character
-// codes and composite fonts, observed through the characters a content
-// stream emits.
+// codes and composite fonts, and the style characters carry, observed
+// through the characters a content stream emits.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,161 @@ TEST_F(TextShowTest, NearWhiteTextNeedsAContrastingFillUnderIt) {
 TEST_F(TextShowTest, FillPaintedAfterTheTextDoesNotReviveIt) {
   ContentRun r = run("0 g 200 200 10 10 re f 1 g BT /F1 10 Tf (A) Tj ET 0 g -5 -5 20 20 re f");
   EXPECT_TRUE(r.chars.empty());
+}
+
+// Fonts named and described in the ways that make text bold or italic, a
+// composite font, a Type 3 font in glyph units of 1/100, and colour spaces.
+class StyleTest : public TextShowTest {
+ protected:
+  void SetUp() override {
+    auto font = [](const char* base_font, std::optional<model::Object> descriptor = {}) {
+      model::Object f = testing::fixed_width_font();
+      model::Dictionary& d = *f.get_if<model::Dictionary>();
+      if (*base_font != 0) {
+        d.set("BaseFont", obj::name(base_font));
+      } else {
+        d.entries.erase("BaseFont");
+      }
+      if (descriptor) d.set("FontDescriptor", *descriptor);
+      return f;
+    };
+    model::Dictionary fonts;
+    fonts.set("F1", testing::fixed_width_font());
+    fonts.set("Name", font("ABCDEF+Minion-BoldIt"));
+    fonts.set("Flags", font("Plain", obj::dict({{"Flags", obj::num((1 << 18) | (1 << 6))}})));
+    fonts.set(
+        "Weight",
+        font("Plain", obj::dict({{"FontWeight", obj::num(700)}, {"ItalicAngle", obj::real(-12)}})));
+    fonts.set("Light", font("Plain", obj::dict({{"FontWeight", obj::num(300)},
+                                                {"Flags", obj::str("not a number")}})));
+    fonts.set("Nameless", font("", obj::dict({{"FontName", obj::name("XYZABC+Described")}})));
+    fonts.set("Cid",
+              obj::dict({{"Type", obj::name("Font")},
+                         {"Subtype", obj::name("Type0")},
+                         {"BaseFont", obj::name("QWERTY+Gothic-Bold-Identity-H")},
+                         {"Encoding", obj::name("Identity-H")},
+                         {"DescendantFonts",
+                          obj::array({obj::dict({{"Type", obj::name("Font")},
+                                                 {"Subtype", obj::name("CIDFontType2")},
+                                                 {"BaseFont", obj::name("QWERTY+Gothic")}})})}}));
+    model::Object type3 = testing::fixed_width_font(50);
+    type3.get_if<model::Dictionary>()->set("Subtype", obj::name("Type3"));
+    type3.get_if<model::Dictionary>()->set(
+        "FontMatrix", obj::array({obj::real(0.01), obj::num(0), obj::num(0), obj::real(0.01),
+                                  obj::num(0), obj::num(0)}));
+    fonts.set("T3", type3);
+    model::Dictionary spaces;
+    spaces.set("Cal", obj::array({obj::name("CalRGB"), obj::dict({})}));
+    spaces.set("Spot", obj::array({obj::name("Separation"), obj::name("Gold"),
+                                   obj::name("DeviceCMYK"), obj::dict({})}));
+    resources_ = model::Object(
+        obj::dictionary({{"Font", model::Object(fonts)}, {"ColorSpace", model::Object(spaces)}}));
+  }
+
+  // The style of the first character `content` shows.
+  CharStyle first_style(const std::string& content) {
+    ContentRun r = run(content);
+    if (r.chars.empty()) {
+      ADD_FAILURE() << "nothing shown";
+      return {};
+    }
+    const CharStyle* style = r.styles.find(r.chars[0].style);
+    if (style == nullptr) {
+      ADD_FAILURE() << "no style";
+      return {};
+    }
+    return *style;
+  }
+};
+
+TEST_F(StyleTest, FontNameWeightAndSlant) {
+  struct Case {
+    const char* font;
+    const char* name;
+    bool bold, italic;
+  };
+  const Case cases[] = {
+      {"F1", "TestSans", false, false},
+      {"Name", "Minion-BoldIt", true, true},    // subset tag dropped, style from the name
+      {"Flags", "Plain", true, true},           // ForceBold and Italic flags
+      {"Weight", "Plain", true, true},          // FontWeight 700, ItalicAngle -12
+      {"Light", "Plain", false, false},         // a damaged Flags entry counts as none
+      {"Nameless", "Described", false, false},  // the descriptor's FontName
+      {"Cid", "Gothic", false, false},          // the descendant's name, not the CMap-suffixed one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    const CharStyle style = first_style(std::string("BT /") + c.font + " 10 Tf <41> Tj ET");
+    EXPECT_EQ(style.font_name, c.name);
+    EXPECT_EQ(style.bold, c.bold);
+    EXPECT_EQ(style.italic, c.italic);
+  }
+}
+
+TEST_F(StyleTest, SizeIsTheEffectiveSizeOnThePage) {
+  struct Case {
+    const char* content;
+    double size;
+  };
+  const Case cases[] = {
+      {"BT /F1 10 Tf (A) Tj ET", 10},
+      {"2 0 0 2 0 0 cm BT /F1 10 Tf 1.5 0 0 1.5 0 0 Tm (A) Tj ET", 30},  // CTM and Tm
+      {"BT /F1 10 Tf 0 3 -3 0 100 100 Tm (A) Tj ET", 30},                // turned
+      {"BT /F1 10 Tf 50 Tz 1 0 0 2 0 0 Tm (A) Tj ET", 20},  // horizontal scaling is not size
+      {"BT /F1 -10 Tf (A) Tj ET", 10},                      // mirrored
+      {"BT /F1 10 Tf 1 0 0 1.00001 0 0 Tm (A) Tj ET", 10},  // rounded to 1/100
+      {"BT /T3 2 Tf (A) Tj ET", 2},  // a Type 3 font's matrix scales its glyphs, not the em
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(first_style(c.content).font_size, c.size);
+  }
+}
+
+TEST_F(StyleTest, ColourIsTheFillConvertedToRgb) {
+  struct Case {
+    const char* before;
+    std::optional<StyleColor> color;
+  };
+  const Case cases[] = {
+      {"", StyleColor{0, 0, 0}},  // the initial black
+      {"1 0 0 rg", StyleColor{1, 0, 0}},
+      {"0.5 g", StyleColor{0.5, 0.5, 0.5}},
+      {"0 1 0 0 k", StyleColor{1, 0, 1}},
+      {"/Cal cs 0.25 0.5 0.75 sc", StyleColor{0.25, 0.5, 0.75}},
+      {"1 0 0 rg /DeviceRGB cs", StyleColor{0, 0, 0}},  // a new space starts at black
+      {"0 0 1 rg q 1 0 0 rg Q", StyleColor{0, 0, 1}},   // restored with the state
+      {"1 0 0 RG", StyleColor{0, 0, 0}},                // stroking colour is not the fill
+      {"/Pattern cs /P0 scn", std::nullopt},
+      {"/Spot cs 1 scn", std::nullopt},
+      {"/Pattern cs /P0 scn 0 1 0 rg", StyleColor{0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    EXPECT_EQ(first_style(std::string(c.before) + " BT /F1 10 Tf (A) Tj ET").color, c.color);
+  }
+}
+
+TEST_F(StyleTest, StylesAreSharedAndBlocksTakeTheirFirstCharacters) {
+  ContentRun r = run("BT /F1 10 Tf (A) Tj 1 0 0 rg (B) Tj 0 g (C) Tj /Name 10 Tf ( D) Tj ET");
+  ASSERT_EQ(chars_text(r.chars), "ABCD");
+  // A change of colour does not end the word; equal styles are one entry.
+  ASSERT_EQ(r.blocks.size(), 2u);
+  EXPECT_EQ(r.styles.size(), 3u);
+  EXPECT_EQ(r.chars[0].style, r.chars[2].style);
+  EXPECT_NE(r.chars[0].style, r.chars[1].style);
+  EXPECT_EQ(r.blocks[0].style, r.chars[0].style);
+  EXPECT_EQ(r.blocks[1].style, r.chars[3].style);
+  EXPECT_TRUE(r.styles.find(r.blocks[1].style)->bold);
+}
+
+TEST_F(StyleTest, ReplacementTextTakesTheStyleOfItsGlyphs) {
+  ContentRun r =
+      run("BT /Span <</ActualText (xyz)>> BDC /Name 10 Tf (A) Tj /F1 20 Tf (BC) Tj EMC ET");
+  ASSERT_EQ(chars_text(r.chars), "xyz");
+  EXPECT_EQ(r.styles.find(r.chars[0].style)->font_name, "Minion-BoldIt");
+  EXPECT_EQ(r.styles.find(r.chars[1].style)->font_size, 20);
+  EXPECT_EQ(r.chars[1].style, r.chars[2].style);
 }
 
 }  // namespace

@@ -53,20 +53,23 @@ void expect_identical(const ExtractTextResult& a, const ExtractTextResult& b) {
     const TextBlock& x = a.blocks[i];
     const TextBlock& y = b.blocks[i];
     ASSERT_TRUE(x.text == y.text && x.page_index == y.page_index && x.rect == y.rect &&
-                x.direction == y.direction)
+                x.direction == y.direction && x.style == y.style)
         << i;
   }
   ASSERT_TRUE(a.chars && b.chars);
   ASSERT_EQ(a.chars->size(), b.chars->size());
   for (size_t i = 0; i < a.chars->size(); ++i) {
-    ASSERT_EQ((*a.chars)[i].size(), (*b.chars)[i].size());
-    for (size_t k = 0; k < (*a.chars)[i].size(); ++k) {
-      const CharBBox& c = (*b.chars)[i][k];
-      const CharBBox& d = (*a.chars)[i][k];
-      ASSERT_TRUE(c.ch == d.ch && c.page_index == d.page_index &&
+    const std::vector<CharBBox> as = a.chars->block(i), bs = b.chars->block(i);
+    ASSERT_EQ(as.size(), bs.size());
+    for (size_t k = 0; k < as.size(); ++k) {
+      const CharBBox& c = bs[k];
+      const CharBBox& d = as[k];
+      ASSERT_TRUE(c.ch == d.ch && c.page_index == d.page_index && c.style == d.style &&
                   same_box(Rectangle{d.top, d.left, d.bottom, d.right}, c));
     }
   }
+  ASSERT_EQ(a.styles.size(), b.styles.size());
+  for (uint32_t i = 0; i < a.styles.size(); ++i) EXPECT_EQ(*a.styles.find(i), *b.styles.find(i));
   EXPECT_EQ(a.page_rects, b.page_rects);
   EXPECT_EQ(a.large_image_pages, b.large_image_pages);
   EXPECT_EQ(a.obfuscated_text_present, b.obfuscated_text_present);

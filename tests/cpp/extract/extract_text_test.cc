@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,15 +58,21 @@ void expect_same_result(const ExtractTextResult& a, const ExtractTextResult& b) 
   if (a.chars) {
     ASSERT_EQ(a.chars->size(), b.chars->size());
     for (size_t i = 0; i < a.chars->size(); ++i) {
-      ASSERT_EQ((*a.chars)[i].size(), (*b.chars)[i].size());
-      for (size_t k = 0; k < (*a.chars)[i].size(); ++k) {
-        const CharBBox& x = (*a.chars)[i][k];
-        const CharBBox& y = (*b.chars)[i][k];
+      const std::vector<CharBBox> xs = a.chars->block(i), ys = b.chars->block(i);
+      ASSERT_EQ(xs.size(), ys.size());
+      for (size_t k = 0; k < xs.size(); ++k) {
+        const CharBBox& x = xs[k];
+        const CharBBox& y = ys[k];
         EXPECT_TRUE(x.ch == y.ch && x.page_index == y.page_index && x.top == y.top &&
-                    x.left == y.left && x.bottom == y.bottom && x.right == y.right);
+                    x.left == y.left && x.bottom == y.bottom && x.right == y.right &&
+                    x.style == y.style);
       }
     }
   }
+  for (size_t i = 0; i < a.blocks.size() && i < b.blocks.size(); ++i) {
+    EXPECT_EQ(a.blocks[i].style, b.blocks[i].style);
+  }
+  EXPECT_TRUE(std::ranges::equal(a.styles.styles(), b.styles.styles()));
   EXPECT_EQ(a.page_rects.has_value(), b.page_rects.has_value());
   EXPECT_EQ(a.large_image_pages, b.large_image_pages);
   EXPECT_EQ(a.obfuscated_text_present, b.obfuscated_text_present);
@@ -83,9 +90,9 @@ TEST(ExtractTextTest, BlocksInDocumentCoordinates) {
   EXPECT_EQ(r.blocks[2].page_index, 1u);
   EXPECT_GT(r.blocks[2].rect.top, 792);  // the second page is stacked below the first
   ASSERT_TRUE(r.chars);
-  ASSERT_EQ((*r.chars)[0].size(), 5u);
-  EXPECT_EQ((*r.chars)[0][0].ch, U'H');
-  EXPECT_DOUBLE_EQ((*r.chars)[0][0].left, 72);
+  ASSERT_EQ(r.chars->block(0).size(), 5u);
+  EXPECT_EQ(r.chars->block(0)[0].ch, U'H');
+  EXPECT_DOUBLE_EQ(r.chars->block(0)[0].left, 72);
   ASSERT_TRUE(r.page_rects);
   ASSERT_EQ(r.page_rects->size(), 2u);
   EXPECT_TRUE(same_rect((*r.page_rects)[1], Rectangle{792, 0, 1584, 612}));
@@ -158,7 +165,7 @@ TEST(ExtractTextTest, HorizontalTextOnRotatedPagesFormsWords) {
       const TextBlock& block = r.blocks[i];
       EXPECT_EQ(block.direction, TextDirection::kLeftToRight) << rotate;
       EXPECT_GT(block.rect.right - block.rect.left, block.rect.bottom - block.rect.top) << rotate;
-      const std::vector<CharBBox>& chars = (*r.chars)[i];
+      const std::vector<CharBBox>& chars = r.chars->block(i);
       for (size_t k = 1; k < chars.size(); ++k) EXPECT_GT(chars[k].left, chars[k - 1].left);
     }
     // "world" follows "Hello" on its line; "again" lies on the next line down.
@@ -196,7 +203,7 @@ TEST(ExtractTextTest, DownwardColumnFormsBlocksTopToBottom) {
   ASSERT_EQ(joined_text(r.blocks), "Top down");
   EXPECT_LT(r.blocks[0].rect.bottom, r.blocks[1].rect.top);
   ASSERT_TRUE(r.chars);
-  const std::vector<CharBBox>& top = (*r.chars)[0];
+  const std::vector<CharBBox>& top = r.chars->block(0);
   ASSERT_EQ(top.size(), 3u);
   EXPECT_LT(top[0].top, top[1].top);
   EXPECT_LT(top[1].top, top[2].top);
@@ -268,15 +275,22 @@ TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
     // Every page ends inside a word, so that a block could run on across pages.
     // Every third page is turned, with its text turned to read across it.
     const bool turned = i % 3 == 1;
-    pages.push_back(page_with(
-        "BT /F1 10 Tf " + (turned ? turned_text_matrix(90, 300, 100) : "1 0 0 1 72 700 Tm") +
-            " (Page " + std::to_string(i) + " text) Tj 0 -20 Td (ab) Tj ET",
-        turned ? obj::dictionary({{"Rotate", obj::num(90)}}) : model::Dictionary{}));
+    // Colours and sizes come in another order on every page.
+    const std::string gray = std::to_string((7 - i) % 3 * 0.25);
+    pages.push_back(
+        page_with(gray + " g BT /F1 10 Tf " +
+                      (turned ? turned_text_matrix(90, 300, 100) : "1 0 0 1 72 700 Tm") +
+                      " (Page " + std::to_string(i) + " text) Tj 0 -20 Td 0 g /F1 " +
+                      std::to_string(8 + i % 2) + " Tf (ab) Tj ET",
+                  turned ? obj::dictionary({{"Rotate", obj::num(90)}}) : model::Dictionary{}));
   }
   pages.push_back(page_with("1 g 0 0 10 10 re f 1 g BT /F1 10 Tf 0 0 Td (hidden) Tj ET"));
   const std::string pdf = document(pages);
   const ExtractTextResult serial = extract_pdf(pdf, ParallelMode::Off);
   EXPECT_EQ(serial.blocks.size(), 7u * 4);
+  // Every style shown in, numbered by first showing: the hidden text's too.
+  EXPECT_EQ(serial.styles.size(), 6u);
+  EXPECT_EQ(serial.blocks.front().style, 0u);
   for (ParallelMode mode : {ParallelMode::On, ParallelMode::Auto}) {
     SCOPED_TRACE(static_cast<int>(mode));
     expect_same_result(serial, extract_pdf(pdf, mode));
@@ -316,7 +330,8 @@ TEST(ExtractTextTest, OptionsSelectTheOutputs) {
 
 TEST(ExtractTextTest, OcrLayerOptionKeepsRenderMode3OnEveryPath) {
   // Two pages of invisible text over a visible word, as OCR tools write them.
-  const std::string layer = "BT /F1 10 Tf 72 700 Td (seen) Tj 3 Tr 0 -20 Td (ocr) Tj 7 Tr (clip) Tj ET";
+  const std::string layer =
+      "BT /F1 10 Tf 72 700 Td (seen) Tj 3 Tr 0 -20 Td (ocr) Tj 7 Tr (clip) Tj ET";
   const std::string pdf = document({page_with(layer), page_with(layer)});
   parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
   const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
@@ -369,7 +384,7 @@ TEST(ExtractTextTest, FormFieldValuesUseTheCatalogsInteractiveForm) {
       "Annots",
       obj::array({widget(obj::dictionary({{"FT", obj::name("Tx")},
                                           {"V", obj::str("Typed")},
-                                          {"DA", obj::str("/F1 12 Tf 0 g")},
+                                          {"DA", obj::str("/F1 12 Tf 1 0 0 rg")},
                                           {"AP", obj::dict({{"N", obj::ref(stale)}})}}))}));
   PageSpec second = page_with("");
   second.extra.set("Annots", obj::array({widget(obj::dictionary({{"Parent", obj::ref(parent)}}))}));
@@ -382,6 +397,12 @@ TEST(ExtractTextTest, FormFieldValuesUseTheCatalogsInteractiveForm) {
   const ExtractTextResult serial = extract_pdf(pdf, ParallelMode::Off);
   EXPECT_EQ(joined_text(serial.blocks), "Page Typed Inherited value");
   expect_same_result(serial, extract_pdf(pdf, ParallelMode::On));
+  // Values carry the style of the font, size and colour they are laid out in.
+  const CharStyle* typed = serial.styles.find(serial.blocks[1].style);
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->font_name, "Helvetica");
+  EXPECT_EQ(typed->font_size, 12);
+  EXPECT_EQ(typed->color, (StyleColor{1, 0, 0}));
 }
 
 }  // namespace

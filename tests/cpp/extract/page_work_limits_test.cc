@@ -154,6 +154,83 @@ TEST(PageWorkLimits, ALongDocumentOfSmallPagesLeavesItsDensePagesEnough) {
   EXPECT_TRUE(last_page == expected);
 }
 
+TEST(PageWorkLimits, TheSamePageRepeatedIsInterpretedOnceForAllItsCopies) {
+  // 40 page objects showing one Flate stream of 1 MiB ("Start", a comment,
+  // "End"), and two that differ from them: another crop box, and the
+  // stream listed twice. Interpreted page by page, the 40 copies would ask
+  // for far more than the document's budget and lose their "End".
+  constexpr size_t kCopies = 40;
+  PdfWriter writer;
+  const uint32_t tree = writer.reserve();
+  const std::string_view first = "BT /F1 10 Tf 72 700 Td (Start) Tj ET\n%";
+  const std::string_view last = "\nBT /F1 10 Tf 72 600 Td (End) Tj ET";
+  const uint32_t shared = writer.add(obj::stream(
+      testing::deflate_repeated({{first, first.size()}, {"x", kMiB}, {last, last.size()}}),
+      obj::dictionary({{"Filter", obj::name("FlateDecode")}})));
+  auto page = [&](model::Dictionary entries) {
+    entries.entries.insert_or_assign("Type", obj::name("Page"));
+    entries.entries.insert_or_assign("Parent", obj::ref(tree));
+    return obj::ref(writer.add(Object(std::move(entries))));
+  };
+  model::Array kids;
+  for (size_t i = 0; i < kCopies; ++i) {
+    kids.push_back(page(obj::dictionary({{"Contents", obj::ref(shared)}})));
+  }
+  kids.push_back(page(obj::dictionary(
+      {{"Contents", obj::ref(shared)},
+       {"CropBox", obj::array({obj::num(0), obj::num(0), obj::num(600), obj::num(792)})}})));
+  kids.push_back(
+      page(obj::dictionary({{"Contents", obj::array({obj::ref(shared), obj::ref(shared)})}})));
+  const size_t count = kids.size();
+  writer.set(tree, obj::dict({{"Type", obj::name("Pages")},
+                              {"Kids", Object(std::move(kids))},
+                              {"Count", obj::num(static_cast<double>(count))},
+                              {"Resources", Object(testing::default_resources(writer))},
+                              {"MediaBox", obj::array({obj::num(0), obj::num(0), obj::num(612),
+                                                       obj::num(792)})}}));
+  const uint32_t catalog =
+      writer.add(obj::dict({{"Type", obj::name("Catalog")}, {"Pages", obj::ref(tree)}}));
+  const std::string pdf = writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+
+  const parser::PdfDoc doc = parse(pdf);
+  const std::vector<Object> pages = collect_pages(doc);
+  ASSERT_EQ(pages.size(), count);
+  const PageWorkLimits limits = page_work_limits(doc, pages);
+  for (size_t i = 0; i < kCopies; ++i) EXPECT_EQ(limits.interpreted_as(i), 0u) << i;
+  EXPECT_EQ(limits.interpreted_as(kCopies), kCopies);
+  EXPECT_EQ(limits.interpreted_as(kCopies + 1), kCopies + 1);
+  ASSERT_LT(content::document_budget(pdf.size()).content_bytes, kCopies * kMiB);
+  EXPECT_LE(total_content_bytes(limits), content::document_budget(pdf.size()).content_bytes);
+
+  const ExtractTextOptions options{true, false, true, ParallelMode::Off};
+  ExtractTextOptions parallel = options;
+  parallel.parallel_mode = ParallelMode::On;
+  const ExtractTextResult serial_result = extract_text(doc, options);
+  const ExtractTextResult parallel_result = extract_text(doc, parallel);
+  for (const ExtractTextResult* result : {&serial_result, &parallel_result}) {
+    std::vector<std::string> texts(kCopies);
+    for (const text::TextBlock& block : result->blocks) {
+      if (block.page_index >= kCopies) continue;
+      std::string& text = texts[block.page_index];
+      text += (text.empty() ? "" : " ") + block.text;
+    }
+    for (size_t i = 0; i < kCopies; ++i) EXPECT_EQ(texts[i], "Start End") << i;
+    // Each copy's characters are on its own page.
+    ASSERT_TRUE(result->chars);
+    for (size_t b = 0; b < result->blocks.size(); ++b) {
+      for (const text::CharBBox& c : result->chars->block(b)) {
+        ASSERT_EQ(c.page_index, result->blocks[b].page_index);
+      }
+    }
+  }
+  ASSERT_EQ(serial_result.blocks.size(), parallel_result.blocks.size());
+  for (size_t b = 0; b < serial_result.blocks.size(); ++b) {
+    EXPECT_EQ(serial_result.blocks[b].text, parallel_result.blocks[b].text);
+    EXPECT_EQ(serial_result.blocks[b].page_index, parallel_result.blocks[b].page_index);
+    EXPECT_EQ(serial_result.blocks[b].rect, parallel_result.blocks[b].rect);
+  }
+}
+
 TEST(PageWorkLimits, DocumentsWhoseWorkFarExceedsTheirSize) {
   struct Case {
     const char* what;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -18,7 +19,7 @@ namespace tressa::index {
 namespace {
 
 text::CharBBox char_box(char32_t ch, uint64_t page, double top, double left, double bottom,
-                        double right) {
+                        double right, uint32_t style = 0) {
   text::CharBBox c;
   c.ch = ch;
   c.page_index = page;
@@ -26,26 +27,46 @@ text::CharBBox char_box(char32_t ch, uint64_t page, double top, double left, dou
   c.left = left;
   c.bottom = bottom;
   c.right = right;
+  c.style = style;
   return c;
+}
+
+// Three styles: a plain one, a bold italic one without a colour, one with a
+// colour.
+text::StyleTable sample_styles() {
+  text::StyleTable styles;
+  styles.intern(text::StyleView{"Times-Roman", 10, text::StyleColor{0, 0, 0}});
+  styles.intern(text::StyleView{"Times-BoldItalic", 12.5, std::nullopt, true, true});
+  styles.intern(text::StyleView{"\xE6\x98\x8E\xE6\x9C\x9D", 9, text::StyleColor{0.2, 0.4, 1}});
+  return styles;
 }
 
 TextBlockIndex sample_index() {
   std::vector<text::TextBlock> blocks = {
-      {"Caf\xC3\xA9", 0, {10, 20, 22, 50}},
-      {"\xE4\xB8\xAD", 0, {10, 55, 22, 70}, text::TextDirection::kTopToBottom},
+      {"Caf\xC3\xA9", 0, {10, 20, 22, 50}, text::TextDirection::kLeftToRight, 0},
+      {"\xE4\xB8\xAD", 0, {10, 55, 22, 70}, text::TextDirection::kTopToBottom, 2},
       {"", 1, {-0.0, std::numeric_limits<double>::quiet_NaN(), 1e300, -5}},
   };
   text::BlockChars chars = {
-      {char_box('C', 0, 10, 20, 22, 28), char_box('a', 0, 10, 28, 22, 35),
-       char_box('f', 0, 11, 35, 21, 40), char_box(U'\u00E9', 0, 10, 41, 22, 50)},
-      {char_box(U'\u4E2D', 3, 10, 55, 22, 70)},
+      {char_box('C', 0, 10, 20, 22, 28), char_box('a', 0, 10, 28, 22, 35, 1),
+       char_box('f', 0, 11, 35, 21, 40, 1), char_box(U'\u00E9', 0, 10, 41, 22, 50, text::kNoStyle)},
+      {char_box(U'\u4E2D', 3, 10, 55, 22, 70, 2)},
       {},
   };
   return TextBlockIndex::new_with_chars_and_page_rects(std::move(blocks), std::move(chars),
-                                                       {{0, 0, 792, 612}, {792, 0, 1584, 612}});
+                                                       {{0, 0, 792, 612}, {792, 0, 1584, 612}},
+                                                       sample_styles());
 }
 
 DocumentDiagnostics sample_diagnostics() { return {{1, 7}, true, false}; }
+
+std::string with_crc(std::string bytes) {
+  bytes.resize(bytes.size() - 4);
+  uint32_t crc = static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+  return bytes;
+}
 
 bool same_bits(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
@@ -62,6 +83,7 @@ TEST(IndexSerialization, RoundTripsExactly) {
   ASSERT_TRUE(std::holds_alternative<IndexContent>(result));
   const IndexContent& content = std::get<IndexContent>(result);
   EXPECT_EQ(content.diagnostics, sample_diagnostics());
+  EXPECT_TRUE(std::ranges::equal(content.styles.styles(), sample_styles().styles()));
   ASSERT_EQ(content.page_rects.size(), 2u);
   for (size_t i = 0; i < 2; ++i) expect_same_rect(content.page_rects[i], index.page_rects()[i]);
   ASSERT_EQ(content.blocks.size(), index.block_count());
@@ -70,13 +92,16 @@ TEST(IndexSerialization, RoundTripsExactly) {
     EXPECT_EQ(content.blocks[i].text, index.block(i).text);
     EXPECT_EQ(content.blocks[i].page_index, index.block(i).page_index);
     EXPECT_EQ(content.blocks[i].direction, index.block(i).direction);
+    EXPECT_EQ(content.blocks[i].style, index.block(i).style);
     expect_same_rect(content.blocks[i].rect, index.block(i).rect);
-    const auto& expected = (*index.block_chars())[i];
-    ASSERT_EQ((*content.chars)[i].size(), expected.size());
+    const auto& expected = index.block_chars()->block(i);
+    const std::vector<text::CharBBox> got = content.chars->block(i);
+    ASSERT_EQ(got.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k) {
-      const text::CharBBox& c = (*content.chars)[i][k];
+      const text::CharBBox& c = got[k];
       EXPECT_EQ(c.ch, expected[k].ch);
       EXPECT_EQ(c.page_index, expected[k].page_index);
+      EXPECT_EQ(c.style, expected[k].style);
       expect_same_rect({c.top, c.left, c.bottom, c.right},
                        {expected[k].top, expected[k].left, expected[k].bottom, expected[k].right});
     }
@@ -91,36 +116,65 @@ TEST(IndexSerialization, IndexWithoutCharacterBoxes) {
   EXPECT_EQ(std::get<IndexContent>(result).blocks.size(), 1u);
 }
 
-TEST(IndexSerialization, CharacterListRoundTrips) {
-  const std::vector<text::CharBBox> chars = {char_box('x', 2, 1, 2, 3, 4),
-                                             char_box(0x10FFFF, 5, 1, 4, 3, 9)};
-  auto result = deserialize_char_boxes(serialize_char_boxes(chars, 2, {1, 2, 3, 9}));
-  ASSERT_TRUE(std::holds_alternative<std::vector<text::CharBBox>>(result));
-  const auto& back = std::get<std::vector<text::CharBBox>>(result);
-  ASSERT_EQ(back.size(), 2u);
-  EXPECT_EQ(back[1].ch, char32_t{0x10FFFF});
-  EXPECT_EQ(back[1].page_index, 5u);
-  EXPECT_EQ(back[1].right, 9);
+TEST(IndexSerialization, CharacterListRoundTripsWithTheStylesItUses) {
+  const std::vector<text::CharBBox> chars = {char_box('x', 2, 1, 2, 3, 4, 2),
+                                             char_box(0x10FFFF, 5, 1, 4, 3, 9, 1)};
+  const text::StyleTable styles = sample_styles();
+  const std::string bytes = serialize_char_boxes(chars, 2, {1, 2, 3, 9}, styles, 2);
+  auto result = deserialize_char_boxes(bytes);
+  ASSERT_TRUE(std::holds_alternative<CharBoxes>(result));
+  const CharBoxes& back = std::get<CharBoxes>(result);
+  ASSERT_EQ(back.chars.size(), 2u);
+  EXPECT_EQ(back.chars[1].ch, char32_t{0x10FFFF});
+  EXPECT_EQ(back.chars[1].page_index, 5u);
+  EXPECT_EQ(back.chars[1].right, 9);
+  // Only the styles used, numbered by first use (the block's first).
+  ASSERT_EQ(back.styles.size(), 2u);
+  EXPECT_EQ(back.block_style, 0u);
+  EXPECT_EQ(back.chars[0].style, 0u);
+  EXPECT_EQ(back.chars[1].style, 1u);
+  EXPECT_EQ(*back.styles.find(0), *styles.find(2));
+  EXPECT_EQ(*back.styles.find(1), *styles.find(1));
+  // Without styles, every index reads as unknown.
+  auto plain = deserialize_char_boxes(serialize_char_boxes(chars, 2, {}, text::StyleTable{}));
+  ASSERT_TRUE(std::holds_alternative<CharBoxes>(plain));
+  EXPECT_EQ(std::get<CharBoxes>(plain).chars[0].style, text::kNoStyle);
+  EXPECT_EQ(std::get<CharBoxes>(plain).block_style, text::kNoStyle);
   // One form is not read as the other.
-  EXPECT_TRUE(std::holds_alternative<IndexFormatError>(
-      deserialize_index(serialize_char_boxes(chars, 2, {1, 2, 3, 9}))));
+  EXPECT_TRUE(std::holds_alternative<IndexFormatError>(deserialize_index(bytes)));
 }
 
-std::string with_crc(std::string bytes) {
-  bytes.resize(bytes.size() - 4);
-  uint32_t crc = static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
-  return bytes;
+TEST(IndexSerialization, RefusesStylesPastTheTableAndDamagedNames) {
+  std::vector<text::TextBlock> blocks = {
+      {"a", 0, {0, 0, 1, 1}, text::TextDirection::kLeftToRight, 3}};
+  const TextBlockIndex past =
+      TextBlockIndex::new_with_chars_and_page_rects(blocks, {{}}, {}, sample_styles());
+  EXPECT_TRUE(
+      std::holds_alternative<IndexFormatError>(deserialize_index(serialize_index(past, {}))));
+  blocks[0].style = 2;
+  const text::BlockChars chars = {{char_box('a', 0, 0, 0, 1, 1, 7)}};
+  const TextBlockIndex char_past =
+      TextBlockIndex::new_with_chars_and_page_rects(blocks, chars, {}, sample_styles());
+  EXPECT_TRUE(
+      std::holds_alternative<IndexFormatError>(deserialize_index(serialize_index(char_past, {}))));
+  // A name that is not UTF-8 (the table's names are, so write one by hand).
+  const text::BlockChars named = {{char_box('a', 0, 0, 0, 1, 1, 2)}};
+  std::string good = serialize_index(
+      TextBlockIndex::new_with_chars_and_page_rects(blocks, named, {}, sample_styles()), {});
+  ASSERT_TRUE(std::holds_alternative<IndexContent>(deserialize_index(good)));
+  const size_t name = good.find("Times-Roman");
+  ASSERT_NE(name, std::string::npos);
+  good[name] = '\xFF';
+  EXPECT_TRUE(std::holds_alternative<IndexFormatError>(deserialize_index(with_crc(good))));
 }
 
 TEST(IndexSerialization, RefusesForeignAndOtherVersions) {
   const std::string good = serialize_index(sample_index(), sample_diagnostics());
   std::string version = good;
-  version[8] = 2;
+  version[8] = 1;  // before styles
   auto result = deserialize_index(with_crc(version));
   ASSERT_TRUE(std::holds_alternative<IndexFormatError>(result));
-  EXPECT_NE(std::get<IndexFormatError>(result).message.find("version 2"), std::string::npos);
+  EXPECT_NE(std::get<IndexFormatError>(result).message.find("version 1"), std::string::npos);
   for (std::string foreign : {std::string(), std::string("TRESSAIX"), std::string(100, '\0'),
                               std::string("%PDF-1.7\n") + good}) {
     EXPECT_TRUE(std::holds_alternative<IndexFormatError>(deserialize_index(foreign)));

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "index/rect_query.h"
+#include "index/search_tree.h"
 #include "index/text_block_index.h"
 #include "index/traversal_ranks.h"
 #include "testing/reference_rtree.h"
@@ -218,11 +219,32 @@ TEST(IndexConstruction, LeavesHoldBlocksByLeftEdgeWithTiesInBlockOrder) {
 TEST(IndexConstruction, RanksFollowTheFullWalkOfTheLeftEdgeTree) {
   std::mt19937_64 rng(11);
   for (int d = 0; d < 40; ++d) {
-    const std::vector<index::Box> entries = index::tree_entries(random_document(rng).blocks);
-    const std::vector<uint32_t> ranks = index::traversal_ranks(entries);
+    const std::vector<text::TextBlock> blocks = random_document(rng).blocks;
+    const std::vector<index::Box> entries = index::tree_entries(blocks);
+    std::vector<double> min_x;
+    for (const index::Box& e : entries) min_x.push_back(e.min_x);
     const std::vector<size_t> order = full_walk(testing::bulk_load(entries));
     ASSERT_EQ(order.size(), entries.size());
+    // Sorting on the thread pool, and ranking beside the packing, give the
+    // same ranks and the same tree.
+    const std::vector<uint32_t> ranks = index::traversal_ranks(min_x);
     for (size_t pos = 0; pos < order.size(); ++pos) ASSERT_EQ(ranks[order[pos]], pos) << d;
+    EXPECT_EQ(index::traversal_ranks(min_x, /*parallel=*/true), ranks) << d;
+    const index::SearchTree tree = index::build_search_tree(blocks, ranks);
+    for (bool parallel : {false, true}) {
+      SCOPED_TRACE(parallel ? "parallel" : "serial");
+      const index::SearchTree other = index::build_search_tree(blocks, parallel);
+      EXPECT_EQ(other.keys, tree.keys) << d;
+      EXPECT_EQ(other.level_starts, tree.level_starts) << d;
+      ASSERT_EQ(other.node_boxes.size(), tree.node_boxes.size()) << d;
+      for (size_t k = 0; k < tree.node_boxes.size(); ++k) {
+        const index::Box& a = other.node_boxes[k];
+        const index::Box& b = tree.node_boxes[k];
+        ASSERT_TRUE(a.min_x == b.min_x && a.min_y == b.min_y && a.max_x == b.max_x &&
+                    a.max_y == b.max_y)
+            << d << " node " << k;
+      }
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "index/scoped.h"
 #include "index/text_block_index.h"
@@ -34,8 +36,8 @@ TEST(Scoped, WithoutNormalizeOrMergeKeepsSelectedBlocksInBlockOrder) {
   TextBlockIndex scoped = index.scoped(Rectangle{0, 0, 100, 100}, ScopedOptions{});
   EXPECT_EQ(texts_of(scoped), (std::vector<std::string>{"c", "a", "b"}));
   ASSERT_NE(scoped.block_chars(), nullptr);
-  ASSERT_EQ((*scoped.block_chars())[1].size(), 1u);
-  EXPECT_EQ((*scoped.block_chars())[1][0].ch, U'a');
+  ASSERT_EQ(scoped.block_chars()->block(1).size(), 1u);
+  EXPECT_EQ(scoped.block_chars()->block(1)[0].ch, U'a');
   ASSERT_EQ(scoped.page_rects().size(), 1u);
   EXPECT_EQ(scoped.doc_rect().bottom, 400);
 
@@ -95,7 +97,7 @@ TEST(Scoped, MergesNeighboursWithinTheThreshold) {
   EXPECT_EQ(r.right, 80);
   // The merged block's boxes run left to right.
   std::u32string chars;
-  for (const text::CharBBox& c : (*merged.block_chars())[0]) chars.push_back(c.ch);
+  for (const text::CharBBox& c : merged.block_chars()->block(0)) chars.push_back(c.ch);
   EXPECT_EQ(chars, U"Totalamount");
 
   EXPECT_EQ(index.scoped(kEverything, merge_with(2)).block_count(), 2u);
@@ -145,6 +147,39 @@ TEST(Scoped, MergedGroupsAndPagesComeOutSorted) {
                            make_block("x", 50, 0, 60, 18), make_block("w", 0, 0, 10, 10)});
   EXPECT_EQ(texts_of(index.scoped(kEverything, merge_with(5))),
             (std::vector<std::string>{"w", "x y", "q"}));
+}
+
+TEST(Scoped, DerivedIndexesKeepTheStyles) {
+  // Everything in style 0 but "Tot", in style 1.
+  text::StyleTable styles;
+  styles.intern(text::StyleView{"Regular", 10});
+  styles.intern(text::StyleView{"Bold", 10, std::nullopt, true});
+  std::vector<TextBlock> blocks = {make_block("amount", 0, 43, 10, 80),
+                                   make_block("Total:", 1, 10, 11, 40)};
+  text::BlockChars chars;
+  for (const TextBlock& b : blocks) {
+    std::vector<text::CharBBox> list = testing::even_boxes(b);
+    for (size_t k = 0; k < list.size(); ++k) list[k].style = b.text == "Total:" && k < 3 ? 1 : 0;
+    chars.push_back(list);
+  }
+  blocks[0].style = 0;
+  blocks[1].style = 1;
+  TextBlockIndex index =
+      TextBlockIndex::new_with_chars_and_page_rects(blocks, chars, {}, std::move(styles));
+
+  TextBlockIndex merged = index.scoped(kEverything, merge_with(5));
+  ASSERT_EQ(texts_of(merged), (std::vector<std::string>{"Total: amount"}));
+  EXPECT_EQ(merged.styles(), index.styles());
+  EXPECT_EQ(merged.block(0).style, 1u);  // its first block's
+  EXPECT_EQ(merged.block_chars()->block(0)[3].style, 0u);
+
+  auto split = index.split("al", std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<TextBlockIndex>(split));
+  const TextBlockIndex& pieces = std::get<TextBlockIndex>(split);
+  ASSERT_EQ(texts_of(pieces), (std::vector<std::string>{"amount", "Tot", "al", ":"}));
+  EXPECT_EQ(pieces.styles(), index.styles());
+  const std::vector<uint32_t> expected = {0, 1, 0, 0};  // each piece its first character's
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(pieces.block(i).style, expected[i]);
 }
 
 }  // namespace

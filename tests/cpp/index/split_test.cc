@@ -49,8 +49,8 @@ TEST(Split, CutsAroundTheMatchWithEachPieceOnItsOwnBoxes) {
   expect_rect(split.block(2).rect, 5, 60, 15, 110);
   for (const TextBlock& b : split.blocks()) EXPECT_EQ(b.page_index, 3u);
   ASSERT_NE(split.block_chars(), nullptr);
-  EXPECT_EQ((*split.block_chars())[2].size(), 5u);
-  EXPECT_EQ((*split.block_chars())[2][0].ch, U'1');
+  EXPECT_EQ(split.block_chars()->block(2).size(), 5u);
+  EXPECT_EQ(split.block_chars()->block(2)[0].ch, U'1');
 }
 
 TEST(Split, GroupOneChoosesTheSpanAndWhiteSpaceHasNoBox) {
@@ -58,7 +58,7 @@ TEST(Split, GroupOneChoosesTheSpanAndWhiteSpaceHasNoBox) {
   TextBlockIndex split = split_ok(index, "(\\d+)");
   ASSERT_EQ(texts_of(split), (std::vector<std::string>{"Invoice ", "42"}));
   expect_rect(split.block(0).rect, 0, 0, 10, 70);
-  EXPECT_EQ((*split.block_chars())[0].size(), 7u);
+  EXPECT_EQ(split.block_chars()->block(0).size(), 7u);
   expect_rect(split.block(1).rect, 0, 80, 10, 100);
 
   TextBlockIndex abcd = index_with_boxes({make_block("abcd", 0, 0, 10, 40)});

@@ -3,9 +3,9 @@
 #include <utility>
 #include <variant>
 
+#include "content/content_interpreter.h"
 #include "parser/parser.h"
 #include "testing/pdf_writer.h"
-#include "content/content_interpreter.h"
 
 namespace tressa::testing {
 
@@ -40,7 +40,11 @@ ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources
   content::process_page_content_with_blocks(context, resources, content, ctm, clip);
   text::FinishedBlocks finished = accumulator.finish_with_chars();
   run.blocks = std::move(finished.blocks);
-  for (auto& list : finished.chars) run.chars.insert(run.chars.end(), list.begin(), list.end());
+  for (size_t i = 0; i < finished.chars.size(); ++i) {
+    const std::vector<text::CharBBox> list = finished.chars.block(i);
+    run.chars.insert(run.chars.end(), list.begin(), list.end());
+  }
+  run.styles = std::move(finished.styles);
   return run;
 }
 

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "extract/extract_text.h"
+#include "geometry/geometry.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
 #include "text/block_accumulator.h"
 #include "text/diagnostics.h"
-#include "extract/extract_text.h"
-#include "geometry/geometry.h"
 
 namespace tressa::testing {
 
@@ -30,6 +30,7 @@ model::Object resources_with_font(model::Dictionary extra = {});
 struct ContentRun {
   std::vector<text::TextBlock> blocks;  // page space: top = min y
   std::vector<text::CharBBox> chars;    // every emitted character, in order
+  text::StyleTable styles;              // what the characters' style indices name
   text::LargeImageDiagnosticsAccumulator images;
 };
 
@@ -49,7 +50,7 @@ std::string chars_text(const std::vector<text::CharBBox>& chars);
 // Parses `pdf` (empty password) and extracts it with characters, page
 // rectangles and diagnostics in the given mode.
 extract::ExtractTextResult extract_pdf(std::string_view pdf,
-                                    extract::ParallelMode mode = extract::ParallelMode::Off);
+                                       extract::ParallelMode mode = extract::ParallelMode::Off);
 
 }  // namespace tressa::testing
 

@@ -164,7 +164,7 @@ TEST(BlockAccumulator, BlockBoxStaysInPageSpace) {
       run({Glyph{'a', -8, 0, 2, 5}, Glyph{'b', -8, 5, 2, 10}}, true, TextDirection::kBottomToTop);
   ASSERT_EQ(out.blocks.size(), 1u);
   EXPECT_EQ(out.blocks[0].rect, (Rectangle{0, -8, 10, 2}));
-  EXPECT_EQ(out.chars[0][1].top, 5);
+  EXPECT_EQ(out.chars.block(0)[1].top, 5);
 }
 
 TEST(BlockAccumulator, FontSizeChange) {
@@ -216,8 +216,8 @@ TEST(BlockAccumulator, UnicodeWhitespaceEndsBlocksAndIsNotStored) {
        {U'\t', U'\n', U' ', U'\u0085', U'\u00A0', U'\u2007', U'\u2028', U'\u202F', U'\u3000'}) {
     FinishedBlocks out = run({at('a', 0), at(space, 5), at('b', 10)}, true);
     ASSERT_EQ(out.blocks.size(), 2u) << static_cast<uint32_t>(space);
-    EXPECT_EQ(out.chars[0].size(), 1u);
-    EXPECT_EQ(out.chars[1].size(), 1u);
+    EXPECT_EQ(out.chars.block(0).size(), 1u);
+    EXPECT_EQ(out.chars.block(1).size(), 1u);
   }
   // Zero-width space and other format characters are not White_Space.
   EXPECT_EQ(texts({at('a', 0), at(U'\u200B', 5), at('b', 10)}), (Texts{"a\u200Bb"}));
@@ -249,9 +249,9 @@ TEST(BlockAccumulator, BoxesCharactersAndUtf8) {
   EXPECT_EQ(b.rect.bottom, 10);  // max y
   EXPECT_EQ(b.rect.right, 25);
   ASSERT_EQ(out.chars.size(), 1u);
-  ASSERT_EQ(out.chars[0].size(), 5u);
-  EXPECT_EQ(out.chars[0][1].ch, U'é');
-  EXPECT_EQ(out.chars[0][3].left, 15);
+  ASSERT_EQ(out.chars.block(0).size(), 5u);
+  EXPECT_EQ(out.chars.block(0)[1].ch, U'é');
+  EXPECT_EQ(out.chars.block(0)[3].left, 15);
 }
 
 TEST(BlockAccumulator, CharactersFollowKeptBlocksOnly) {
@@ -261,8 +261,8 @@ TEST(BlockAccumulator, CharactersFollowKeptBlocksOnly) {
   FinishedBlocks collected = run(glyphs, true);
   ASSERT_EQ(collected.blocks.size(), 1u);
   ASSERT_EQ(collected.chars.size(), 1u);
-  EXPECT_EQ(collected.chars[0].size(), 2u);
-  EXPECT_EQ(collected.chars[0][0].ch, U'o');
+  EXPECT_EQ(collected.chars.block(0).size(), 2u);
+  EXPECT_EQ(collected.chars.block(0)[0].ch, U'o');
   FinishedBlocks plain = run(glyphs, false);
   EXPECT_EQ(plain.blocks.size(), 1u);
   EXPECT_TRUE(plain.chars.empty());
@@ -317,14 +317,17 @@ TEST(DedupeExactBlocks, DropsLaterExactCopiesOnly) {
 TEST(DedupeExactBlocks, KeepsCharacterListsParallel) {
   std::vector<TextBlock> blocks = {block("x", 0, 0, 0, 1, 1), block("y", 0, 0, 0, 1, 1),
                                    block("x", 0, 0, 0, 1, 1), block("z", 0, 2, 2, 3, 3)};
-  BlockChars chars(4);
-  for (size_t i = 0; i < 4; ++i) chars[i].push_back(CharBBox{0, 0, 0, 0, 0, char32_t('0' + i)});
+  BlockChars chars;
+  for (size_t i = 0; i < 4; ++i) {
+    const CharBBox c{0, 0, 0, 0, 0, char32_t('0' + i)};
+    chars.push_back(std::span(&c, 1));
+  }
   dedupe_exact_blocks_with_chars(blocks, chars);
   ASSERT_EQ(blocks.size(), 3u);
   ASSERT_EQ(chars.size(), 3u);
   EXPECT_EQ(blocks[2].text, "z");
-  EXPECT_EQ(chars[2][0].ch, U'3');
-  EXPECT_EQ(chars[1][0].ch, U'1');
+  EXPECT_EQ(chars.block(2)[0].ch, U'3');
+  EXPECT_EQ(chars.block(1)[0].ch, U'1');
   // Without collected characters the list stays empty.
   BlockChars none;
   std::vector<TextBlock> again = {block("x", 0, 0, 0, 1, 1), block("x", 0, 0, 0, 1, 1)};
