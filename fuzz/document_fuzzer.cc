@@ -1,11 +1,12 @@
 // Fuzz target: a whole file through parsing and extraction with characters,
 // page rectangles and diagnostics. The first byte chooses the run: bit 0
 // clear extracts serially; set, it extracts on the thread pool as well and
-// requires the same result from both. The rest is the file.
+// requires the same result from both (styles compared by what they hold). The rest is the file.
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <variant>
+#include <vector>
 
 #include "extract/extract_text.h"
 #include "fuzz_input.h"
@@ -25,6 +26,12 @@ bool same(const tressa::text::CharBBox& a, const tressa::text::CharBBox& b) {
   return a.page_index == b.page_index && a.ch == b.ch && same(a.top, b.top) &&
          same(a.left, b.left) && same(a.bottom, b.bottom) && same(a.right, b.right);
 }
+// The same style, each index read in its own table (both unknown counts).
+bool same_style(const tressa::text::StyleTable& s, uint32_t i, const tressa::text::StyleTable& t,
+                uint32_t j) {
+  const tressa::text::CharStyle *x = s.find(i), *y = t.find(j);
+  return x == nullptr ? y == nullptr : y != nullptr && *x == *y;
+}
 
 bool same_result(const ExtractTextResult& a, const ExtractTextResult& b) {
   if (a.blocks.size() != b.blocks.size() || a.chars->size() != b.chars->size() ||
@@ -35,10 +42,16 @@ bool same_result(const ExtractTextResult& a, const ExtractTextResult& b) {
   }
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     const auto &x = a.blocks[i], &y = b.blocks[i];
-    if (x.text != y.text || x.page_index != y.page_index || !same(x.rect, y.rect)) return false;
-    if ((*a.chars)[i].size() != (*b.chars)[i].size()) return false;
-    for (size_t j = 0; j < (*a.chars)[i].size(); ++j) {
-      if (!same((*a.chars)[i][j], (*b.chars)[i][j])) return false;
+    if (x.text != y.text || x.page_index != y.page_index || !same(x.rect, y.rect) ||
+        !same_style(a.styles, x.style, b.styles, y.style)) {
+      return false;
+    }
+    const std::vector<tressa::text::CharBBox> p = a.chars->block(i), q = b.chars->block(i);
+    if (p.size() != q.size()) return false;
+    for (size_t j = 0; j < p.size(); ++j) {
+      if (!same(p[j], q[j]) || !same_style(a.styles, p[j].style, b.styles, q[j].style)) {
+        return false;
+      }
     }
   }
   for (size_t i = 0; i < a.page_rects->size(); ++i) {

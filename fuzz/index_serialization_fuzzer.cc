@@ -1,8 +1,8 @@
 // Fuzz target: reading the binary form of an index (what pickling ships) and
 // of a character list. Bit 0 of the first byte has the target put a correct
 // CRC-32 at the end of the rest before reading it, so that inputs reach past
-// the checksum. An index that reads back must build, and written again it
-// must read back to the same bytes once more.
+// the checksum. An index that reads back must build with its styles, and
+// written again it must read back to the same bytes once more.
 #include <zlib.h>
 
 #include <cstdint>
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SharedBlockChars chars;
   if (content->chars) chars = std::make_shared<const tressa::text::BlockChars>(*content->chars);
   const TextBlockIndex index =
-      TextBlockIndex::from_parts(content->blocks, chars, content->page_rects);
+      TextBlockIndex::from_parts(content->blocks, chars, content->page_rects,
+                                 std::make_shared<const tressa::text::StyleTable>(content->styles));
   const std::string written = serialize_index(index, content->diagnostics);
   auto again = deserialize_index(written);
   auto* reread = std::get_if<IndexContent>(&again);
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reread_chars = std::make_shared<const tressa::text::BlockChars>(*reread->chars);
   }
   const TextBlockIndex copy =
-      TextBlockIndex::from_parts(reread->blocks, reread_chars, reread->page_rects);
+      TextBlockIndex::from_parts(reread->blocks, reread_chars, reread->page_rects,
+                                 std::make_shared<const tressa::text::StyleTable>(reread->styles));
   if (serialize_index(copy, reread->diagnostics) != written) std::abort();
   return 0;
 }

@@ -222,22 +222,24 @@ std::string object_stream_document(tressa::testing::XrefKind xref) {
   return writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}), xref);
 }
 
-// The binary form of the index of `pdf`, with and without character boxes,
-// and of one block's characters.
+// The binary form of the index of `pdf` with its styles, with and without
+// character boxes, and of one block's characters.
 void add_serialized_index(SeedWriter& seeds, const std::string& pdf) {
   const tressa::extract::ExtractTextResult result = tressa::testing::extract_pdf(pdf);
   const tressa::index::DocumentDiagnostics diagnostics{
       *result.large_image_pages, result.large_image_presence, result.obfuscated_text_present};
   const auto chars = std::make_shared<const tressa::text::BlockChars>(*result.chars);
+  const auto styles = std::make_shared<const tressa::text::StyleTable>(result.styles);
   for (const auto& shared : {chars, tressa::index::SharedBlockChars()}) {
-    const auto index =
-        tressa::index::TextBlockIndex::from_parts(result.blocks, shared, *result.page_rects);
+    const auto index = tressa::index::TextBlockIndex::from_parts(result.blocks, shared,
+                                                                 *result.page_rects, styles);
     seeds.add("index_serialization", "\x00"s + tressa::index::serialize_index(index, diagnostics));
   }
   if (!result.blocks.empty()) {
+    const tressa::text::TextBlock& block = result.blocks[0];
     seeds.add("index_serialization", "\x00"s + tressa::index::serialize_char_boxes(
-                                                   (*result.chars)[0], result.blocks[0].page_index,
-                                                   result.blocks[0].rect));
+                                                   result.chars->block(0), block.page_index,
+                                                   block.rect, result.styles, block.style));
   }
 }
 
