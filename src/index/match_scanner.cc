@@ -5,6 +5,21 @@
 #include "base/unicode_text.h"
 
 namespace tressa::index {
+namespace {
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// `r` widened to the whole characters of `text` it touches: "\C" matches a
+// single byte, which may lie inside a character.
+ByteRange whole_chars(std::string_view text, ByteRange r) {
+  const bool empty = r.empty();
+  while (r.begin > 0 && r.begin < text.size() && is_continuation_byte(text[r.begin])) --r.begin;
+  if (empty) return ByteRange{r.begin, r.begin};
+  while (r.end < text.size() && is_continuation_byte(text[r.end])) ++r.end;
+  return r;
+}
+
+}  // namespace
 
 MatchScanner::MatchScanner(const CompiledPattern& pattern, std::string_view text,
                            const MarkedText* marked, int groups)
@@ -24,8 +39,13 @@ bool MatchScanner::next() {
       return false;
     }
     const re2::StringPiece& whole = slots()[0];
-    const size_t begin = static_cast<size_t>(whole.data() - subject_.data());
-    const size_t end = begin + whole.size();
+    size_t begin = static_cast<size_t>(whole.data() - subject_.data());
+    size_t end = begin + whole.size();
+    if (marked_ == nullptr) {
+      const ByteRange widened = whole_chars(subject_, ByteRange{begin, end});
+      begin = widened.begin;
+      end = widened.end;
+    }
     if (begin != end) {
       pos_ = end;
     } else if (end < subject_.size()) {
@@ -52,7 +72,7 @@ std::optional<ByteRange> MatchScanner::range_of(int slot) const {
   if (piece.data() == nullptr) return std::nullopt;
   const size_t begin = static_cast<size_t>(piece.data() - subject_.data());
   const size_t end = begin + piece.size();
-  if (marked_ == nullptr) return ByteRange{begin, end};
+  if (marked_ == nullptr) return whole_chars(subject_, ByteRange{begin, end});
   return ByteRange{plain_offset(*marked_, begin), plain_offset(*marked_, end)};
 }
 

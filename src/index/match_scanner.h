@@ -1,7 +1,8 @@
 // MatchScanner: walks the non-overlapping, leftmost-first matches of a
 // compiled expression over one text, resuming one character further after an
-// empty match. A pattern that tests word boundaries runs over the marked copy
-// of the text; its matches are reported in offsets of the text all the same.
+// empty match. Matches and groups are reported as the whole characters they
+// touch (a "\C" matches one byte of a character). A pattern that tests word boundaries runs over
+// the marked copy of the text; its matches are reported in offsets of the text all the same.
 #ifndef TRESSA_INDEX_MATCH_SCANNER_H_
 #define TRESSA_INDEX_MATCH_SCANNER_H_
 

@@ -512,6 +512,26 @@ TEST(TextMatches, OffsetsInCharactersGroupsAndNames) {
   EXPECT_EQ(total.blocks, (std::vector<size_t>{2, 3}));
 }
 
+TEST(TextMatches, AMatchOfSingleBytesCoversTheWholeCharacters) {
+  // "\C" matches one byte; the byte after "\xC3" is the rest of "é".
+  TextBlockIndex index = index_with_boxes({make_block("\xC3\xA9\xE2\x82\xACx", 0, 0, 10, 30)});
+  const index::TextMatches found = text_matches(index, "\\C");
+  std::vector<std::string> texts;
+  std::vector<index::CharRange> ranges;
+  for (const index::TextMatch& m : found.matches) {
+    texts.push_back(m.text);
+    ranges.push_back(m.range);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"\xC3\xA9", "\xE2\x82\xAC", "x"}));
+  EXPECT_EQ(ranges, (std::vector<index::CharRange>{{0, 1}, {1, 2}, {2, 3}}));
+  const index::TextMatches grouped = text_matches(index, "\\C(\\C)");
+  ASSERT_EQ(grouped.matches.size(), 2u);
+  EXPECT_EQ(grouped.matches[0].groups,
+            (std::vector<std::optional<index::CharRange>>{index::CharRange{0, 1}}));
+  EXPECT_EQ(grouped.matches[1].range, (index::CharRange{1, 2}));
+  EXPECT_EQ(matches(index, "\\C").size(), 3u);
+}
+
 TEST(TextMatches, OneRectanglePerLineOverTheMatchedCharactersOnly) {
   // "Total" is 8 units a character from 10, "42.00" 6 units a character
   // from 60; "due" on the next line.
