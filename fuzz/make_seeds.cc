@@ -106,13 +106,13 @@ std::string chain_seed(const std::vector<std::pair<int, int>>& steps, int shift,
 // A TrueType program with named glyphs, a Unicode, a Mac Roman and a
 // symbolic cmap subtable.
 std::string truetype_program() {
-  tressa::testing::TrueTypeSpec spec;
-  spec.advances = {500, 600, 700, 800, 900};
-  spec.glyph_names = {".notdef", "A", "uni0416", "f_i", "g4"};
-  spec.cmaps = {{3, 1, {{0x41, 1}, {0x416, 2}, {0xFB01, 3}, {0xE000, 4}}},
-                {1, 0, {{0x41, 1}, {0x42, 2}, {0x43, 3}}},
-                {3, 0, {{0xF041, 1}, {0xF020, 4}}}};
-  return tressa::testing::build_truetype(spec);
+  tressa::testing::TrueTypeContents contents;
+  contents.advances = {500, 600, 700, 800, 900};
+  contents.glyph_names = {".notdef", "A", "uni0416", "f_i", "g4"};
+  contents.cmaps = {{3, 1, {{0x41, 1}, {0x416, 2}, {0xFB01, 3}, {0xE000, 4}}},
+                    {1, 0, {{0x41, 1}, {0x42, 2}, {0x43, 3}}},
+                    {3, 0, {{0xF041, 1}, {0xF020, 4}}}};
+  return tressa::testing::build_truetype(contents);
 }
 
 const std::vector<std::string> kContentStreams = {

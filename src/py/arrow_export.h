@@ -12,7 +12,7 @@
 
 #include "index/column_table.h"
 
-// The structures of the Arrow C data interface, as its specification gives
+// The structures of the Arrow C data interface, as that interface defines
 // them for producers to copy.
 #ifndef ARROW_C_DATA_INTERFACE
 #define ARROW_C_DATA_INTERFACE

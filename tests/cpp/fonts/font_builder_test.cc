@@ -681,16 +681,16 @@ TEST(FontMetrics, Type1ProgramEncodingIsTheBase) {
 // A TrueType program whose glyphs 1..n carry `names` with advances of 100,
 // 200, ... and the given cmap subtables.
 std::string TrueTypeProgram(std::vector<std::string> names,
-                            std::vector<testing::TrueTypeSpec::Subtable> cmaps) {
-  testing::TrueTypeSpec spec;
-  spec.units_per_em = 2000;
-  spec.glyph_names = {".notdef"};
+                            std::vector<testing::TrueTypeContents::Subtable> cmaps) {
+  testing::TrueTypeContents contents;
+  contents.units_per_em = 2000;
+  contents.glyph_names = {".notdef"};
   for (size_t i = 0; i < names.size(); ++i) {
-    spec.advances.push_back(static_cast<uint16_t>(200 * (i + 1)));
-    spec.glyph_names.push_back(names[i]);
+    contents.advances.push_back(static_cast<uint16_t>(200 * (i + 1)));
+    contents.glyph_names.push_back(names[i]);
   }
-  spec.cmaps = std::move(cmaps);
-  return testing::build_truetype(spec);
+  contents.cmaps = std::move(cmaps);
+  return testing::build_truetype(contents);
 }
 
 TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {

@@ -16,19 +16,19 @@ void u32(std::string& out, uint32_t v) {
   u16(out, v & 0xFFFF);
 }
 
-std::string head_table(const TrueTypeSpec& spec) {
+std::string head_table(const TrueTypeContents& contents) {
   std::string t;
   u32(t, 0x00010000);  // version
   u32(t, 0x00010000);  // font revision
   u32(t, 0);           // checksum adjustment
   u32(t, 0x5F0F3CF5);  // magic
   u16(t, 0);           // flags
-  u16(t, spec.units_per_em);
+  u16(t, contents.units_per_em);
   t.append(16, '\0');  // created, modified
   u16(t, 0);           // xMin, yMin, xMax, yMax
-  u16(t, static_cast<uint16_t>(spec.descender));
-  u16(t, spec.units_per_em);
-  u16(t, static_cast<uint16_t>(spec.ascender));
+  u16(t, static_cast<uint16_t>(contents.descender));
+  u16(t, contents.units_per_em);
+  u16(t, static_cast<uint16_t>(contents.ascender));
   u16(t, 0);  // mac style
   u16(t, 8);  // lowest recommended size
   u16(t, 2);  // direction hint
@@ -37,44 +37,44 @@ std::string head_table(const TrueTypeSpec& spec) {
   return t;
 }
 
-std::string hhea_table(const TrueTypeSpec& spec) {
+std::string hhea_table(const TrueTypeContents& contents) {
   std::string t;
   u32(t, 0x00010000);
-  u16(t, static_cast<uint16_t>(spec.ascender));
-  u16(t, static_cast<uint16_t>(spec.descender));
+  u16(t, static_cast<uint16_t>(contents.ascender));
+  u16(t, static_cast<uint16_t>(contents.descender));
   u16(t, 0);  // line gap
-  u16(t, *std::max_element(spec.advances.begin(), spec.advances.end()));
+  u16(t, *std::max_element(contents.advances.begin(), contents.advances.end()));
   t.append(22, '\0');  // bearings, extent, caret, reserved, metric format
-  u16(t, static_cast<uint16_t>(spec.advances.size()));
+  u16(t, static_cast<uint16_t>(contents.advances.size()));
   return t;
 }
 
-std::string maxp_table(const TrueTypeSpec& spec) {
+std::string maxp_table(const TrueTypeContents& contents) {
   std::string t;
   u32(t, 0x00010000);
-  u16(t, static_cast<uint16_t>(spec.advances.size()));
+  u16(t, static_cast<uint16_t>(contents.advances.size()));
   for (int i = 0; i < 13; ++i) u16(t, i == 4 ? 2 : 0);  // max zones 2, the rest 0
   return t;
 }
 
-std::string hmtx_table(const TrueTypeSpec& spec) {
+std::string hmtx_table(const TrueTypeContents& contents) {
   std::string t;
-  for (uint16_t advance : spec.advances) {
+  for (uint16_t advance : contents.advances) {
     u16(t, advance);
     u16(t, 0);
   }
   return t;
 }
 
-std::string post_table(const TrueTypeSpec& spec) {
+std::string post_table(const TrueTypeContents& contents) {
   std::string t;
-  u32(t, spec.glyph_names.empty() ? 0x00030000 : 0x00020000);
+  u32(t, contents.glyph_names.empty() ? 0x00030000 : 0x00020000);
   t.append(28, '\0');  // angle, underline, fixed pitch, memory hints
-  if (spec.glyph_names.empty()) return t;
-  u16(t, static_cast<uint16_t>(spec.glyph_names.size()));
+  if (contents.glyph_names.empty()) return t;
+  u16(t, static_cast<uint16_t>(contents.glyph_names.size()));
   std::string strings;
   uint16_t next = 258;  // custom names follow the 258 standard Macintosh names
-  for (const std::string& name : spec.glyph_names) {
+  for (const std::string& name : contents.glyph_names) {
     if (name == ".notdef") {
       u16(t, 0);
       continue;
@@ -112,13 +112,13 @@ std::string format4(const std::map<uint32_t, uint16_t>& glyphs) {
   return t;
 }
 
-std::string cmap_table(const TrueTypeSpec& spec) {
+std::string cmap_table(const TrueTypeContents& contents) {
   std::string header;
   std::string bodies;
   u16(header, 0);
-  u16(header, static_cast<uint16_t>(spec.cmaps.size()));
-  const size_t first_body = 4 + 8 * spec.cmaps.size();
-  for (const TrueTypeSpec::Subtable& subtable : spec.cmaps) {
+  u16(header, static_cast<uint16_t>(contents.cmaps.size()));
+  const size_t first_body = 4 + 8 * contents.cmaps.size();
+  for (const TrueTypeContents::Subtable& subtable : contents.cmaps) {
     u16(header, subtable.platform);
     u16(header, subtable.encoding);
     u32(header, static_cast<uint32_t>(first_body + bodies.size()));
@@ -129,12 +129,16 @@ std::string cmap_table(const TrueTypeSpec& spec) {
 
 }  // namespace
 
-std::string build_truetype(const TrueTypeSpec& spec) {
+std::string build_truetype(const TrueTypeContents& contents) {
   std::vector<std::pair<std::string, std::string>> tables = {
-      {"cmap", cmap_table(spec)}, {"glyf", std::string(4, '\0')},
-      {"head", head_table(spec)}, {"hhea", hhea_table(spec)},
-      {"hmtx", hmtx_table(spec)}, {"loca", std::string(2 * (spec.advances.size() + 1), '\0')},
-      {"maxp", maxp_table(spec)}, {"post", post_table(spec)},
+      {"cmap", cmap_table(contents)},
+      {"glyf", std::string(4, '\0')},
+      {"head", head_table(contents)},
+      {"hhea", hhea_table(contents)},
+      {"hmtx", hmtx_table(contents)},
+      {"loca", std::string(2 * (contents.advances.size() + 1), '\0')},
+      {"maxp", maxp_table(contents)},
+      {"post", post_table(contents)},
   };
   std::string out;
   u32(out, 0x00010000);

@@ -13,7 +13,7 @@
 
 namespace tressa::testing {
 
-struct TrueTypeSpec {
+struct TrueTypeContents {
   uint16_t units_per_em = 1000;
   int16_t ascender = 800;
   int16_t descender = -200;
@@ -31,7 +31,7 @@ struct TrueTypeSpec {
 };
 
 // The bytes of the font (written in cmap format 4 throughout).
-std::string build_truetype(const TrueTypeSpec& spec);
+std::string build_truetype(const TrueTypeContents& contents);
 
 }  // namespace tressa::testing
 
