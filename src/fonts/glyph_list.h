@@ -1,5 +1,5 @@
 // Unicode text of glyph names, read by the rules of the Adobe Glyph List
-// specification: the part from the first "." on is dropped, the rest is
+// naming rules: the part from the first "." on is dropped, the rest is
 // split at "_" into components, and each component is looked up in the
 // Adobe Glyph List or read as "uniXXXX[XXXX...]" or "uXXXX[XX]". Font code
 // uses it for the names of an encoding's "Differences", of a Type 3 font's
@@ -46,7 +46,7 @@ enum class GlyphList : uint8_t { kAdobe, kZapfDingbats };
 //  - a name of the TeX glyph list that the Adobe one lacks ("square" ->
 //    U+25A1), as TeX's bitmap fonts name their glyphs;
 //  - anything else gives nothing, and the other components still count.
-// Hexadecimal digits may be of either case (the specification asks for
+// Hexadecimal digits may be of either case (the naming rules ask for
 // upper case; writers do not all follow it). Work is linear in the length
 // of the name; nothing is allocated (but for an index of each list, built
 // once on first use).
