@@ -1,5 +1,5 @@
-// Unicode text of glyph names, read by the rules of the Adobe Glyph List
-// naming rules: the part from the first "." on is dropped, the rest is
+// Unicode text of glyph names, read by the Adobe Glyph List's naming
+// rules: the part from the first "." on is dropped, the rest is
 // split at "_" into components, and each component is looked up in the
 // Adobe Glyph List or read as "uniXXXX[XXXX...]" or "uXXXX[XX]". Font code
 // uses it for the names of an encoding's "Differences", of a Type 3 font's
