@@ -7,9 +7,10 @@
 # the outcome, and the slowest input found. The slowest input is measured by
 # replaying everything the run kept through the target built without
 # sanitizers (build/fuzz-replay): its time there and the peak memory of a
-# process that opens only it.
+# process that opens only it. --jobs J runs J targets at a time (one core
+# each) instead.
 #
-#   bash scripts/fuzz.sh [--minutes N] [target ...]   run (default: 1 minute, every target)
+#   bash scripts/fuzz.sh [--minutes N] [--jobs J] [target ...]   run (default: 1 minute, every target)
 #   bash scripts/fuzz.sh --report [target ...]        the report of the last run only
 #
 # Inputs that reach new code are kept in build/fuzz/work/<target>/ and reused
@@ -21,13 +22,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 minutes=1
+jobs=1
 report_only=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --minutes) minutes="$2"; shift 2 ;;
+    --jobs) jobs="$2"; shift 2 ;;
     --report) report_only=1; shift ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -57,7 +60,9 @@ if [ "$report_only" = 0 ]; then
   cmake --build "$replay" -j "$(nproc)" -t "${replay_targets[@]}"
   "$build/fuzz/fuzz_make_seeds" "$build/seeds" >/dev/null
   mkdir -p "$logs"
-  for t in "${targets[@]}"; do
+  # One target: fuzz it, then replay what it kept to find its slowest input.
+  fuzz_target() {
+    local t=$1 corpora slowest
     mkdir -p "$build/work/$t" "$build/artifacts/$t"
     corpora=("$build/work/$t" "$build/seeds/$t")
     for d in "fuzz/corpus/$t" "fuzz/crashes/$t"; do [ -d "$d" ] && corpora+=("$d"); done
@@ -70,7 +75,17 @@ if [ "$report_only" = 0 ]; then
     "$replay/fuzz/fuzz_$t" "${corpora[@]}" >"$logs/$t.replay" 2>&1 || true
     slowest=$(sed -n 's/.*slowest [0-9.]* s: \(.*\); peak memory.*/\1/p' "$logs/$t.replay")
     [ -n "$slowest" ] && "$replay/fuzz/fuzz_$t" "$slowest" >>"$logs/$t.replay" 2>&1 || true
+  }
+  running=0
+  for t in "${targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || true
+      running=$((running - 1))
+    fi
+    fuzz_target "$t" &
+    running=$((running + 1))
   done
+  wait
 fi
 
 # One line per target from its logs.

@@ -43,7 +43,6 @@ size_t count_chars(std::string_view text) {
   return count;
 }
 
-
 bool is_word_char(char32_t c) {
   if (c < 0x80) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';

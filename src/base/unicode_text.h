@@ -39,7 +39,6 @@ inline bool is_white_space(char32_t c) {
 // The number of characters decode_utf8_at steps through in `text`.
 size_t count_chars(std::string_view text);
 
-
 // A word character as the regex dialect's \w reads it: a letter, a mark, a
 // decimal digit or connector punctuation.
 bool is_word_char(char32_t c);

@@ -4,6 +4,7 @@
 #include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/partitioner.h>
 
 #include <algorithm>
@@ -83,6 +84,7 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
 // and without exact duplicates.
 struct RawExtraction {
   std::vector<text::TextBlock> blocks;
+  std::vector<size_t> page_starts;  // page p's blocks: [page_starts[p], page_starts[p + 1])
   text::BlockChars chars;
   text::StyleTable styles;
   text::LargeImageDiagnosticsAccumulator large_images;
@@ -91,16 +93,24 @@ struct RawExtraction {
 // Joins the pages in page order: the pages' style tables are merged into
 // the document's in page order (so that a serial and a parallel run give
 // the same table) and their indices rewritten, the character stores are
-// moved, the blocks moved into one list, on the thread pool when `parallel`. For a large
-// document, what the pages' work left free goes back before the list is
-// filled, and the pages' own lists as they are emptied, about an eighth of
-// the blocks at a time.
+// moved, the blocks moved into one list. The list is filled a part of about
+// an eighth of the blocks at a time, each page's own list freed as it is
+// emptied; with `parallel`, the pages of a part move on the thread pool
+// while the list makes room for the next part. For a large document, what
+// the pages' work left free goes back to the system before the list is
+// filled, a few times while it fills, and at the end.
 RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool parallel) {
   RawExtraction raw;
-  std::vector<size_t> starts(pages.size() + 1, 0);
+  std::vector<size_t>& starts = raw.page_starts;
+  starts.assign(pages.size() + 1, 0);
   for (size_t i = 0; i < pages.size(); ++i) starts[i + 1] = starts[i] + pages[i].blocks.size();
   const size_t blocks = starts.back();
   const bool release = blocks >= base::kReleaseMemoryItems;
+  // Handing memory back is serial work, dearer while other threads run. A
+  // parallel join stays below the peak the pages' work reached when it
+  // hands memory back once half the blocks have moved; a serial one needs
+  // every quarter.
+  const size_t releases = parallel ? 2 : 4;
   if (release) base::release_free_memory();
   raw.blocks.reserve(blocks);
   std::vector<std::vector<uint32_t>> styles(pages.size());
@@ -111,34 +121,62 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
     raw.large_images.page_rects.resize(pages.size());
     raw.large_images.draws.resize(pages.size());
   }
+  // Where page i's blocks go; the list holds them by the time they move.
+  text::TextBlock* const slots = raw.blocks.data();
   auto move_page = [&](size_t i) {
-    std::vector<text::TextBlock>& page = pages[i].blocks;
+    PageRawTextExtractionResult& page = pages[i];
     text::BlockChars no_chars;
-    text::remap_block_styles(styles[i], page, pages[i].chars ? *pages[i].chars : no_chars);
-    std::move(page.begin(), page.end(), raw.blocks.begin() + static_cast<ptrdiff_t>(starts[i]));
-    page = {};
+    text::remap_block_styles(styles[i], page.blocks, page.chars ? *page.chars : no_chars);
+    std::move(page.blocks.begin(), page.blocks.end(), slots + starts[i]);
+    page.blocks = {};
+    page.styles = {};
+    if (page.large_images) {
+      raw.large_images.page_rects[i] = page.large_images->page_rect;
+      raw.large_images.draws[i] = std::move(page.large_images->draws);
+      page.large_images.reset();
+    }
   };
+  // The parts, as the page each one ends before. The first is small: the
+  // room for it is made before anything can move.
+  std::vector<size_t> part_ends;
   const size_t share = std::max<size_t>(blocks / 8, 1);
   for (size_t first = 0; first < pages.size();) {
+    const size_t part_share = first == 0 ? std::max<size_t>(share / 8, 1) : share;
     size_t last = first + 1;
-    while (last < pages.size() && starts[last] - starts[first] < share) ++last;
-    raw.blocks.resize(starts[last]);  // within the room reserved
-    if (parallel) {
-      tbb::parallel_for(first, last, move_page);
-    } else {
-      for (size_t i = first; i < last; ++i) move_page(i);
-    }
-    for (size_t i = first; i < last; ++i) {
-      PageRawTextExtractionResult& page = pages[i];
-      if (page.chars) raw.chars.append(std::move(*page.chars));
-      if (page.large_images) {
-        raw.large_images.page_rects[i] = page.large_images->page_rect;
-        raw.large_images.draws[i] = std::move(page.large_images->draws);
-      }
-      page = PageRawTextExtractionResult{};
-    }
-    if (release) base::release_free_memory();
+    while (last < pages.size() && starts[last] - starts[first] < part_share) ++last;
+    part_ends.push_back(last);
     first = last;
+  }
+  auto make_room = [&](size_t part) {
+    if (part < part_ends.size()) raw.blocks.resize(starts[part_ends[part]]);  // reserved
+  };
+  auto move_part = [&](size_t part) {
+    const size_t first = part == 0 ? 0 : part_ends[part - 1];
+    if (parallel) {
+      tbb::parallel_for(first, part_ends[part], move_page);
+    } else {
+      for (size_t i = first; i < part_ends[part]; ++i) move_page(i);
+    }
+  };
+  make_room(0);
+  for (size_t part = 0; part < part_ends.size(); ++part) {
+    if (parallel) {
+      tbb::parallel_invoke([&] { move_part(part); }, [&] { make_room(part + 1); });
+    } else {
+      move_part(part);
+      make_room(part + 1);
+    }
+    const size_t first = part == 0 ? 0 : part_ends[part - 1];
+    for (size_t i = first; i < part_ends[part]; ++i) {
+      if (pages[i].chars) raw.chars.append(std::move(*pages[i].chars));
+      pages[i] = PageRawTextExtractionResult{};
+    }
+    const size_t moved = starts[part_ends[part]];
+    const size_t before = part == 0 ? 0 : starts[part_ends[part - 1]];
+    if (release &&
+        (moved * releases / blocks > before * releases / blocks || part + 1 == part_ends.size())) {
+      base::release_free_memory();
+    }
   }
   return raw;
 }
@@ -406,7 +444,7 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
   }
   if (options.diagnostics) {
     text::DiagnosticsResult diagnostics =
-        text::compute_document_diagnostics(raw.large_images, result.blocks, doc);
+        text::compute_document_diagnostics(raw.large_images, result.blocks, doc, raw.page_starts);
     result.large_image_presence = diagnostics.large_image_presence;
     result.large_image_pages = std::move(diagnostics.large_image_pages);
     result.obfuscated_text_present = diagnostics.obfuscated_text_present;

@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "text/char_style.h"
 #include "text/block_chars.h"
+#include "text/char_style.h"
 #include "text/text_block.h"
 
 namespace tressa::index {

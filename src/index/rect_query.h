@@ -53,8 +53,10 @@ inline bool block_matches(const Box& e, const RectQuery& q) {
   if (!box_intersects(e, q)) return false;
   const double area = (e.max_x - e.min_x) * (e.max_y - e.min_y);
   if (area == 0) return false;
-  const double ix = base::max_num(base::min_num(e.max_x, q.xmax) - base::max_num(e.min_x, q.xmin), 0.0);
-  const double iy = base::max_num(base::min_num(e.max_y, q.ymax) - base::max_num(e.min_y, q.ymin), 0.0);
+  const double ix =
+      base::max_num(base::min_num(e.max_x, q.xmax) - base::max_num(e.min_x, q.xmin), 0.0);
+  const double iy =
+      base::max_num(base::min_num(e.max_y, q.ymax) - base::max_num(e.min_y, q.ymin), 0.0);
   return ix * iy >= q.threshold * std::fabs(area);
 }
 

@@ -14,11 +14,13 @@ std::vector<size_t> TextBlockIndex::matching_block_indices(const geometry::Recta
 }
 
 RectQueryKey TextBlockIndex::search_key(const geometry::Rectangle& rect, double overlap) {
-  return RectQueryKey{{base::bit_pattern(rect.left), base::bit_pattern(rect.top), base::bit_pattern(rect.right),
-                       base::bit_pattern(rect.bottom), base::bit_pattern(clamp_overlap(overlap))}};
+  return RectQueryKey{{base::bit_pattern(rect.left), base::bit_pattern(rect.top),
+                       base::bit_pattern(rect.right), base::bit_pattern(rect.bottom),
+                       base::bit_pattern(clamp_overlap(overlap))}};
 }
 
-std::vector<size_t> TextBlockIndex::search_indices(const geometry::Rectangle& rect, double overlap) {
+std::vector<size_t> TextBlockIndex::search_indices(const geometry::Rectangle& rect,
+                                                   double overlap) {
   const RectQueryKey key = search_key(rect, overlap);
   if (const std::vector<size_t>* hit = search_cache_.find(key)) return *hit;
   std::vector<size_t> result = matching_block_indices(rect, clamp_overlap(overlap));

@@ -1,5 +1,6 @@
 #include "index/search_tree.h"
 
+#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/parallel_sort.h>
@@ -201,10 +202,19 @@ PackedTree pack_tree(std::span<const text::TextBlock> blocks, bool parallel) {
   return packed;
 }
 
-SearchTree with_keys(PackedTree packed, std::span<const uint32_t> ranks) {
+SearchTree with_keys(PackedTree packed, std::span<const uint32_t> ranks, bool parallel) {
   SearchTree tree = std::move(packed.tree);
-  tree.keys.reserve(packed.order.size());
-  for (uint32_t block : packed.order) tree.keys.push_back(uint64_t{ranks[block]} << 32 | block);
+  const std::vector<uint32_t>& order = packed.order;
+  tree.keys.resize(order.size());
+  auto fill = [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) tree.keys[k] = uint64_t{ranks[order[k]]} << 32 | order[k];
+  };
+  if (parallel) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, order.size()),
+                      [&](const tbb::blocked_range<size_t>& r) { fill(r.begin(), r.end()); });
+  } else {
+    fill(0, order.size());
+  }
   return tree;
 }
 
@@ -212,7 +222,7 @@ SearchTree with_keys(PackedTree packed, std::span<const uint32_t> ranks) {
 
 SearchTree build_search_tree(std::span<const text::TextBlock> blocks,
                              std::span<const uint32_t> ranks, bool parallel) {
-  return with_keys(pack_tree(blocks, parallel), ranks);
+  return with_keys(pack_tree(blocks, parallel), ranks, parallel);
 }
 
 SearchTree build_search_tree(std::span<const text::TextBlock> blocks, bool parallel) {
@@ -228,7 +238,7 @@ SearchTree build_search_tree(std::span<const text::TextBlock> blocks, bool paral
   }
   PackedTree packed;
   tbb::parallel_invoke(rank, [&] { packed = pack_tree(blocks, true); });
-  return with_keys(std::move(packed), ranks);
+  return with_keys(std::move(packed), ranks, true);
 }
 
 std::vector<size_t> search_tree_matches(const SearchTree& tree,

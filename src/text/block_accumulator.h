@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "geometry/geometry.h"
-#include "text/char_style.h"
 #include "text/block_chars.h"
+#include "text/char_style.h"
 #include "text/text_block.h"
 #include "text/text_direction.h"
 

@@ -1,6 +1,7 @@
 #include "text/block_chars.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -16,6 +17,13 @@ constexpr uint8_t kLeft = 8;    // otherwise the right edge of the character bef
 constexpr uint8_t kStyle = 16;  // otherwise the style of the character before
 constexpr uint8_t kEdges = kPage | kTop | kBottom | kLeft;
 constexpr size_t kMaxValuesPerChar = 6;
+// How many values a character with `layout & kEdges` writes before its style:
+// one per edge field, and the right edge.
+constexpr auto kValuesBeforeStyle = [] {
+  std::array<uint8_t, kEdges + 1> counts{};
+  for (size_t i = 0; i < counts.size(); ++i) counts[i] = static_cast<uint8_t>(std::popcount(i) + 1);
+  return counts;
+}();
 // A part's offsets are 32-bit: a part that would pass this starts a new one.
 constexpr size_t kPartLimit = std::numeric_limits<uint32_t>::max();
 
@@ -176,7 +184,7 @@ void BlockChars::remap_styles(std::span<const uint32_t> mapping) {
   for (Part& part : parts_) {
     size_t v = 0;
     for (const uint8_t layout : part.layout) {
-      v += static_cast<size_t>(std::popcount(static_cast<unsigned>(layout & kEdges))) + 1;
+      v += kValuesBeforeStyle[layout & kEdges];
       if (layout & kStyle) {
         part.values[v] = remap_style(mapping, static_cast<uint32_t>(part.values[v]));
         ++v;

@@ -172,24 +172,60 @@ double union_area(std::span<const geometry::Rect> boxes) {
   return std::fmax(area, 0.0);
 }
 
-std::vector<uint64_t> find_large_image_pages(const LargeImageDiagnosticsAccumulator& acc,
-                                             std::span<const TextBlock> blocks) {
-  const size_t pages = std::min(acc.draws.size(), acc.page_rects.size());
-  std::vector<bool> has_text(pages, false);
-  for (const TextBlock& block : blocks) {
-    if (block.page_index < pages && !has_text[block.page_index] && has_visible_text(block.text)) {
-      has_text[block.page_index] = true;
-    }
+namespace {
+
+// Whether `page_starts` gives the block range of every page below `pages`
+// within `blocks`.
+bool fits(std::span<const size_t> page_starts, size_t pages, size_t blocks) {
+  if (page_starts.size() <= pages) return false;
+  for (size_t p = 0; p < pages; ++p) {
+    if (page_starts[p] > page_starts[p + 1]) return false;
   }
-  std::vector<uint64_t> result;
+  return page_starts[pages] <= blocks;
+}
+
+}  // namespace
+
+std::vector<uint64_t> find_large_image_pages(const LargeImageDiagnosticsAccumulator& acc,
+                                             std::span<const TextBlock> blocks,
+                                             std::span<const size_t> page_starts) {
+  // A page is large-image when its images cover half of it, or a hundredth
+  // of it with three draws or more and no visible text. The text is looked
+  // at only for the pages between the two thresholds.
+  const size_t pages = std::min(acc.draws.size(), acc.page_rects.size());
+  enum class Verdict : uint8_t { kNo, kYes, kUnlessText };
+  std::vector<Verdict> verdicts(pages, Verdict::kNo);
+  bool any_undecided = false;
   for (size_t page = 0; page < pages; ++page) {
     const std::vector<geometry::Rect>& draws = acc.draws[page];
     if (draws.empty() || !acc.page_rects[page]) continue;
     const double page_area = area_of(*acc.page_rects[page]);
     if (!(page_area > 0)) continue;
     const double coverage = union_area(draws) / page_area;
-    const double needed = has_text[page] || draws.size() < 3 ? 0.5 : 0.01;
-    if (coverage >= needed) result.push_back(page);
+    if (coverage >= 0.5) {
+      verdicts[page] = Verdict::kYes;
+    } else if (coverage >= 0.01 && draws.size() >= 3) {
+      verdicts[page] = Verdict::kUnlessText;
+      any_undecided = true;
+    }
+  }
+  auto see = [&](const TextBlock& block) {
+    const uint64_t page = block.page_index;
+    if (page < pages && verdicts[page] == Verdict::kUnlessText && has_visible_text(block.text)) {
+      verdicts[page] = Verdict::kNo;
+    }
+  };
+  if (any_undecided && fits(page_starts, pages, blocks.size())) {
+    for (size_t page = 0; page < pages; ++page) {
+      if (verdicts[page] != Verdict::kUnlessText) continue;
+      for (size_t b = page_starts[page]; b < page_starts[page + 1]; ++b) see(blocks[b]);
+    }
+  } else if (any_undecided) {
+    for (const TextBlock& block : blocks) see(block);
+  }
+  std::vector<uint64_t> result;
+  for (size_t page = 0; page < pages; ++page) {
+    if (verdicts[page] != Verdict::kNo) result.push_back(page);
   }
   return result;
 }
@@ -223,9 +259,10 @@ bool obfuscated_type3_text_present(const parser::PdfDoc& doc) {
 
 DiagnosticsResult compute_document_diagnostics(const LargeImageDiagnosticsAccumulator& acc,
                                                std::span<const TextBlock> blocks,
-                                               const parser::PdfDoc& doc) {
+                                               const parser::PdfDoc& doc,
+                                               std::span<const size_t> page_starts) {
   DiagnosticsResult result;
-  result.large_image_pages = find_large_image_pages(acc, blocks);
+  result.large_image_pages = find_large_image_pages(acc, blocks, page_starts);
   result.large_image_presence = !result.large_image_pages.empty();
   result.obfuscated_text_present = obfuscated_type3_text_present(doc);
   return result;

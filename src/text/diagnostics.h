@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "parser/pdf_doc.h"
 #include "geometry/geometry.h"
+#include "parser/pdf_doc.h"
 #include "text/text_block.h"
 
 namespace tressa::text {
@@ -35,7 +35,8 @@ inline constexpr size_t kMaxImageDrawsPerPage = 4096;
 // and to `page_rect`. Nothing happens without an accumulator or a page rect,
 // or when nothing of the image remains visible.
 void record_large_image_draw(LargeImageDiagnosticsAccumulator* acc, uint64_t page_index,
-                             const std::optional<geometry::Rect>& page_rect, const std::optional<geometry::Rect>& clip,
+                             const std::optional<geometry::Rect>& page_rect,
+                             const std::optional<geometry::Rect>& clip,
                              const geometry::Matrix& ctm);
 
 // Adds the draws of `from` (a later page range, or the same pages) to `into`:
@@ -50,8 +51,13 @@ double union_area(std::span<const geometry::Rect> boxes);
 // Ascending indices of the pages dominated by images. A page with text (some
 // block of `blocks` on it that is not blank) or with fewer than 3 draws needs
 // half of its box covered; an image-only page with 3 or more draws needs 1 %.
+// `page_starts`, when given, says where each page's blocks are: those of page
+// p are blocks[page_starts[p], page_starts[p + 1]), so that only the pages
+// whose text decides are looked at; without it (or when it does not fit
+// `blocks`) every block is.
 std::vector<uint64_t> find_large_image_pages(const LargeImageDiagnosticsAccumulator& acc,
-                                             std::span<const TextBlock> blocks);
+                                             std::span<const TextBlock> blocks,
+                                             std::span<const size_t> page_starts = {});
 
 // Whether a glyph name looks made up: anything but plain ASCII letters or a
 // uniXXXX / uXXXX[XX] Unicode name.
@@ -70,10 +76,12 @@ struct DiagnosticsResult {
 };
 
 // The decision step run after all pages are extracted, over the merged image
-// draws, the final blocks and the document's objects.
+// draws, the final blocks (with `page_starts` as for find_large_image_pages)
+// and the document's objects.
 DiagnosticsResult compute_document_diagnostics(const LargeImageDiagnosticsAccumulator& acc,
                                                std::span<const TextBlock> blocks,
-                                               const parser::PdfDoc& doc);
+                                               const parser::PdfDoc& doc,
+                                               std::span<const size_t> page_starts = {});
 
 }  // namespace tressa::text
 

@@ -53,7 +53,7 @@ TEST(UnicodeText, CountsCharactersAsDecodingStepsThroughThem) {
   // An ill-formed part counts once: a truncated 3-byte sequence, a stray
   // continuation byte.
   EXPECT_EQ(count_chars("\xE4\xB8"
-                              "a\x80"),
+                        "a\x80"),
             3u);
 }
 

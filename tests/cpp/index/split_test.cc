@@ -11,13 +11,13 @@
 namespace tressa {
 namespace {
 
+using geometry::Rectangle;
 using index::TextBlockIndex;
 using testing::even_boxes;
 using testing::index_with_boxes;
 using testing::index_without_boxes;
 using testing::make_block;
 using testing::texts_of;
-using geometry::Rectangle;
 using text::TextBlock;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

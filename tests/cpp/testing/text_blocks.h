@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "index/text_block_index.h"
 #include "base/unicode_text.h"
+#include "index/text_block_index.h"
 #include "text/text_block.h"
 
 namespace tressa::testing {

@@ -58,6 +58,35 @@ TEST(LargeImagePages, CoverageThresholds) {
   EXPECT_EQ(find_large_image_pages(acc, blank), Pages{0});
 }
 
+// With the pages' block ranges only the undecided pages' blocks are looked
+// at; the answer is the same as a scan of every block, and ranges that do not
+// fit the blocks are not trusted.
+TEST(LargeImagePages, PageRangesGiveTheSameAnswer) {
+  const std::vector<Rect> small = {{0, 0, 10, 14}, {20, 0, 30, 14}, {40, 0, 50, 14}};
+  LargeImageDiagnosticsAccumulator acc;
+  // Pages 0-2 have three small draws, page 3 a full-page image, page 4 none.
+  for (uint64_t page = 0; page < 3; ++page) {
+    for (const Rect& r : small) record_large_image_draw(&acc, page, kPage, std::nullopt, onto(r));
+  }
+  record_large_image_draw(&acc, 3, kPage, std::nullopt, onto(kPage));
+  record_large_image_draw(&acc, 4, kPage, std::nullopt, onto({0, 0, 1, 1}));
+  // Page 0 has text, page 1 only a blank block, page 2 no block, page 3 text.
+  const std::vector<TextBlock> blocks = {text_on(0, " "), text_on(0), text_on(1, " "), text_on(3),
+                                         text_on(4)};
+  const std::vector<size_t> starts = {0, 2, 3, 3, 4, 5};
+  const Pages expected = {1, 2, 3};
+  EXPECT_EQ(find_large_image_pages(acc, blocks), expected);
+  EXPECT_EQ(find_large_image_pages(acc, blocks, starts), expected);
+  const std::vector<std::vector<size_t>> unfit = {
+      {0, 2, 3},           // too few pages
+      {0, 2, 1, 3, 4, 5},  // not ascending
+      {0, 2, 3, 3, 4, 9},  // past the blocks
+  };
+  for (const std::vector<size_t>& bad : unfit) {
+    EXPECT_EQ(find_large_image_pages(acc, blocks, bad), expected);
+  }
+}
+
 TEST(LargeImagePages, RecordingKeepsOnlyTheVisiblePart) {
   LargeImageDiagnosticsAccumulator acc;
   const Rect clip{0, 0, 50, 200};
