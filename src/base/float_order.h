@@ -18,6 +18,11 @@ inline int64_t total_order_key(double x) {
   return bits < 0 ? bits ^ std::numeric_limits<int64_t>::max() : bits;
 }
 
+// The double whose total_order_key is `key`.
+inline double from_total_order_key(int64_t key) {
+  return std::bit_cast<double>(key < 0 ? key ^ std::numeric_limits<int64_t>::max() : key);
+}
+
 inline std::strong_ordering total_cmp(double a, double b) {
   return total_order_key(a) <=> total_order_key(b);
 }

@@ -96,7 +96,7 @@ struct RawExtraction {
 // moved, the blocks moved into one list. The list is filled a part of about
 // an eighth of the blocks at a time, each page's own list freed as it is
 // emptied; with `parallel`, the pages of a part move on the thread pool
-// while the list makes room for the next part. For a large document, what
+// while the list makes room for the next part and its styles are merged. For a large document, what
 // the pages' work left free goes back to the system before the list is
 // filled, a few times while it fills, and at the end.
 RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool parallel) {
@@ -114,9 +114,6 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
   if (release) base::release_free_memory();
   raw.blocks.reserve(blocks);
   std::vector<std::vector<uint32_t>> styles(pages.size());
-  for (size_t i = 0; i < pages.size(); ++i) {
-    styles[i] = text::merge_style_table(raw.styles, pages[i].styles);
-  }
   if (!pages.empty()) {
     raw.large_images.page_rects.resize(pages.size());
     raw.large_images.draws.resize(pages.size());
@@ -136,8 +133,8 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
       page.large_images.reset();
     }
   };
-  // The parts, as the page each one ends before. The first is small: the
-  // room for it is made before anything can move.
+  // The parts, as the page each one ends before. The first is small: it is
+  // prepared before anything can move.
   std::vector<size_t> part_ends;
   const size_t share = std::max<size_t>(blocks / 8, 1);
   for (size_t first = 0; first < pages.size();) {
@@ -147,8 +144,13 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
     part_ends.push_back(last);
     first = last;
   }
-  auto make_room = [&](size_t part) {
-    if (part < part_ends.size()) raw.blocks.resize(starts[part_ends[part]]);  // reserved
+  // Makes room for a part's blocks and merges its pages' styles.
+  auto prepare_part = [&](size_t part) {
+    if (part >= part_ends.size()) return;
+    raw.blocks.resize(starts[part_ends[part]]);  // reserved
+    for (size_t i = part == 0 ? 0 : part_ends[part - 1]; i < part_ends[part]; ++i) {
+      styles[i] = text::merge_style_table(raw.styles, pages[i].styles);
+    }
   };
   auto move_part = [&](size_t part) {
     const size_t first = part == 0 ? 0 : part_ends[part - 1];
@@ -158,13 +160,13 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
       for (size_t i = first; i < part_ends[part]; ++i) move_page(i);
     }
   };
-  make_room(0);
+  prepare_part(0);
   for (size_t part = 0; part < part_ends.size(); ++part) {
     if (parallel) {
-      tbb::parallel_invoke([&] { move_part(part); }, [&] { make_room(part + 1); });
+      tbb::parallel_invoke([&] { move_part(part); }, [&] { prepare_part(part + 1); });
     } else {
       move_part(part);
-      make_room(part + 1);
+      prepare_part(part + 1);
     }
     const size_t first = part == 0 ? 0 : part_ends[part - 1];
     for (size_t i = first; i < part_ends[part]; ++i) {
@@ -422,11 +424,19 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
 
 ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptions& options) {
   const std::vector<Object> pages = collect_pages(doc);
-  const std::vector<document::PageGeometry> geometries = document::page_geometries(doc, pages);
-  const PageWorkLimits limits = page_work_limits(doc, pages);
-
   const bool parallel =
       should_extract_in_parallel(effective_mode(options), pages.size(), available_parallelism());
+  // The pages' geometry and their work limits read the document independently.
+  std::vector<document::PageGeometry> geometries;
+  PageWorkLimits limits;
+  auto find_geometries = [&] { geometries = document::page_geometries(doc, pages); };
+  auto find_limits = [&] { limits = page_work_limits(doc, pages); };
+  if (parallel) {
+    tbb::parallel_invoke(find_geometries, find_limits);
+  } else {
+    find_geometries();
+    find_limits();
+  }
   RawExtraction raw = parallel ? extract_in_parallel(doc, pages, geometries, limits, options)
                                : extract_serially(doc, pages, geometries, limits, options);
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 
@@ -31,6 +33,10 @@ TEST(FloatOrder, TotalOrderPlacesSignedZerosInfinitiesAndNaNs) {
   for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
     EXPECT_TRUE(total_less(ordered[i], ordered[i + 1])) << i;
     EXPECT_FALSE(total_less(ordered[i + 1], ordered[i])) << i;
+  }
+  for (double x : ordered) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(from_total_order_key(total_order_key(x))),
+              std::bit_cast<uint64_t>(x));
   }
   EXPECT_EQ(min_num(kNaN, 3.0), 3.0);
   EXPECT_EQ(max_num(3.0, kNaN), 3.0);
