@@ -9,7 +9,8 @@ of N is kept. Reported:
 
 - open time with concurrency="off" and "on", and their ratio;
 - resident memory the open index adds (after opening, over the process with
-  the source bytes already read), per character of the document;
+  the source bytes already read), per character of the document, against
+  the bound of 48 bytes per character plus the source's size;
 - the peak the process reached while opening, over the same base, and its
   ratio to the resident figure;
 - PyMuPDF's get_text("words") over every page, and the ratio to the
@@ -128,6 +129,10 @@ def main():
         print(f"concurrency={name:3}: open {r['seconds']:.2f} s ({r['cpu']:.2f} s CPU), "
               f"resident {r['resident'] / 1e6:.0f} MB = {r['resident'] / chars:.1f} B/char, "
               f"peak {r['peak'] / 1e6:.0f} MB = {r['peak'] / r['resident']:.2f}x resident")
+    allowed = 48 * chars + off["source"]
+    worst = max(off["resident"], on["resident"])
+    print(f"resident bound, 48 B/char plus the source: {allowed / 1e6:.0f} MB "
+          f"(the larger resident figure is {worst / allowed:.0%} of it)")
     print(f"two threads: {off['seconds'] / on['seconds']:.2f}x faster than one")
     if "pymupdf" in best:
         mu = best["pymupdf"]

@@ -1,6 +1,6 @@
 // Fuzz target: the two CMap readers (a ToUnicode map and an embedded encoding
-// CMap) over the same bytes. Both must keep a non-empty code space and stay
-// within their stored-code bound.
+// CMap) over the same bytes. Both must keep a non-empty code space, stay
+// within their code bound and hold sorted, disjoint runs.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -12,15 +12,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tressa::fonts::CMap to_unicode = tressa::fonts::parse_to_unicode_cmap(bytes);
   const tressa::fonts::EncodingMap encoding = tressa::fonts::parse_encoding_cmap(bytes);
   if (to_unicode.codespace.empty() || encoding.codespace.empty()) std::abort();
-  if (to_unicode.map.size() > tressa::fonts::kMaxCodesPerCMap ||
-      encoding.map.size() > tressa::fonts::kMaxCodesPerCMap) {
+  if (to_unicode.size() > tressa::fonts::kMaxCodesPerCMap ||
+      encoding.size() > tressa::fonts::kMaxCodesPerCMap) {
     std::abort();
   }
-  for (const auto& [code, text] : to_unicode.map) {
+  // Runs are sorted and disjoint, and every code finds its own run.
+  for (const auto* runs : {&to_unicode.runs, &encoding.runs}) {
+    for (size_t i = 0; i < runs->size(); ++i) {
+      const tressa::fonts::CodeRun& run = (*runs)[i];
+      if (run.high < run.low || (i > 0 && (*runs)[i - 1].high >= run.low)) std::abort();
+      if (tressa::fonts::find_in_runs(*runs, run.high) != run.first + (run.high - run.low)) {
+        std::abort();
+      }
+    }
+  }
+  to_unicode.for_each([](uint32_t, std::u32string_view text) {
     if (text.empty()) std::abort();
     for (char32_t c : text) {
       if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) std::abort();
     }
-  }
+  });
   return 0;
 }

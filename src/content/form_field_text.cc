@@ -325,7 +325,7 @@ FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font) {
   // The lowest code wins when several show the same character.
   std::unordered_map<char32_t, std::pair<uint32_t, double>> found;
   // A code of a composite font is taken to be as long as its value needs.
-  auto consider = [&](uint32_t code, const std::u32string& text) {
+  auto consider = [&](uint32_t code, std::u32string_view text) {
     if (text.size() != 1) return;
     const fonts::CharCode char_code{code, code > 0xFFFFFF ? 4u
                                           : code > 0xFFFF ? 3u
@@ -344,7 +344,7 @@ FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font) {
       consider(code, text);
     }
   } else if (font.to_unicode) {
-    for (const auto& [code, mapped] : font.to_unicode->map) consider(code, mapped);
+    font.to_unicode->for_each(consider);
   }
   metrics.widths.reserve(found.size());
   for (const auto& [c, entry] : found) metrics.widths.emplace(c, entry.second);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -82,10 +84,68 @@ class CodeBudget {
   uint32_t left_ = kMaxCodesPerCMap;
 };
 
+// Disjoint runs by their first code while a stream is read: a run assigned
+// later replaces what earlier ones mapped in its codes. Each assignment adds
+// at most two runs and removes each run once, so a stream costs time and
+// memory in its entries, not in the codes they cover.
+class RunSet {
+ public:
+  void assign(CodeRun run) {
+    auto it = runs_.lower_bound(run.low);
+    if (it != runs_.begin()) {
+      CodeRun& before = std::prev(it)->second;
+      if (before.high >= run.low) {
+        if (before.high > run.high)
+          runs_.emplace_hint(it, run.high + 1, tail(before, run.high + 1));
+        before.high = run.low - 1;
+      }
+    }
+    while (it != runs_.end() && it->first <= run.high) {
+      const CodeRun covered = it->second;
+      it = runs_.erase(it);
+      if (covered.high > run.high) {
+        runs_.emplace_hint(it, run.high + 1, tail(covered, run.high + 1));
+        break;
+      }
+    }
+    runs_.emplace(run.low, run);
+  }
+
+  // The runs in code order, neighbours that continue each other joined when
+  // `joinable` says their values may be.
+  template <typename Joinable>
+  std::vector<CodeRun> finish(const Joinable& joinable) {
+    std::vector<CodeRun> runs;
+    runs.reserve(runs_.size());
+    for (const auto& [low, run] : runs_) {
+      if (!runs.empty()) {
+        CodeRun& last = runs.back();
+        if (last.high + 1 == run.low && last.first + (run.low - last.low) == run.first &&
+            joinable(last.first) && joinable(run.first)) {
+          last.high = run.high;
+          continue;
+        }
+      }
+      runs.push_back(run);
+    }
+    runs_.clear();
+    return runs;
+  }
+
+ private:
+  // The part of `run` from `low` on.
+  static CodeRun tail(const CodeRun& run, uint32_t low) {
+    return CodeRun{low, run.high, run.first + (low - run.low)};
+  }
+
+  std::map<uint32_t, CodeRun> runs_;
+};
+
 // Stores ToUnicode entries: destinations are UTF-16BE text.
 struct ToUnicodeSink {
   static constexpr bool kReadsCidSections = false;
-  std::unordered_map<uint32_t, std::u32string>& map;
+  RunSet runs;
+  std::vector<std::u32string>& texts;
   CodeBudget budget;
 
   void bf_char(std::string_view source, std::string_view destination) {
@@ -93,33 +153,53 @@ struct ToUnicodeSink {
   }
   void bf_range_item(uint32_t code, std::string_view destination) {
     std::optional<std::u32string> text = base::utf16be_to_string(destination);
-    if (text && budget.take_one()) map[code] = std::move(*text);
+    if (!text || !budget.take_one()) return;
+    if (text->size() == 1) {
+      runs.assign(CodeRun{code, code, static_cast<uint32_t>(text->front())});
+      return;
+    }
+    runs.assign(CodeRun{code, code, CMap::kTextValue + static_cast<uint32_t>(texts.size())});
+    texts.push_back(std::move(*text));
   }
   // Only the first character of the destination counts; it increases by one
-  // per code, and codes whose character is not a scalar value store nothing.
+  // per code, and codes whose character is not a scalar value map nothing
+  // (what an earlier entry gave them stays).
   void bf_range(uint32_t low, uint32_t high, std::string_view destination) {
     std::optional<std::u32string> text = base::utf16be_to_string(destination);
     if (!text) return;
-    char32_t c = text->front();
+    const char32_t c = text->empty() ? 0 : text->front();
     const uint32_t count = budget.take_range(low, high);
-    for (uint32_t i = 0; i < count && c <= 0x10FFFF; ++i, ++c) {
-      if (base::is_scalar_value(c)) map[low + i] = std::u32string(1, c);
-    }
+    if (count == 0) return;
+    // The characters c .. c + count - 1, less the surrogates and what lies
+    // past U+10FFFF.
+    const uint64_t last = uint64_t{c} + count - 1;
+    assign_chars(low, c, std::min<uint64_t>(last, 0xD7FF));
+    assign_chars(low, c, std::min<uint64_t>(last, 0x10FFFF), 0xE000);
+  }
+
+ private:
+  // Maps the codes of characters from max(c, from) to `to` (code low shows c).
+  void assign_chars(uint32_t low, char32_t c, uint64_t to, uint64_t from = 0) {
+    const uint64_t first = std::max<uint64_t>(c, from);
+    if (first > to) return;
+    const auto code = static_cast<uint32_t>(low + (first - c));
+    runs.assign(
+        CodeRun{code, static_cast<uint32_t>(code + (to - first)), static_cast<uint32_t>(first)});
   }
 };
 
 // Stores encoding CMap entries: destinations are CIDs.
 struct EncodingSink {
   static constexpr bool kReadsCidSections = true;
-  std::unordered_map<uint32_t, uint32_t>& map;
+  RunSet runs;
   CodeBudget budget;
 
   void bf_char(std::string_view source, std::string_view destination) {
     if (source.empty() || destination.empty() || !budget.take_one()) return;
-    map[code_from_bytes(source)] = code_from_bytes(destination);
+    store_one(code_from_bytes(source), code_from_bytes(destination));
   }
   void bf_range_item(uint32_t code, std::string_view destination) {
-    if (budget.take_one()) map[code] = code_from_bytes(destination);
+    if (budget.take_one()) store_one(code, code_from_bytes(destination));
   }
   void bf_range(uint32_t low, uint32_t high, std::string_view destination) {
     store_run(low, high, code_from_bytes(destination));
@@ -127,19 +207,26 @@ struct EncodingSink {
   void cid_char(std::string_view source, std::string_view cid_token) {
     std::optional<uint32_t> cid = parse_cid(cid_token);
     if (source.empty() || !cid || !budget.take_one()) return;
-    map[code_from_bytes(source)] = *cid;
+    store_one(code_from_bytes(source), *cid);
   }
   void cid_range(std::string_view low, std::string_view high, std::string_view cid_token) {
     std::optional<uint32_t> cid = parse_cid(cid_token);
     if (low.empty() || high.empty() || !cid) return;
     store_run(code_from_bytes(low), code_from_bytes(high), *cid);
   }
+  void store_one(uint32_t code, uint32_t cid) { runs.assign(CodeRun{code, code, cid}); }
   // low -> first, low + 1 -> first + 1, ... (32-bit wrap-around).
   void store_run(uint32_t low, uint32_t high, uint32_t first) {
     const uint32_t count = budget.take_range(low, high);
-    for (uint32_t i = 0; i < count; ++i) map[low + i] = first + i;
+    if (count > 0) runs.assign(CodeRun{low, low + (count - 1), first});
   }
 };
+
+size_t count_codes(std::span<const CodeRun> runs) {
+  size_t codes = 0;
+  for (const CodeRun& run : runs) codes += size_t{run.high - run.low} + 1;
+  return codes;
+}
 
 void read_codespace_entry(std::string_view low_token, CMapTokenizer& tokens,
                           std::vector<CodespaceRange>& codespace) {
@@ -231,17 +318,33 @@ std::vector<CodespaceRange> read_cmap(std::string_view bytes, Sink& sink,
 
 }  // namespace
 
+std::optional<uint32_t> find_in_runs(std::span<const CodeRun> runs, uint32_t code) {
+  auto after = std::upper_bound(runs.begin(), runs.end(), code,
+                                [](uint32_t c, const CodeRun& run) { return c < run.low; });
+  if (after == runs.begin()) return std::nullopt;
+  const CodeRun& run = *std::prev(after);
+  if (code > run.high) return std::nullopt;
+  return run.first + (code - run.low);
+}
+
+size_t CMap::size() const { return count_codes(runs); }
+
+size_t EncodingMap::size() const { return count_codes(runs); }
+
 CMap parse_to_unicode_cmap(std::string_view bytes) {
   CMap cmap;
-  ToUnicodeSink sink{cmap.map, {}};
+  ToUnicodeSink sink{{}, cmap.texts, {}};
   cmap.codespace = read_cmap(bytes, sink);
+  // Runs of characters continue each other; a text stands alone.
+  cmap.runs = sink.runs.finish([](uint32_t value) { return value < CMap::kTextValue; });
   return cmap;
 }
 
 EncodingMap parse_encoding_cmap(std::string_view bytes) {
   EncodingMap encoding;
-  EncodingSink sink{encoding.map, {}};
+  EncodingSink sink{};
   encoding.codespace = read_cmap(bytes, sink, &encoding.vertical);
+  encoding.runs = sink.runs.finish([](uint32_t) { return true; });
   return encoding;
 }
 

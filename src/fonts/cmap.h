@@ -4,10 +4,12 @@
 #ifndef TRESSA_FONTS_CMAP_H_
 #define TRESSA_FONTS_CMAP_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tressa::fonts {
@@ -21,23 +23,80 @@ struct CodespaceRange {
   friend bool operator==(const CodespaceRange&, const CodespaceRange&) = default;
 };
 
+// Codes low..high mapped to consecutive values: low -> first, low + 1 ->
+// first + 1, ... (32-bit wrap-around).
+struct CodeRun {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  uint32_t first = 0;
+  friend bool operator==(const CodeRun&, const CodeRun&) = default;
+};
+
+// The value the sorted, disjoint `runs` give `code`.
+std::optional<uint32_t> find_in_runs(std::span<const CodeRun> runs, uint32_t code);
+
 // A ToUnicode map. `codespace` is never empty: a stream that declares no
-// range gets the single range (1, 0x00, 0xFF).
+// range gets the single range (1, 0x00, 0xFF). The codes are held as runs,
+// so that a range entry costs the same however many codes it covers: a run's
+// values are characters, or kTextValue + i for a text of several characters,
+// texts[i] (such a run holds one code).
 struct CMap {
+  static constexpr uint32_t kTextValue = 0x80000000;
   std::vector<CodespaceRange> codespace;
-  std::unordered_map<uint32_t, std::u32string> map;  // one or more characters
+  std::vector<CodeRun> runs;  // sorted by code, disjoint
+  std::vector<std::u32string> texts;
+
+  bool empty() const { return runs.empty(); }
+  // The number of codes mapped.
+  size_t size() const;
+  // Calls `f(text)` with the text of `code` (one or more characters) and
+  // returns true; false, without a call, when the map does not hold `code`.
+  template <typename F>
+  bool with_text(uint32_t code, F&& f) const {
+    const std::optional<uint32_t> value = find_in_runs(runs, code);
+    if (!value) return false;
+    call_with_text(*value, f);
+    return true;
+  }
+  // Calls `f(code, text)` for every code mapped, in increasing code order.
+  template <typename F>
+  void for_each(F&& f) const {
+    for (const CodeRun& run : runs) {
+      for (uint64_t code = run.low; code <= run.high; ++code) {
+        const auto offset = static_cast<uint32_t>(code - run.low);
+        call_with_text(run.first + offset,
+                       [&](std::u32string_view text) { f(static_cast<uint32_t>(code), text); });
+      }
+    }
+  }
+
+ private:
+  template <typename F>
+  void call_with_text(uint32_t value, F&& f) const {
+    if (value >= kTextValue) {
+      f(std::u32string_view(texts[value - kTextValue]));
+      return;
+    }
+    const auto c = static_cast<char32_t>(value);
+    f(std::u32string_view(&c, 1));
+  }
 };
 
 // An encoding CMap of a composite font; `codespace` as in CMap.
 struct EncodingMap {
   std::vector<CodespaceRange> codespace;
-  std::unordered_map<uint32_t, uint32_t> map;  // code -> CID
-  bool vertical = false;                       // the stream sets /WMode 1
+  std::vector<CodeRun> runs;  // code -> CID, sorted by code, disjoint
+  bool vertical = false;      // the stream sets /WMode 1
+
+  bool empty() const { return runs.empty(); }
+  // The number of codes mapped.
+  size_t size() const;
+  std::optional<uint32_t> cid_of(uint32_t code) const { return find_in_runs(runs, code); }
 };
 
-// A range entry declares up to 2^32 codes and each code stores one map
-// entry. Real fonts stay far below these bounds; a hostile stream stops
-// storing at them and keeps what it stored so far.
+// A range entry declares up to 2^32 codes. Real fonts stay far below these
+// bounds; a hostile stream stops mapping codes at them and keeps what it
+// mapped so far.
 //
 // Most codes one range entry walks: one full two-byte code space.
 inline constexpr uint32_t kMaxCodesPerCMapRange = 1u << 16;

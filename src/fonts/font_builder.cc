@@ -485,10 +485,11 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
   // The ToUnicode map goes over the encoding: each code then finds its text
   // in one place.
   if (metrics.to_unicode) {
-    for (const auto& [code, text] : metrics.to_unicode->map) {
-      if (code >= kSimpleCodeCount) continue;
-      metrics.simple_text[code] = text;
-      metrics.to_unicode_codes.set(code);
+    for (uint32_t code = 0; code < kSimpleCodeCount; ++code) {
+      metrics.to_unicode->with_text(code, [&](std::u32string_view text) {
+        metrics.simple_text[code] = text;
+        metrics.to_unicode_codes.set(code);
+      });
     }
   }
   for (std::u32string& text : metrics.simple_text) std::erase_if(text, is_hidden_code_char);
@@ -498,7 +499,7 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
 void read_descendant_text(const parser::PdfDoc& doc, const Dictionary& descendant,
                           document::DecodedStreamCache& cache, FontMetrics& metrics) {
   if (!metrics.collection) metrics.collection = cid_system_collection(doc, descendant);
-  const bool has_to_unicode = metrics.to_unicode && !metrics.to_unicode->map.empty();
+  const bool has_to_unicode = metrics.to_unicode && !metrics.to_unicode->empty();
   const bool cids_of_collection = metrics.predefined_cmap && metrics.collection;
   if (!has_to_unicode && !cids_of_collection) {
     // A TrueType program's own cmap names its glyphs better than a

@@ -41,9 +41,8 @@ uint32_t width_code(const FontMetrics& font, const CharCode& code) {
     return code_to_cid(*font.predefined_cmap, cmap_code)
         .value_or(notdef_cid(*font.predefined_cmap, cmap_code));
   }
-  if (!font.encoding || font.encoding->map.empty()) return code.code;
-  auto it = font.encoding->map.find(code.code);
-  return it == font.encoding->map.end() ? code.code : it->second;
+  if (!font.encoding) return code.code;
+  return font.encoding->cid_of(code.code).value_or(code.code);
 }
 
 std::vector<WidthRange> first_match_width_segments(const std::vector<WidthRange>& ranges) {
@@ -174,12 +173,10 @@ void code_text(const FontMetrics& font, const CharCode& code, std::u32string& ou
     return;
   }
   out.clear();
-  if (font.to_unicode && !font.to_unicode->map.empty()) {
-    auto it = font.to_unicode->map.find(code.code);
-    if (it != font.to_unicode->map.end()) {
-      append_shown(it->second, out);
-      return;
-    }
+  if (font.to_unicode && font.to_unicode->with_text(code.code, [&](std::u32string_view text) {
+        append_shown(text, out);
+      })) {
+    return;
   }
   if (is_composite(font)) {
     append_cid_text(font, code, out);

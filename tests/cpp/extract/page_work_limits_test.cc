@@ -273,6 +273,14 @@ TEST(PageWorkLimits, DocumentsWhoseWorkFarExceedsTheirSize) {
     EXPECT_EQ(read.objects.size(), 3u);
     EXPECT_LT(read.decoded_bytes, kMiB);
   }
+  // A hundred fonts whose one small ToUnicode stream maps 2^18 codes: each
+  // holds the map as a few runs, not 2^18 entries (which took gigabytes).
+  const std::string fonts = testing::fonts_sharing_one_cmap(100);
+  const auto serial = testing::extract_pdf(fonts, ParallelMode::Off);
+  const auto parallel = testing::extract_pdf(fonts, ParallelMode::On);
+  ASSERT_EQ(serial.blocks.size(), 1u);
+  ASSERT_EQ(parallel.blocks.size(), 1u);
+  EXPECT_EQ(serial.blocks[0].text, parallel.blocks[0].text);
 }
 
 // One page whose Flate content shows "Start", holds a comment of `padding`

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fonts/cmap.h"
@@ -12,6 +15,23 @@ namespace tressa::fonts {
 namespace {
 
 using namespace std::string_literals;
+
+// Every code a map holds, with its text or CID.
+std::unordered_map<uint32_t, std::u32string> expand(const CMap& cmap) {
+  std::unordered_map<uint32_t, std::u32string> map;
+  cmap.for_each([&](uint32_t code, std::u32string_view text) { map[code] = text; });
+  return map;
+}
+
+std::unordered_map<uint32_t, uint32_t> expand(const EncodingMap& encoding) {
+  std::unordered_map<uint32_t, uint32_t> map;
+  for (const CodeRun& run : encoding.runs) {
+    for (uint64_t code = run.low; code <= run.high; ++code) {
+      map[static_cast<uint32_t>(code)] = run.first + static_cast<uint32_t>(code - run.low);
+    }
+  }
+  return map;
+}
 
 std::vector<std::string> all_tokens(std::string_view bytes) {
   CMapTokenizer tokens{bytes};
@@ -105,7 +125,7 @@ end
       {0x03, U" "}, {0x01, U"\U0001D400"}, {0x04, U"fi"}, {0x10, U"A"}, {0x11, U"B"},
       {0x12, U"C"}, {0x20, U"a"},          {0x21, U"b"},  {0x22, U"c"},
   };
-  EXPECT_EQ(cmap.map, expected);  // the cidrange section is ignored
+  EXPECT_EQ(expand(cmap), expected);  // the cidrange section is ignored
 }
 
 TEST(ParseToUnicodeCMap, CodespaceDefaultsAndMalformedRanges) {
@@ -144,7 +164,8 @@ TEST(ParseToUnicodeCMap, BfRangeDestinations) {
       {"<0005> <0002> [<0041>]", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parse_to_unicode_cmap("beginbfrange " + c.body + " endbfrange").map, c.map) << c.body;
+    EXPECT_EQ(expand(parse_to_unicode_cmap("beginbfrange " + c.body + " endbfrange")), c.map)
+        << c.body;
   }
 }
 
@@ -168,7 +189,7 @@ TEST(ParseToUnicodeCMap, MalformedEntriesStoreWhatTheirTokensGive) {
       {"/Other usecmap beginnotdefrange <00> <1F> 1 endnotdefrange", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parse_to_unicode_cmap(c.stream).map, c.map) << c.stream;
+    EXPECT_EQ(expand(parse_to_unicode_cmap(c.stream)), c.map) << c.stream;
   }
 }
 
@@ -191,7 +212,7 @@ endbfrange
       {0x0300, 0xFFFFFFFF}, {0x0301, 0},  // 32-bit wrap-around
       {0x0400, 7},          {0x0500, 100}, {0x0501, 101}, {0x0502, 102},
   };
-  EXPECT_EQ(encoding.map, expected);
+  EXPECT_EQ(expand(encoding), expected);
   EXPECT_EQ(parse_encoding_cmap("").codespace, (std::vector<CodespaceRange>{{1, 0x00, 0xFF}}));
 }
 
@@ -212,11 +233,11 @@ TEST(CMapFiles, ReadsAPublishedEncodingCMap) {
   EXPECT_EQ(encoding.codespace,
             (std::vector<CodespaceRange>{
                 {1, 0x00, 0x80}, {2, 0x8140, 0x9FFC}, {1, 0xA0, 0xDF}, {2, 0xE040, 0xFCFC}}));
-  EXPECT_EQ(encoding.map.at(0x20), 231u);
-  EXPECT_EQ(encoding.map.at(0x7D), 231u + 0x5D);
-  EXPECT_EQ(encoding.map.at(0x7E), 631u);
-  EXPECT_EQ(encoding.map.at(0x817E), 633u + 0x3E);
-  EXPECT_FALSE(encoding.map.contains(0x00));  // notdef ranges are not read
+  EXPECT_EQ(expand(encoding).at(0x20), 231u);
+  EXPECT_EQ(expand(encoding).at(0x7D), 231u + 0x5D);
+  EXPECT_EQ(expand(encoding).at(0x7E), 631u);
+  EXPECT_EQ(expand(encoding).at(0x817E), 633u + 0x3E);
+  EXPECT_FALSE(expand(encoding).contains(0x00));  // notdef ranges are not read
 }
 
 TEST(CMapFiles, ReadsAPublishedUnicodeCMap) {
@@ -224,10 +245,10 @@ TEST(CMapFiles, ReadsAPublishedUnicodeCMap) {
   if (!bytes) GTEST_SKIP() << "CJK CMap files not installed";
   const CMap cmap = parse_to_unicode_cmap(*bytes);
   EXPECT_EQ(cmap.codespace.size(), 5u);
-  EXPECT_EQ(cmap.map.at(0x41), U"A");
-  EXPECT_EQ(cmap.map.at(0xA1), U"\uFF61");
-  EXPECT_EQ(cmap.map.at(0x8142), U"\u3002");
-  EXPECT_GT(cmap.map.size(), 7000u);
+  EXPECT_EQ(expand(cmap).at(0x41), U"A");
+  EXPECT_EQ(expand(cmap).at(0xA1), U"\uFF61");
+  EXPECT_EQ(expand(cmap).at(0x8142), U"\u3002");
+  EXPECT_GT(cmap.size(), 7000u);
 }
 
 TEST(CMapGuards, EveryTruncationOfARealStreamReadsSafely) {
@@ -244,8 +265,8 @@ TEST(CMapGuards, EveryTruncationOfARealStreamReadsSafely) {
     const CMap cmap = parse_to_unicode_cmap(whole.substr(0, end));
     ASSERT_FALSE(encoding.codespace.empty());
     ASSERT_FALSE(cmap.codespace.empty());
-    EXPECT_GE(encoding.map.size(), previous_size) << end;  // a longer prefix reads more
-    previous_size = encoding.map.size();
+    EXPECT_GE(encoding.size(), previous_size) << end;  // a longer prefix reads more
+    previous_size = encoding.size();
   }
   EXPECT_GT(previous_size, 0u);
 }
@@ -255,16 +276,16 @@ TEST(CMapGuards, HostileRangeStoresUpToThePerEntryBound) {
       "beginbfrange <00000000> <FFFFFFFF> <D800DC00> endbfrange "
       "beginbfchar <FFFFFFFF> <0042> endbfchar");
   // What the range stored up to the bound is kept, and later entries still count.
-  EXPECT_EQ(cmap.map.size(), kMaxCodesPerCMapRange + 1);
-  EXPECT_EQ(cmap.map.at(0), U"\U00010000");
-  EXPECT_EQ(cmap.map.at(kMaxCodesPerCMapRange - 1), U"\U0001FFFF");
-  EXPECT_FALSE(cmap.map.contains(kMaxCodesPerCMapRange));
-  EXPECT_EQ(cmap.map.at(0xFFFFFFFF), U"B");
+  EXPECT_EQ(cmap.size(), kMaxCodesPerCMapRange + 1);
+  EXPECT_EQ(expand(cmap).at(0), U"\U00010000");
+  EXPECT_EQ(expand(cmap).at(kMaxCodesPerCMapRange - 1), U"\U0001FFFF");
+  EXPECT_FALSE(expand(cmap).contains(kMaxCodesPerCMapRange));
+  EXPECT_EQ(expand(cmap).at(0xFFFFFFFF), U"B");
 
   const EncodingMap encoding =
       parse_encoding_cmap("begincidrange <00000000> <FFFFFFFF> 0 endcidrange");
-  EXPECT_EQ(encoding.map.size(), kMaxCodesPerCMapRange);
-  EXPECT_EQ(encoding.map.at(kMaxCodesPerCMapRange - 1), kMaxCodesPerCMapRange - 1);
+  EXPECT_EQ(encoding.size(), kMaxCodesPerCMapRange);
+  EXPECT_EQ(expand(encoding).at(kMaxCodesPerCMapRange - 1), kMaxCodesPerCMapRange - 1);
 }
 
 TEST(CMapGuards, HostileStreamStoresUpToThePerStreamBound) {
@@ -282,20 +303,80 @@ TEST(CMapGuards, HostileStreamStoresUpToThePerStreamBound) {
   encoding += "endbfrange beginbfchar <FFFFFFFF> <0042> endbfchar";
 
   const CMap cmap = parse_to_unicode_cmap(to_unicode);
-  EXPECT_EQ(cmap.map.size(), kMaxCodesPerCMap);
-  EXPECT_TRUE(cmap.map.contains(0x03000000));
-  EXPECT_FALSE(cmap.map.contains(0x04000000));
-  EXPECT_FALSE(cmap.map.contains(0xFFFFFFFF));
+  EXPECT_EQ(cmap.size(), kMaxCodesPerCMap);
+  EXPECT_TRUE(expand(cmap).contains(0x03000000));
+  EXPECT_FALSE(expand(cmap).contains(0x04000000));
+  EXPECT_FALSE(expand(cmap).contains(0xFFFFFFFF));
 
   const EncodingMap encoding_map = parse_encoding_cmap(encoding);
-  EXPECT_EQ(encoding_map.map.size(), kMaxCodesPerCMap);
-  EXPECT_FALSE(encoding_map.map.contains(0xFFFFFFFF));
+  EXPECT_EQ(encoding_map.size(), kMaxCodesPerCMap);
+  EXPECT_FALSE(expand(encoding_map).contains(0xFFFFFFFF));
 
   // Replacing the same codes again and again is bounded too.
   std::string repeated = "beginbfrange\n";
   for (int i = 0; i < 10000; ++i) repeated += "<0000> <FFFF> <D800DC00>\n";
   const CMap same = parse_to_unicode_cmap(repeated + "endbfrange");
-  EXPECT_EQ(same.map.size(), 0x10000u);
+  EXPECT_EQ(same.size(), 0x10000u);
+  EXPECT_EQ(same.runs.size(), 1u);
+}
+
+// A range entry costs one run however many codes it covers, so fonts that
+// each bring such a map cost little.
+TEST(CMapGuards, RangesAreHeldAsRuns) {
+  const CMap cmap = parse_to_unicode_cmap(
+      "beginbfrange <000000> <00FFFF> <D800DC00> <010000> <01FFFF> <D83CDC00> endbfrange");
+  EXPECT_EQ(cmap.size(), 0x20000u);
+  EXPECT_EQ(cmap.runs.size(), 2u);
+  EXPECT_TRUE(cmap.with_text(0x1FFFF, [](std::u32string_view text) {
+    EXPECT_EQ(text, U"\U0002EFFF");  // U+1F000 + 0xFFFF
+  }));
+  const EncodingMap encoding =
+      parse_encoding_cmap("begincidrange <000000> <00FFFF> 1 <010000> <01FFFF> 65537 endcidrange");
+  EXPECT_EQ(encoding.size(), 0x20000u);
+  // Runs that continue each other are joined.
+  EXPECT_EQ(encoding.runs, (std::vector<CodeRun>{{0, 0x1FFFF, 1}}));
+  EXPECT_EQ(encoding.cid_of(0x1FFFF), 0x20000u);
+  EXPECT_EQ(encoding.cid_of(0x20000), std::nullopt);
+}
+
+// Later entries replace what earlier ones mapped, code by code, whatever the
+// overlap: random streams over a few codes against a map filled code by code.
+TEST(ParseToUnicodeCMap, LaterEntriesReplaceEarlierOnesCodeByCode) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 300; ++round) {
+    std::string stream;
+    std::unordered_map<uint32_t, std::u32string> text_model;
+    std::unordered_map<uint32_t, uint32_t> cid_model;
+    const int entries = 1 + static_cast<int>(rng() % 8);
+    for (int e = 0; e < entries; ++e) {
+      const uint32_t low = rng() % 40;
+      const uint32_t high = low + rng() % 12;
+      // Characters near the surrogates, so that some codes map nothing.
+      const char32_t c = rng() % 3 == 0 ? 0xD7F8 + rng() % 16 : 0x41 + rng() % 20;
+      const bool surrogate = c >= 0xD800;
+      char line[96];
+      if (rng() % 3 == 0) {
+        snprintf(line, sizeof line, "beginbfchar <%02X> <%04X> endbfchar\n", low,
+                 static_cast<unsigned>(c));
+        // A lone surrogate is no text: the entry maps nothing.
+        if (!surrogate) text_model[low] = std::u32string(1, c);
+        cid_model[low] = c;
+      } else {
+        snprintf(line, sizeof line, "beginbfrange <%02X> <%02X> <%04X> endbfrange\n", low, high,
+                 static_cast<unsigned>(c));
+        for (uint32_t code = low; code <= high; ++code) {
+          const char32_t shown = c + (code - low);
+          if (!surrogate && (shown < 0xD800 || shown > 0xDFFF)) {
+            text_model[code] = std::u32string(1, shown);
+          }
+          cid_model[code] = c + (code - low);
+        }
+      }
+      stream += line;
+    }
+    ASSERT_EQ(expand(parse_to_unicode_cmap(stream)), text_model) << stream;
+    ASSERT_EQ(expand(parse_encoding_cmap(stream)), cid_model) << stream;
+  }
 }
 
 }  // namespace
