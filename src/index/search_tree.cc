@@ -67,7 +67,8 @@ size_t leaves_per_slab(std::span<const text::TextBlock> blocks, std::span<const 
 // of whole leaves, each slab sorted by centre x. Ties fall back to the other
 // coordinate, then to block order, so the packing is deterministic.
 std::vector<uint32_t> packing_order(std::span<const text::TextBlock> blocks,
-                                    std::span<const uint32_t> kept, bool parallel) {
+                                    std::vector<uint32_t> kept, bool parallel) {
+  const size_t slab = leaves_per_slab(blocks, kept) * kRTreeFanOut;
   std::vector<Centre> order;
   order.reserve(kept.size());
   for (uint32_t i : kept) {
@@ -88,7 +89,6 @@ std::vector<uint32_t> packing_order(std::span<const text::TextBlock> blocks,
   } else {
     std::sort(order.begin(), order.end(), by_y);
   }
-  const size_t slab = leaves_per_slab(blocks, kept) * kRTreeFanOut;
   if (slab > kRTreeFanOut) {
     const size_t slabs = (order.size() + slab - 1) / slab;
     const auto sort_slab = [&](size_t s) {
@@ -102,10 +102,9 @@ std::vector<uint32_t> packing_order(std::span<const text::TextBlock> blocks,
       for (size_t s = 0; s < slabs; ++s) sort_slab(s);
     }
   }
-  std::vector<uint32_t> packed;
-  packed.reserve(order.size());
-  for (const Centre& c : order) packed.push_back(c.block);
-  return packed;
+  // The kept list, as long as the order, takes the result.
+  for (size_t k = 0; k < order.size(); ++k) kept[k] = order[k].block;
+  return kept;
 }
 
 constexpr unsigned kMaxDigitBits = 11;
@@ -184,8 +183,7 @@ PackedTree pack_tree(std::span<const text::TextBlock> blocks, bool parallel) {
     if (block_can_match(block_box(blocks[i]))) kept.push_back(static_cast<uint32_t>(i));
   }
   if (kept.empty()) return packed;
-  packed.order = packing_order(blocks, kept, parallel);
-  kept = {};
+  packed.order = packing_order(blocks, std::move(kept), parallel);
   // Blocks without NaN edges give boxes without NaN, so std::min and
   // std::max unite them exactly.
   tree.level_starts.push_back(0);
