@@ -315,39 +315,51 @@ std::optional<FieldValue> read_field_value(const parser::PdfDoc& doc,
   return result;
 }
 
+namespace {
+
+// The width of `code` in `font`, when positive and finite. A code of a
+// composite font is taken to be as long as its value needs.
+std::optional<double> code_width(const fonts::FontMetrics& font, uint32_t code) {
+  const fonts::CharCode char_code{code, code > 0xFFFFFF ? 4u
+                                        : code > 0xFFFF ? 3u
+                                        : code > 0xFF   ? 2u
+                                                        : 1u};
+  const double width =
+      fonts::glyph_width(font, fonts::width_code(font, char_code)) * font.glyph_scale;
+  if (!(width > 0) || !std::isfinite(width)) return std::nullopt;
+  return width;
+}
+
+}  // namespace
+
 double FieldFontMetrics::width(char32_t c) const {
   if (auto it = widths.find(c); it != widths.end()) return it->second;
+  if (composite) {
+    if (std::optional<uint32_t> code = fonts::find_in_runs(lowest_codes, c)) {
+      if (std::optional<double> width = code_width(*composite, *code)) return *width;
+    }
+  }
   return is_wide(c) ? 1.0 : fallback_width;
 }
 
 FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font) {
   FieldFontMetrics metrics;
-  // The lowest code wins when several show the same character.
-  std::unordered_map<char32_t, std::pair<uint32_t, double>> found;
-  // A code of a composite font is taken to be as long as its value needs.
-  auto consider = [&](uint32_t code, std::u32string_view text) {
-    if (text.size() != 1) return;
-    const fonts::CharCode char_code{code, code > 0xFFFFFF ? 4u
-                                          : code > 0xFFFF ? 3u
-                                          : code > 0xFF   ? 2u
-                                                          : 1u};
-    const double width =
-        fonts::glyph_width(font, fonts::width_code(font, char_code)) * font.glyph_scale;
-    if (!(width > 0) || !std::isfinite(width)) return;
-    auto [it, inserted] = found.try_emplace(text[0], code, width);
-    if (!inserted && code < it->second.first) it->second = {code, width};
-  };
-  std::u32string text;
   if (!fonts::is_composite(font)) {
+    // The lowest code wins when several show the same character.
+    std::u32string text;
     for (uint32_t code = 0; code < 256; ++code) {
       fonts::code_text(font, fonts::CharCode{code, 1}, text);
-      consider(code, text);
+      if (text.size() != 1) continue;
+      if (std::optional<double> width = code_width(font, code)) {
+        metrics.widths.try_emplace(text[0], *width);
+      }
     }
   } else if (font.to_unicode) {
-    font.to_unicode->for_each(consider);
+    // A map may cover millions of codes: the characters a value shows are
+    // looked up as they come.
+    metrics.composite = &font;
+    metrics.lowest_codes = fonts::lowest_codes_by_char(*font.to_unicode);
   }
-  metrics.widths.reserve(found.size());
-  for (const auto& [c, entry] : found) metrics.widths.emplace(c, entry.second);
   if (fonts::is_composite(font) && font.default_width > 0) {
     metrics.fallback_width = static_cast<double>(font.default_width) * font.glyph_scale;
   }

@@ -17,6 +17,7 @@
 
 #include "content/color.h"
 #include "content/content_interpreter.h"
+#include "fonts/cmap.h"
 #include "fonts/font_metrics.h"
 #include "geometry/geometry.h"
 #include "model/object.h"
@@ -83,13 +84,17 @@ std::optional<FieldValue> read_field_value(const parser::PdfDoc& doc,
 // are, and its vertical extent, for laying out field values.
 struct FieldFontMetrics {
   std::unordered_map<char32_t, double> widths;
+  // A composite font's widths are found when asked for: the font, and for
+  // each character the lowest code whose text is that character alone.
+  const fonts::FontMetrics* composite = nullptr;
+  std::vector<fonts::CodeRun> lowest_codes;
   double fallback_width = 0.5;  // a narrow character the font does not map
   double ascent = 0.8;
   double descent = -0.2;
   fonts::FontStyle style;  // what the characters report as their font
 
-  // The mapped width; else 1 for East Asian wide characters and the
-  // fallback for others.
+  // The mapped width (positive and finite); else 1 for East Asian wide
+  // characters and the fallback for others.
   double width(char32_t c) const;
 };
 

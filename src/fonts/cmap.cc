@@ -329,6 +329,17 @@ std::optional<uint32_t> find_in_runs(std::span<const CodeRun> runs, uint32_t cod
 
 size_t CMap::size() const { return count_codes(runs); }
 
+std::vector<CodeRun> lowest_codes_by_char(const CMap& cmap) {
+  // A later assignment wins: taken from the highest code down, each
+  // character keeps its lowest code.
+  RunSet by_char;
+  for (auto run = cmap.runs.rbegin(); run != cmap.runs.rend(); ++run) {
+    if (run->first >= CMap::kTextValue) continue;
+    by_char.assign(CodeRun{run->first, run->first + (run->high - run->low), run->low});
+  }
+  return by_char.finish([](uint32_t) { return true; });
+}
+
 size_t EncodingMap::size() const { return count_codes(runs); }
 
 CMap parse_to_unicode_cmap(std::string_view bytes) {

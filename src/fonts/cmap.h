@@ -82,6 +82,11 @@ struct CMap {
   }
 };
 
+// For each character that some code of `cmap` maps to on its own, the
+// lowest such code, as runs over characters: a run maps the characters
+// low..high to the codes first, first + 1, ...
+std::vector<CodeRun> lowest_codes_by_char(const CMap& cmap);
+
 // An encoding CMap of a composite font; `codespace` as in CMap.
 struct EncodingMap {
   std::vector<CodespaceRange> codespace;

@@ -263,6 +263,24 @@ TEST(FieldFontMetricsTest, WidthsComeFromTheFontOrTheStandardFonts) {
   EXPECT_DOUBLE_EQ(metrics.ascent, 0.7);
   EXPECT_DOUBLE_EQ(metrics.descent, -0.3);
 
+  // A composite font: a character takes the width of the lowest code whose
+  // text is that character alone, however many codes the map covers.
+  fonts::FontMetrics composite;
+  composite.encoding = fonts::EncodingMap{};
+  composite.first_char = 3;
+  composite.widths = {300, 0, 500};
+  composite.default_width = 800;
+  composite.to_unicode = fonts::parse_to_unicode_cmap(
+      "beginbfchar <0005> <0041> <0003> <0041> <0004> <00420043> endbfchar "
+      "beginbfrange <0100> <FFFF> <0100> endbfrange");
+  const FieldFontMetrics cid = field_font_metrics(composite);
+  EXPECT_DOUBLE_EQ(cid.width(U'A'), 0.3);
+  EXPECT_DOUBLE_EQ(cid.width(U'B'), 0.8);       // only in a longer text: the fallback
+  EXPECT_DOUBLE_EQ(cid.width(U'\u4E2D'), 0.8);  // mapped: the font's width, not "wide"
+  EXPECT_DOUBLE_EQ(cid.width(U'\U00020000'), 1.0);
+  // The 65,000 codes of the range are held as a few runs, not one by one.
+  EXPECT_EQ(cid.lowest_codes.size(), 3u);
+
   const FieldFontMetrics courier = standard_field_font_metrics("Courier");
   EXPECT_DOUBLE_EQ(courier.width(U'i'), 0.6);
   const FieldFontMetrics other = standard_field_font_metrics("NoSuchFont");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "model/object.h"
@@ -167,6 +168,59 @@ std::string fonts_sharing_one_cmap(int fonts) {
   return writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
 }
 
+std::string fields_in_fonts_of_large_maps(int pages, int fonts) {
+  PdfWriter writer;
+  const uint32_t cmap = writer.add_stream(
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+      "4 beginbfrange <0000> <3FFF> <0041> <4000> <7FFF> <0042> <8000> <BFFF> <0043> "
+      "<C000> <FFFF> <0044> endbfrange");
+  const uint32_t descendant =
+      writer.add(obj::dict({{"Type", obj::name("Font")},
+                            {"Subtype", obj::name("CIDFontType2")},
+                            {"BaseFont", obj::name("X")},
+                            {"CIDSystemInfo", obj::dict({{"Registry", obj::str("Adobe")},
+                                                         {"Ordering", obj::str("Identity")},
+                                                         {"Supplement", obj::num(0)}})}}));
+  model::Dictionary font_resources;
+  for (int f = 0; f < fonts; ++f) {
+    font_resources.set(
+        "F" + std::to_string(f),
+        obj::ref(writer.add(obj::dict({{"Type", obj::name("Font")},
+                                       {"Subtype", obj::name("Type0")},
+                                       {"BaseFont", obj::name("X")},
+                                       {"Encoding", obj::name("Identity-H")},
+                                       {"DescendantFonts", obj::array({obj::ref(descendant)})},
+                                       {"ToUnicode", obj::ref(cmap)}}))));
+  }
+  model::Array fields;
+  std::vector<PageSpec> page_specs(static_cast<size_t>(pages));
+  for (PageSpec& page : page_specs) {
+    model::Array widgets;
+    for (int f = 0; f < fonts; ++f) {
+      const double y = 10 + 20 * f;
+      const Object widget = obj::ref(writer.add(obj::dict(
+          {{"Type", obj::name("Annot")},
+           {"Subtype", obj::name("Widget")},
+           {"FT", obj::name("Tx")},
+           {"V", obj::str("Hello")},
+           {"DA", obj::str("/F" + std::to_string(f) + " 10 Tf 0 g")},
+           {"Rect", obj::array({obj::num(10), obj::real(y), obj::num(200), obj::real(y + 18)})}})));
+      widgets.push_back(widget);
+      fields.push_back(widget);
+    }
+    page.extra.set("Annots", Object(std::move(widgets)));
+  }
+  const uint32_t catalog = add_page_tree(writer, page_specs);
+  writer.set(
+      catalog,
+      obj::dict({{"Type", obj::name("Catalog")},
+                 {"Pages", obj::ref(catalog + 1)},  // reserved after it
+                 {"AcroForm",
+                  obj::dict({{"Fields", Object(std::move(fields))},
+                             {"DR", obj::dict({{"Font", Object(std::move(font_resources))}})}})}}));
+  return writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+}
+
 std::vector<HostileDocument> hostile_documents() {
   constexpr size_t kMiB = size_t{1} << 20;
   return {
@@ -176,6 +230,7 @@ std::vector<HostileDocument> hostile_documents() {
       {"content_1GiB_8_pages", pages_sharing_one_content(1024 * kMiB, 8)},
       {"object_stream_1GiB", object_stream_bomb(1024 * kMiB)},
       {"fonts_100_one_cmap", fonts_sharing_one_cmap(100)},
+      {"fields_300x16_cmaps", fields_in_fonts_of_large_maps(300, 16)},
   };
 }
 

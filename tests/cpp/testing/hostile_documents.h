@@ -43,6 +43,10 @@ std::string object_stream_bomb(size_t inflated_size);
 // the most codes a CMap may hold.
 std::string fonts_sharing_one_cmap(int fonts);
 
+// `pages` pages with a text field in each of `fonts` composite fonts of the
+// form's resources, whose ToUnicode map covers every two-byte code.
+std::string fields_in_fonts_of_large_maps(int pages, int fonts);
+
 struct HostileDocument {
   std::string name;
   std::string bytes;
@@ -56,6 +60,8 @@ struct HostileDocument {
 //   object_stream_1GiB    an object stream inflating to 1 GiB
 //   fonts_100_one_cmap    100 fonts sharing one ToUnicode stream that maps
 //                         2^18 codes (about 12 KB)
+//   fields_300x16_cmaps   300 pages of 16 text fields, each in a font whose
+//                         map covers 2^16 codes (about 900 KB)
 std::vector<HostileDocument> hostile_documents();
 
 }  // namespace tressa::testing
