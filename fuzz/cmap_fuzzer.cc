@@ -26,11 +26,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  to_unicode.for_each([](uint32_t, std::u32string_view text) {
-    if (text.empty()) std::abort();
-    for (char32_t c : text) {
-      if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) std::abort();
+  // Every text is scalar values: a run of characters neither reaches the
+  // surrogates nor passes U+10FFFF (checked at its ends, so that a map of
+  // 2^18 codes costs no more than its runs).
+  auto scalar = [](char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); };
+  for (const tressa::fonts::CodeRun& run : to_unicode.runs) {
+    if (run.first >= tressa::fonts::CMap::kTextValue) {
+      if (run.low != run.high) std::abort();
+      to_unicode.with_text(run.low, [&](std::u32string_view text) {
+        if (text.empty()) std::abort();
+        for (char32_t c : text) {
+          if (!scalar(c)) std::abort();
+        }
+      });
+      continue;
     }
-  });
+    const uint64_t last = uint64_t{run.first} + (run.high - run.low);
+    if (!scalar(run.first) || last > 0x10FFFF || (run.first < 0xD800 && last >= 0xD800)) {
+      std::abort();
+    }
+  }
   return 0;
 }
