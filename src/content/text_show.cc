@@ -46,8 +46,10 @@ class GlyphPlacer {
     std::tie(y_min_.y, y_max_.y) = std::minmax(v_low * y_axis.y, v_high * y_axis.y);
     // The size on the page: the length of the glyphs' em along the text's
     // y axis (one text-space unit for every font, Type 3 ones included).
-    style_ = intern_style(ctx.accumulator.styles(), font.style, std::hypot(y_axis.x, y_axis.y),
-                          state.style_color);
+    // Written out rather than std::hypot, whose glibc 2.35 symbol would make
+    // the wheel refuse older systems.
+    const double size = std::sqrt(y_axis.x * y_axis.x + y_axis.y * y_axis.y);
+    style_ = intern_style(ctx.accumulator.styles(), font.style, size, state.style_color);
   }
 
   // Places one glyph of width code `wcode` whose text is `text`, emits its

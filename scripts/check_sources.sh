@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Checks what people forget to redo by hand: the C++ formatting
+# (clang-format, the repository's .clang-format) and the checked-in outputs of
+# the generators in tools/ (each regenerated into a temporary folder and
+# compared). Exits 1 naming what is off and the command that fixes it. The
+# test command runs it first.
+#
+#   bash scripts/check_sources.sh [--fix]   --fix reformats and regenerates instead
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib.sh
+fix=0
+[ "${1:-}" = "--fix" ] && fix=1
+PY=${PY:-${PYTHON:-python3}}
+failed=0
+
+step "checking the C++ formatting (clang-format)"
+mapfile -t sources < <(git ls-files '*.cc' '*.h')
+if [ "$fix" = 1 ]; then
+  clang-format -i "${sources[@]}"
+elif ! clang-format --dry-run -Werror "${sources[@]}" 2>/tmp/tressa-format.$$; then
+  head -n 40 /tmp/tressa-format.$$ >&2
+  echo "error: formatting differs from .clang-format; fix it with: bash scripts/check_sources.sh --fix" >&2
+  failed=1
+fi
+rm -f /tmp/tressa-format.$$
+
+# generator:output pairs; each generator takes the output path as its argument.
+GENERATED=(
+  gen_pdf_doc_encoding.py:src/base/pdf_doc_encoding_table.cc
+  gen_simple_encoding_tables.py:src/fonts/simple_encoding_tables.cc
+  gen_standard_font_metrics.py:src/fonts/standard_font_metrics_data.cc
+  gen_glyph_list.py:src/fonts/glyph_list_tables.cc
+)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for pair in "${GENERATED[@]}"; do
+  generator=${pair%%:*}
+  output=${pair#*:}
+  step "checking $output against tools/$generator"
+  if ! (cd tools && "$PY" "$generator" "$scratch/out" >"$scratch/log" 2>&1); then
+    cat "$scratch/log" >&2
+    echo "error: tools/$generator failed" >&2
+    failed=1
+  elif [ "$fix" = 1 ]; then
+    cp "$scratch/out" "$output"
+  elif ! cmp -s "$scratch/out" "$output"; then
+    diff -u "$output" "$scratch/out" | head -n 20 >&2 || true
+    echo "error: $output is stale; regenerate it with: (cd tools && python3 $generator ../$output)" >&2
+    failed=1
+  fi
+done
+exit "$failed"
