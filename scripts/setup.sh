@@ -14,7 +14,7 @@ set -euo pipefail
 # the repository's style and ccache, which the build uses when present.
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libicu-dev libbrotli-dev
+  libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libbrotli-dev
   libgtest-dev googletest
   qpdf poppler-data aglfn fonts-urw-base35 fonts-dejavu-core
   python3-pdfminer
