@@ -37,7 +37,7 @@ What each table holds and where it comes from:
     changed after Unicode 3.2 (Corrigendum 4), which stringprep normalizes
     as Unicode 3.2 did (unicodedata.ucd_3_2_0).
 
-Usage: python3 tools/gen_unicode_tables.py [--check] [output.cc]
+Usage: python3.12 tools/gen_unicode_tables.py [--check] [output.cc]
   --check  regenerates in memory and exits 1 when the file differs; when
            Python's Unicode version is not the file's, says so and exits 0.
 """
@@ -396,8 +396,8 @@ def main():
               f"has {unicodedata.unidata_version}")
         return
     if render() != current:
-        sys.exit(f"gen_unicode_tables: {args.output} differs from what "
-                 f"tools/gen_unicode_tables.py generates: rerun it")
+        sys.exit(f"gen_unicode_tables: {args.output} is not what the script generates from "
+                 f"Unicode {unicodedata.unidata_version}: regenerate it (without --check)")
     print(f"gen_unicode_tables: {args.output} is up to date (Unicode {version})")
 
 
