@@ -2,7 +2,7 @@
 # stops once, listing all of them with the packages that provide them on
 # Debian/Ubuntu, Fedora/RHEL and macOS (Homebrew). Defines the targets the
 # layers link: tressa::re2, tressa::nettle, tressa::brotlidec, tressa::freetype,
-# tressa::zlib, tressa::icu and TBB::tbb.
+# tressa::zlib and TBB::tbb.
 #
 # TRESSA_STATIC_DEPS links the libraries marked "static" below from their
 # static archives, with what an archive needs in turn (pkg-config --static),
@@ -95,8 +95,7 @@ set(TRESSA_PKG_DEPENDENCIES
   "nettle|nettle|Nettle (AES, SHA-2 for encrypted files)|nettle-dev|nettle-devel|nettle|static"
   "brotlidec|libbrotlidec|Brotli decoder|libbrotli-dev|brotli-devel|brotli"
   "freetype|freetype2|FreeType (embedded font programs)|libfreetype-dev|freetype-devel|freetype"
-  "zlib|zlib|zlib (Flate streams)|zlib1g-dev|zlib-devel|zlib"
-  "icu|icu-uc|ICU (Unicode properties)|libicu-dev|libicu-devel|icu4c")
+  "zlib|zlib|zlib (Flate streams)|zlib1g-dev|zlib-devel|zlib")
 foreach(entry ${TRESSA_PKG_DEPENDENCIES})
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 name)

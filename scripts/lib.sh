@@ -137,7 +137,7 @@ install_prerequisites() {
   # poppler-data, whose CJK CMaps the build turns into tables.
   local MAIN_APT=(
     g++ make cmake ninja-build pkg-config
-    libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libicu-dev libbrotli-dev
+    libre2-dev libtbb-dev libfreetype-dev zlib1g-dev nettle-dev libbrotli-dev
     poppler-data
   )
   # The tests: GoogleTest; qpdf encrypts test documents; aglfn's glyph lists,

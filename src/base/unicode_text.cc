@@ -1,21 +1,29 @@
 #include "base/unicode_text.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include <optional>
 
-#include <cstdint>
+#include "base/unicode_properties.h"
+#include "base/utf8.h"
 
 namespace tressa::base {
+namespace {
+
+// The well-formed sequence whose last byte is just before `end`, not
+// starting before `begin`. Nothing when the bytes there end an ill-formed
+// sequence.
+std::optional<Utf8Sequence> sequence_ending_at(std::string_view text, size_t begin, size_t end) {
+  for (size_t size = 1; size <= 4 && size <= end - begin; ++size) {
+    const Utf8Sequence sequence = first_utf8_sequence(text.substr(end - size, size));
+    if (sequence.well_formed && sequence.size == size) return sequence;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 DecodedChar decode_utf8_at(std::string_view text, size_t pos) {
-  // A character takes at most 4 bytes; the window keeps offsets small.
-  const std::string_view window = text.substr(pos, 4);
-  const auto* s = reinterpret_cast<const uint8_t*>(window.data());
-  int32_t i = 0;
-  UChar32 c = 0;
-  U8_NEXT(s, i, static_cast<int32_t>(window.size()), c);
-  return DecodedChar{c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c),
-                     pos + static_cast<size_t>(i)};
+  const Utf8Sequence sequence = first_utf8_sequence(text.substr(pos));
+  return DecodedChar{sequence.ch, pos + sequence.size};
 }
 
 size_t next_char_offset(std::string_view text, size_t pos) {
@@ -33,7 +41,7 @@ std::u32string decode_utf8(std::string_view text) {
   return out;
 }
 
-bool is_non_ascii_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool is_non_ascii_white_space(char32_t c) { return char_properties(c).white_space; }
 
 size_t count_chars(std::string_view text) {
   size_t count = 0;
@@ -47,8 +55,7 @@ bool is_word_char(char32_t c) {
   if (c < 0x80) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   }
-  constexpr uint32_t kWordCategories = U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK;
-  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & kWordCategories) != 0;
+  return in_categories(c, kWordCategories);
 }
 
 std::string_view trim_white_space(std::string_view text) {
@@ -60,13 +67,9 @@ std::string_view trim_white_space(std::string_view text) {
   }
   size_t end = text.size();
   while (end > begin) {
-    const size_t window_start = end - begin > 4 ? end - 4 : begin;
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data() + window_start);
-    int32_t i = static_cast<int32_t>(end - window_start);
-    UChar32 c = 0;
-    U8_PREV(s, 0, i, c);
-    if (c < 0 || !is_white_space(static_cast<char32_t>(c))) break;
-    end = window_start + static_cast<size_t>(i);
+    const std::optional<Utf8Sequence> last = sequence_ending_at(text, begin, end);
+    if (!last || !is_white_space(last->ch)) break;
+    end -= last->size;
   }
   return text.substr(begin, end - begin);
 }

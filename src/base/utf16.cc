@@ -1,7 +1,5 @@
 #include "base/utf16.h"
 
-#include <unicode/utf16.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -23,13 +21,13 @@ std::optional<std::u32string> decode(std::string_view bytes, bool strict, size_t
   size_t i = 0;
   for (; i + 1 < bytes.size() && text.size() < max_chars; i += 2) {
     const char16_t unit = unit_at(bytes, i);
-    if (!U16_IS_SURROGATE(unit)) {
+    if (!is_surrogate(unit)) {
       text.push_back(unit);
       continue;
     }
-    if (U16_IS_SURROGATE_LEAD(unit) && i + 3 < bytes.size() &&
-        U16_IS_TRAIL(unit_at(bytes, i + 2))) {
-      text.push_back(static_cast<char32_t>(U16_GET_SUPPLEMENTARY(unit, unit_at(bytes, i + 2))));
+    if (is_lead_surrogate(unit) && i + 3 < bytes.size() &&
+        is_trail_surrogate(unit_at(bytes, i + 2))) {
+      text.push_back(combine_surrogates(unit, unit_at(bytes, i + 2)));
       i += 2;
       continue;
     }

@@ -57,6 +57,16 @@ std::string to_utf8(std::u32string_view text) {
   return out;
 }
 
+Utf8Sequence first_utf8_sequence(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int len = sequence_length(s, bytes.size());
+  if (len < 0) return Utf8Sequence{kReplacementCharacter, static_cast<size_t>(-len), false};
+  // The lead byte keeps 7, 5, 4 or 3 value bits; each trail byte 6.
+  char32_t c = s[0] & (0xFF >> (len == 1 ? 1 : len + 1));
+  for (int k = 1; k < len; ++k) c = (c << 6) | (s[k] & 0x3F);
+  return Utf8Sequence{c, static_cast<size_t>(len), true};
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   size_t i = ascii_prefix(bytes);
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -53,6 +53,18 @@ std::string to_utf8(std::u32string_view text);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// The UTF-8 sequence that starts `bytes`: its character and length when it
+// is well-formed; otherwise U+FFFD and the length of its maximal ill-formed
+// subpart (at least 1 byte), as the Unicode standard recommends.
+struct Utf8Sequence {
+  char32_t ch = kReplacementCharacter;
+  size_t size = 0;
+  bool well_formed = false;
+};
+
+// The first sequence of `bytes`, which is not empty.
+Utf8Sequence first_utf8_sequence(std::string_view bytes);
+
 // `bytes` as UTF-8 text: valid sequences are kept, and each maximal invalid
 // subsequence (as the Unicode standard recommends) becomes one U+FFFD.
 std::string utf8_lossy(std::string_view bytes);

@@ -1,13 +1,12 @@
 #include "content/form_field_text.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cmath>
 #include <span>
 #include <utility>
 
 #include "base/pdf_text_string.h"
+#include "base/unicode_properties.h"
 #include "content/operand_reader.h"
 #include "content/text_show.h"
 #include "content/visibility.h"
@@ -162,8 +161,8 @@ std::u32string with_line_feeds(std::u32string text) {
 }
 
 bool is_wide(char32_t c) {
-  const int32_t width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
-  return width == U_EA_WIDE || width == U_EA_FULLWIDTH;
+  const base::EastAsianWidth width = base::char_properties(c).east_asian_width;
+  return width == base::EastAsianWidth::kWide || width == base::EastAsianWidth::kFullwidth;
 }
 
 // One line of a laid-out value: characters [begin, end) of the text.

@@ -1,12 +1,9 @@
 #include "fonts/font_name.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
-
 #include <algorithm>
 #include <cstdint>
 
+#include "base/unicode_properties.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 
@@ -35,31 +32,20 @@ bool contains_word(std::string_view text, std::string_view word) {
   return false;
 }
 
-bool is_alphanumeric(UChar32 c) {
-  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-  const int8_t type = u_charType(c);
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+bool is_alphanumeric(char32_t c) {
+  using base::GeneralCategory;
+  const base::CharProperties p = base::char_properties(c);
+  return p.alphabetic || p.category == GeneralCategory::kDecimalNumber ||
+         p.category == GeneralCategory::kLetterNumber ||
+         p.category == GeneralCategory::kOtherNumber;
 }
 
-// The full lower-case mapping of `c` alone. The root locale keeps the result
-// independent of the process's default locale; a single character gives the
-// context rules (final sigma) nothing to act on.
-void append_full_lower(UChar32 c, std::string& out) {
-  UChar source[U16_MAX_LENGTH];
-  int32_t source_length = 0;
-  U16_APPEND_UNSAFE(source, source_length, c);
-  UChar lower[16];
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = u_strToLower(lower, 16, source, source_length, "root", &status);
-  if (U_FAILURE(status) || length > 16) {
-    base::append_utf8(out, static_cast<char32_t>(u_tolower(c)));
-    return;
-  }
-  for (int32_t i = 0; i < length;) {
-    UChar32 mapped;
-    U16_NEXT(lower, i, length, mapped);
-    base::append_utf8(out, static_cast<char32_t>(mapped));
-  }
+// The full lower-case mapping of `c` alone: no language rules, and a single
+// character gives the context rules (final sigma) nothing to act on.
+void append_full_lower(char32_t c, std::string& out) {
+  std::u32string lower;
+  base::append_lowercase(c, lower);
+  for (char32_t mapped : lower) base::append_utf8(out, mapped);
 }
 
 // Whether `text` holds `word` (case as given) not followed by a lower-case
@@ -143,8 +129,7 @@ std::string normalize_font_name(std::string_view name) {
     // A malformed sequence decodes to U+FFFD, which is not alphanumeric.
     const base::DecodedChar d = base::decode_utf8_at(name, pos);
     pos = d.next;
-    const auto c = static_cast<UChar32>(d.ch);
-    if (is_alphanumeric(c)) append_full_lower(c, out);
+    if (is_alphanumeric(d.ch)) append_full_lower(d.ch, out);
   }
   return out;
 }

@@ -2,11 +2,10 @@
 // the layout of the data, cjk_tables.h).
 #include "fonts/predefined_cmap.h"
 
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 
+#include "base/utf16.h"
+#include "base/utf8.h"
 #include "fonts/cjk_tables.h"
 
 namespace tressa::fonts {
@@ -44,25 +43,28 @@ std::optional<uint32_t> key_of(KeyForm form, const CMapCode& code) {
     case KeyForm::kIdentity:
       return code.value;
     case KeyForm::kUtf8: {
-      uint8_t bytes[4];
+      char bytes[4];
       for (int i = 0; i < code.size; ++i) {
-        bytes[i] = (code.value >> (8 * (code.size - 1 - i))) & 0xFF;
+        bytes[i] = static_cast<char>((code.value >> (8 * (code.size - 1 - i))) & 0xFF);
       }
-      int32_t i = 0;
-      UChar32 c = 0;
-      U8_NEXT(bytes, i, static_cast<int32_t>(code.size), c);
-      if (c < 0 || i != code.size) return std::nullopt;
-      return static_cast<uint32_t>(c);
+      const base::Utf8Sequence sequence =
+          base::first_utf8_sequence(std::string_view(bytes, static_cast<size_t>(code.size)));
+      if (!sequence.well_formed || sequence.size != static_cast<size_t>(code.size)) {
+        return std::nullopt;
+      }
+      return static_cast<uint32_t>(sequence.ch);
     }
     case KeyForm::kUtf16: {
       if (code.size == 2) {
-        if (U16_IS_SURROGATE(code.value)) return std::nullopt;
+        if (base::is_surrogate(code.value)) return std::nullopt;
         return code.value;
       }
-      const auto lead = static_cast<UChar>(code.value >> 16);
-      const auto trail = static_cast<UChar>(code.value & 0xFFFF);
-      if (code.size != 4 || !U16_IS_LEAD(lead) || !U16_IS_TRAIL(trail)) return std::nullopt;
-      return static_cast<uint32_t>(U16_GET_SUPPLEMENTARY(lead, trail));
+      const char32_t lead = code.value >> 16;
+      const char32_t trail = code.value & 0xFFFF;
+      if (code.size != 4 || !base::is_lead_surrogate(lead) || !base::is_trail_surrogate(trail)) {
+        return std::nullopt;
+      }
+      return static_cast<uint32_t>(base::combine_surrogates(lead, trail));
     }
   }
   return std::nullopt;

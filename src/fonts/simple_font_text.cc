@@ -2,10 +2,9 @@
 
 #include FT_TRUETYPE_IDS_H
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
 #include <optional>
+
+#include "base/unicode_normalization.h"
 
 namespace tressa::fonts {
 namespace {
@@ -14,23 +13,10 @@ namespace {
 constexpr char32_t kFirstLatinLigature = 0xFB00;
 constexpr char32_t kLastLatinLigature = 0xFB06;
 
-void append_letters_of_ligature(char32_t c, std::u32string& out) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
-  icu::UnicodeString letters;
-  if (U_FAILURE(status) || !nfkd->getDecomposition(static_cast<UChar32>(c), letters)) {
-    out.push_back(c);
-    return;
-  }
-  for (int32_t i = 0; i < letters.length(); i = letters.moveIndex32(i, 1)) {
-    out.push_back(static_cast<char32_t>(letters.char32At(i)));
-  }
-}
-
 // A character, or the letters of a Latin ligature.
 void append_char_or_letters(char32_t c, std::u32string& out) {
   if (c >= kFirstLatinLigature && c <= kLastLatinLigature) {
-    append_letters_of_ligature(c, out);
+    base::append_compatibility_decomposition(c, out);
   } else {
     out.push_back(c);
   }

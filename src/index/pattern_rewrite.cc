@@ -1,13 +1,13 @@
 #include "index/pattern_rewrite.h"
 
-#include <unicode/uniset.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 
+#include "base/unicode_properties.h"
 #include "base/unicode_text.h"
 #include "index/marked_text.h"
 
@@ -19,18 +19,18 @@ constexpr std::string_view kDigitMembers = "\\p{Nd}";
 constexpr std::string_view kWordMembers = "\\p{L}\\p{M}\\p{Nd}\\p{Pc}";
 constexpr std::string_view kSpaceMembers = "\\t\\n\\x{B}\\f\\r\\x{85}\\p{Z}";
 
-// The code points outside `members` (an ICU set pattern body), surrogates
-// excluded, as a list of ranges for use inside brackets. A negated class
-// cannot be nested inside another bracket expression, so it is spelled out.
-std::string complement_ranges(const char* members) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeSet set(icu::UnicodeString::fromUTF8(std::string("[^") + members + "]"), status);
-  set.remove(0xD800, 0xDFFF);
+// The code points whose properties fail `member`, surrogates excluded, as a
+// list of ranges for use inside brackets. A negated class cannot be nested
+// inside another bracket expression, so it is spelled out.
+std::string complement_ranges(const std::function<bool(const base::CharProperties&)>& member) {
   std::string out;
   char buf[40];
-  for (int32_t r = 0; U_SUCCESS(status) && r < set.getRangeCount(); ++r) {
-    const UChar32 lo = set.getRangeStart(r);
-    const UChar32 hi = set.getRangeEnd(r);
+  const auto outside = [&](const base::CharProperties& p) {
+    return !member(p) && p.category != base::GeneralCategory::kSurrogate;
+  };
+  for (const base::CodePointRange& range : base::code_point_ranges(outside)) {
+    const char32_t lo = range.first;
+    const char32_t hi = range.last;
     if (lo == hi) {
       std::snprintf(buf, sizeof buf, "\\x{%X}", static_cast<unsigned>(lo));
     } else {
@@ -42,13 +42,17 @@ std::string complement_ranges(const char* members) {
   return out;
 }
 
+// The complement of kWordMembers.
 const std::string& non_word_ranges() {
-  static const std::string ranges = complement_ranges("\\p{L}\\p{M}\\p{Nd}\\p{Pc}");
+  static const std::string ranges = complement_ranges([](const base::CharProperties& p) {
+    return (base::category_mask(p.category) & base::kWordCategories) != 0;
+  });
   return ranges;
 }
 
 const std::string& non_space_ranges() {
-  static const std::string ranges = complement_ranges("\\p{White_Space}");
+  static const std::string ranges =
+      complement_ranges([](const base::CharProperties& p) { return p.white_space; });
   return ranges;
 }
 

@@ -1,12 +1,9 @@
 #include "pdf_crypto/aes256_key.h"
 
-#include <unicode/usprep.h>
-#include <unicode/ustring.h>
-
 #include <cstdint>
-#include <memory>
 
 #include "pdf_crypto/crypto_primitives.h"
+#include "pdf_crypto/saslprep.h"
 
 namespace tressa::pdf_crypto {
 
@@ -18,10 +15,6 @@ constexpr size_t kUserKeyLength = 48;  // hash, validation salt, key salt
 // The revision 6 hash stops after round 64 once the last byte of the round's
 // ciphertext is at most round - 32, so by round 32 + 255 at the latest.
 constexpr int kMaxHashRounds = 32 + 255;
-
-struct ProfileCloser {
-  void operator()(UStringPrepProfile* p) const { usprep_close(p); }
-};
 
 std::string cut(std::string_view password) {
   return std::string(password.substr(0, kAes256PasswordLimit));
@@ -76,44 +69,6 @@ bool long_enough(const Aes256Strings& s) {
 }
 
 }  // namespace
-
-std::optional<std::string> saslprep_utf8(std::string_view password) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, password.data(), static_cast<int32_t>(password.size()),
-                &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  std::u16string utf16(static_cast<size_t>(length), u'\0');
-  status = U_ZERO_ERROR;
-  u_strFromUTF8(utf16.data(), length, nullptr, password.data(),
-                static_cast<int32_t>(password.size()), &status);
-  if (U_FAILURE(status)) return std::nullopt;
-
-  status = U_ZERO_ERROR;
-  std::unique_ptr<UStringPrepProfile, ProfileCloser> profile(
-      usprep_openByType(USPREP_RFC4013_SASLPREP, &status));
-  if (U_FAILURE(status) || !profile) return std::nullopt;
-  UParseError parse_error;
-  // Preflight for the prepared length, then prepare.
-  int32_t prepared_length = usprep_prepare(profile.get(), utf16.data(), length, nullptr, 0,
-                                           USPREP_ALLOW_UNASSIGNED, &parse_error, &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  std::u16string prepared(static_cast<size_t>(prepared_length), u'\0');
-  status = U_ZERO_ERROR;
-  usprep_prepare(profile.get(), utf16.data(), length, prepared.data(), prepared_length,
-                 USPREP_ALLOW_UNASSIGNED, &parse_error, &status);
-  if (U_FAILURE(status)) return std::nullopt;
-
-  int32_t utf8_length = 0;
-  status = U_ZERO_ERROR;
-  u_strToUTF8(nullptr, 0, &utf8_length, prepared.data(), prepared_length, &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  std::string out(static_cast<size_t>(utf8_length), '\0');
-  status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), utf8_length, nullptr, prepared.data(), prepared_length, &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return out;
-}
 
 std::vector<std::string> aes256_password_candidates(std::string_view password) {
   std::string raw = cut(password);

@@ -15,10 +15,6 @@ namespace tressa::pdf_crypto {
 // Longest password the AES-256 revisions hash, in bytes.
 inline constexpr size_t kAes256PasswordLimit = 127;
 
-// `password` prepared with SASLprep (RFC 4013) as UTF-8; nullopt when it is
-// not valid UTF-8 or SASLprep refuses it (prohibited or bidi-invalid text).
-std::optional<std::string> saslprep_utf8(std::string_view password);
-
 // The byte strings tried for `password`, each cut to 127 bytes: first its
 // SASLprep form (the raw bytes when preparation fails), then the raw bytes
 // when they differ, since some writers hash the password unprepared.

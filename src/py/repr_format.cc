@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "base/unicode_properties.h"
+#include "base/utf8.h"
 
 namespace tressa::py {
 
@@ -73,25 +73,27 @@ void append_rectangle(std::string& out, const geometry::Rectangle& r) {
 
 namespace {
 
-bool needs_code_escape(UChar32 c) {
-  if (u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) return true;
-  switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
+bool needs_code_escape(char32_t c) {
+  using base::GeneralCategory;
+  const base::CharProperties p = base::char_properties(c);
+  if (p.grapheme_extend) return true;
+  switch (p.category) {
+    case GeneralCategory::kControl:
+    case GeneralCategory::kFormat:
+    case GeneralCategory::kSurrogate:
+    case GeneralCategory::kPrivateUse:
+    case GeneralCategory::kUnassigned:
+    case GeneralCategory::kLineSeparator:
+    case GeneralCategory::kParagraphSeparator:
       return true;
-    case U_SPACE_SEPARATOR:
+    case GeneralCategory::kSpaceSeparator:
       return c != ' ';
     default:
       return false;
   }
 }
 
-void append_code_escape(std::string& out, UChar32 c) {
+void append_code_escape(std::string& out, char32_t c) {
   char digits[8];
   auto result = std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(c), 16);
   out += "\\u{";
@@ -103,17 +105,12 @@ void append_code_escape(std::string& out, UChar32 c) {
 
 void append_quoted(std::string& out, std::string_view utf8) {
   out += '"';
-  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
   size_t pos = 0;
   while (pos < utf8.size()) {
-    // One character at a time through a window of at most four bytes, so
-    // that texts of any length decode with the library's 32-bit offsets.
-    const int32_t window = static_cast<int32_t>(std::min<size_t>(utf8.size() - pos, 4));
-    int32_t used = 0;
-    UChar32 c;
-    U8_NEXT(bytes + pos, used, window, c);
+    const base::Utf8Sequence sequence = base::first_utf8_sequence(utf8.substr(pos));
+    const char32_t c = sequence.ch;
     const size_t start = pos;
-    pos += static_cast<size_t>(used);
+    pos += sequence.size;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -136,7 +133,7 @@ void append_quoted(std::string& out, std::string_view utf8) {
       default:
         break;
     }
-    if (c < 0) {
+    if (!sequence.well_formed) {
       out += "\xEF\xBF\xBD";  // U+FFFD for a malformed sequence
     } else if (needs_code_escape(c)) {
       append_code_escape(out, c);

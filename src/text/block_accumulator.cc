@@ -1,7 +1,5 @@
 #include "text/block_accumulator.h"
 
-#include <unicode/uchar.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/unicode_properties.h"
 #include "base/unicode_text.h"
 #include "base/utf8.h"
 
@@ -17,12 +16,12 @@ namespace {
 
 bool is_lowercase(char32_t c) {
   if (c < 0x80) return c >= 'a' && c <= 'z';
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+  return base::char_properties(c).lowercase;
 }
 
 bool is_uppercase(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z';
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+  return base::char_properties(c).uppercase;
 }
 
 // True for runs such as "___" or "-_-" that only draw a line.

@@ -34,6 +34,9 @@ TEST(UnicodeText, DecodesAndTrimsMalformedTextSafely) {
   EXPECT_EQ(trim_white_space(" \xE2\x82 "), "\xE2\x82");  // malformed bytes are kept
   EXPECT_EQ(trim_white_space("\xC2\x85\xC2\xA0"), "");
   EXPECT_EQ(trim_white_space("x\u200B"), "x\u200B");
+  // White space after a stray byte is trimmed; the stray byte stays.
+  EXPECT_EQ(trim_white_space("x\x80\u3000"), "x\x80");
+  EXPECT_EQ(trim_white_space("x\xE3\x80\x80\x80"), "x\xE3\x80\x80\x80");  // U+3000, stray byte
 }
 
 TEST(UnicodeText, WordCharactersAreLettersMarksDigitsAndConnectors) {

@@ -17,6 +17,40 @@ TEST(Utf8, LossyConversionReplacesMaximalInvalidSubparts) {
   EXPECT_EQ(utf8_lossy("\xF4\x90\x80\x80"), fffd + fffd + fffd + fffd);  // above U+10FFFF
 }
 
+TEST(Utf8, FirstSequenceSpansACharacterOrAMaximalIllFormedSubpart) {
+  struct Case {
+    const char* bytes;
+    char32_t ch;
+    size_t size;
+    bool well_formed;
+  };
+  const Case cases[] = {
+      {"Ab", U'A', 1, true},
+      {"\xC3\xA9", 0xE9, 2, true},
+      {"\xE2\x82\xAC", 0x20AC, 3, true},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4, true},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},
+      {"\xEF\xBF\xBD", 0xFFFD, 3, true},  // a real U+FFFD
+      {"\x80", 0xFFFD, 1, false},         // stray continuation byte
+      {"\xC0\x80", 0xFFFD, 1, false},     // overlong lead
+      {"\xC3", 0xFFFD, 1, false},         // truncated
+      {"\xE2\x82", 0xFFFD, 2, false},
+      {"\xF0\x9F\x98"
+       "A",
+       0xFFFD, 3, false},
+      {"\xE0\x80\x80", 0xFFFD, 1, false},      // overlong: E0 needs A0..BF
+      {"\xED\xA0\x80", 0xFFFD, 1, false},      // surrogate: ED needs 80..9F
+      {"\xF4\x90\x80\x80", 0xFFFD, 1, false},  // above U+10FFFF
+      {"\xF5\x80", 0xFFFD, 1, false},
+  };
+  for (const Case& c : cases) {
+    const Utf8Sequence s = first_utf8_sequence(c.bytes);
+    EXPECT_EQ(s.ch, c.ch) << c.bytes;
+    EXPECT_EQ(s.size, c.size) << c.bytes;
+    EXPECT_EQ(s.well_formed, c.well_formed) << c.bytes;
+  }
+}
+
 TEST(Utf8, EncoderWritesScalarValuesAndReplacesTheRest) {
   struct Case {
     char32_t c;

@@ -1,7 +1,7 @@
 #include "fonts/simple_encoding.h"
 
 #include <gtest/gtest.h>
-#include <unicode/ucnv.h>
+#include <iconv.h>
 
 #include <optional>
 #include <string>
@@ -64,30 +64,35 @@ TEST(SingleByteTables, TellingCodes) {
   EXPECT_EQ(base_encoding_char(BaseEncoding::kZapfDingbats, 0x34), U'\u2714');
 }
 
-// Cross-checks every printable entry against ICU's converters; the only
-// departures are the five code points Windows-1252 leaves undefined, which
-// ICU passes through as C1 controls.
-TEST(SingleByteTables, AgreeWithIcuConverters) {
-  for (const auto& [converter_name, base] : {std::pair{"windows-1252", BaseEncoding::kWinAnsi},
-                                             std::pair{"macintosh", BaseEncoding::kMacRoman}}) {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(converter_name, &status);
-    if (converter == nullptr || U_FAILURE(status)) GTEST_SKIP() << "no ICU converter";
+// Cross-checks every printable entry against the C library's converters
+// (iconv), a code they refuse being undefined (the five codes Windows-1252
+// leaves so). The only departures are two MacRoman codes glibc maps the old
+// way: 0xC6 to U+0394 GREEK CAPITAL LETTER DELTA (now U+2206 INCREMENT) and
+// 0xF0, the Apple logo, to a private-use code of its own (U+E01E for U+F8FF).
+TEST(SingleByteTables, AgreeWithSystemConverters) {
+  for (const auto& [converter_name, base] : {std::pair{"CP1252", BaseEncoding::kWinAnsi},
+                                             std::pair{"MACINTOSH", BaseEncoding::kMacRoman}}) {
+    iconv_t converter = iconv_open("UTF-32BE", converter_name);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+      GTEST_SKIP() << "no converter " << converter_name;
     const bool mac = base == BaseEncoding::kMacRoman;
     for (uint32_t code = 0x20; code < 256; ++code) {
-      if (code == 0x7F) continue;
-      const bool undefined =
-          !mac && (code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D);
-      const char byte = static_cast<char>(code);
-      UChar out[4];
-      status = U_ZERO_ERROR;
-      const int32_t length = ucnv_toUChars(converter, out, 4, &byte, 1, &status);
-      ASSERT_TRUE(U_SUCCESS(status) && length == 1) << converter_name << " " << code;
+      if (code == 0x7F || (mac && (code == 0xC6 || code == 0xF0))) continue;
+      char byte = static_cast<char>(code);
+      unsigned char out[4] = {};
+      char* in = &byte;
+      size_t in_left = 1;
+      char* out_at = reinterpret_cast<char*>(out);
+      size_t out_left = sizeof out;
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+      const bool converted =
+          iconv(converter, &in, &in_left, &out_at, &out_left) == 0 && out_left == 0;
       const std::optional<char32_t> expected =
-          undefined ? std::nullopt : std::optional<char32_t>(out[0]);
+          converted ? std::optional<char32_t>((out[1] << 16) | (out[2] << 8) | out[3])
+                    : std::nullopt;
       EXPECT_EQ(base_encoding_char(base, code), expected) << converter_name << " " << code;
     }
-    ucnv_close(converter);
+    iconv_close(converter);
   }
 }
 

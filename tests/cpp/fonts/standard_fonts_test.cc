@@ -1,8 +1,8 @@
 #include "fonts/standard_fonts.h"
 
 #include <gtest/gtest.h>
-#include <unicode/uloc.h>
 
+#include <clocale>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -66,19 +66,20 @@ TEST(NormalizeFontName, UnicodePropertiesAndFullLowerCase) {
 }
 
 // Turkish and Lithuanian have their own rules for i and I; a font name must
-// normalise the same whatever the process's default locale.
-TEST(NormalizeFontName, IndependentOfDefaultLocale) {
-  const std::string saved = uloc_getDefault();
-  for (const char* locale : {"tr_TR", "lt_LT"}) {
-    UErrorCode status = U_ZERO_ERROR;
-    uloc_setDefault(locale, &status);
-    ASSERT_TRUE(U_SUCCESS(status));
+// normalise the same whatever the process's locale.
+TEST(NormalizeFontName, IndependentOfLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  int tried = 0;
+  for (const char* locale : {"tr_TR.UTF-8", "lt_LT.UTF-8"}) {
+    if (std::setlocale(LC_ALL, locale) == nullptr) continue;
+    ++tried;
     const std::string dotted = normalize_font_name("\u0130I");
     const std::string grave = normalize_font_name("\u00CC");
-    uloc_setDefault(saved.c_str(), &status);
+    std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(dotted, "i\u0307i") << locale;
     EXPECT_EQ(grave, "\u00EC") << locale;
   }
+  if (tried == 0) GTEST_SKIP() << "neither tr_TR.UTF-8 nor lt_LT.UTF-8 is installed";
 }
 
 TEST(CanonicalBase14Spec, MatchesKnownNamesOnly) {

@@ -8,6 +8,7 @@
 
 #include "parser/object_decryption.h"
 #include "pdf_crypto/aes256_key.h"
+#include "pdf_crypto/saslprep.h"
 #include "testing/pdf_encrypt.h"
 
 namespace tressa::pdf_crypto {
