@@ -50,4 +50,23 @@ for pair in "${GENERATED[@]}"; do
     failed=1
   fi
 done
+# The Unicode tables follow the Unicode version of the Python that made them
+# (15.0.0: Python 3.12), so they are checked with such a Python where there is one.
+unicode_python=""
+for candidate in python3.12 "$(pyenv root 2>/dev/null)"/versions/3.12*/bin/python3; do
+  if command -v "$candidate" >/dev/null 2>&1 &&
+    "$candidate" -c 'import sys, unicodedata; sys.exit(unicodedata.unidata_version != "15.0.0")' 2>/dev/null; then
+    unicode_python=$(command -v "$candidate")
+    break
+  fi
+done
+step "checking src/base/unicode_tables.cc against tools/gen_unicode_tables.py"
+if [ -z "$unicode_python" ]; then
+  echo "    skipped: no Python with Unicode 15.0.0 (Python 3.12) here"
+elif [ "$fix" = 1 ]; then
+  "$unicode_python" tools/gen_unicode_tables.py
+elif ! "$unicode_python" tools/gen_unicode_tables.py --check; then
+  echo "error: regenerate it with: $unicode_python tools/gen_unicode_tables.py" >&2
+  failed=1
+fi
 exit "$failed"

@@ -141,14 +141,15 @@ install_prerequisites() {
     poppler-data
   )
   # The tests: GoogleTest; qpdf encrypts test documents; aglfn's glyph lists,
-  # texlive-base's TeX glyph list, the URW fonts' metric files and
-  # python3-pdfminer feed the table generators, whose checked-in output the
-  # tests regenerate and compare; the installed fonts are also test fixtures;
+  # texlive-base's TeX glyph list, the URW fonts' metric files,
+  # python3-pdfminer and unicode-data feed the table generators, whose
+  # checked-in output the tests regenerate and compare; the installed fonts
+  # are also test fixtures;
   # clang-format checks the repository's style; ccache speeds rebuilds up;
   # debootstrap makes the bare system the wheel is checked in.
   local TEST_APT=(
     libgtest-dev googletest
-    qpdf aglfn texlive-base fonts-urw-base35 fonts-dejavu-core python3-pdfminer
+    qpdf aglfn texlive-base fonts-urw-base35 fonts-dejavu-core python3-pdfminer unicode-data
     clang-format ccache git
     debootstrap
   )

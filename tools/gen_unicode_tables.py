@@ -12,10 +12,10 @@ What each table holds and where it comes from:
     which Python answers with these very properties;
   - Alphabetic: Lu, Ll, Lt, Lm, Lo, Nl and Other_Alphabetic;
     Grapheme_Extend: Mn, Me and Other_Grapheme_Extend. The two "Other_"
-    lists are the only data unicodedata lacks: they are copied below from
-    PropList.txt of the version they name, and the script refuses another
-    version until they are updated (run it with a Python of that version:
-    Unicode 15.0.0 is Python 3.12's);
+    lists are the only data unicodedata lacks: they are read from
+    PropList.txt of Debian's unicode-data package (/usr/share/unicode;
+    UNICODE_DATA_DIR names another copy), whose version must be Python's
+    (Unicode 15.0.0, Debian 12's unicode-data, is Python 3.12's);
   - East_Asian_Width: unicodedata.east_asian_width of assigned characters;
     unassigned ones take the defaults of UAX #11 (W in the CJK ideograph
     blocks and planes 2 and 3, N elsewhere), which unicodedata does not
@@ -43,54 +43,15 @@ Usage: python3.12 tools/gen_unicode_tables.py [--check] [output.cc]
 """
 
 import argparse
+import os
 import pathlib
 import re
 import stringprep
 import sys
 import unicodedata
 
-# The version the two lists below are copied from.
-PROPLIST_VERSION = "15.0.0"
-
-# Other_Alphabetic of PropList.txt 15.0.0.
-OTHER_ALPHABETIC = """
-0345 05B0..05BD 05BF 05C1..05C2 05C4..05C5 05C7 0610..061A 064B..0657 0659..065F 0670
-06D6..06DC 06E1..06E4 06E7..06E8 06ED 0711 0730..073F 07A6..07B0 0816..0817 081B..0823
-0825..0827 0829..082C 08D4..08DF 08E3..08E9 08F0..0903 093A..093B 093E..094C 094E..094F
-0955..0957 0962..0963 0981..0983 09BE..09C4 09C7..09C8 09CB..09CC 09D7 09E2..09E3
-0A01..0A03 0A3E..0A42 0A47..0A48 0A4B..0A4C 0A51 0A70..0A71 0A75 0A81..0A83 0ABE..0AC5
-0AC7..0AC9 0ACB..0ACC 0AE2..0AE3 0AFA..0AFC 0B01..0B03 0B3E..0B44 0B47..0B48 0B4B..0B4C
-0B56..0B57 0B62..0B63 0B82 0BBE..0BC2 0BC6..0BC8 0BCA..0BCC 0BD7 0C00..0C04 0C3E..0C44
-0C46..0C48 0C4A..0C4C 0C55..0C56 0C62..0C63 0C81..0C83 0CBE..0CC4 0CC6..0CC8 0CCA..0CCC
-0CD5..0CD6 0CE2..0CE3 0CF3 0D00..0D03 0D3E..0D44 0D46..0D48 0D4A..0D4C 0D57 0D62..0D63
-0D81..0D83 0DCF..0DD4 0DD6 0DD8..0DDF 0DF2..0DF3 0E31 0E34..0E3A 0E4D 0EB1 0EB4..0EB9
-0EBB..0EBC 0ECD 0F71..0F83 0F8D..0F97 0F99..0FBC 102B..1036 1038 103B..103E 1056..1059
-105E..1060 1062..1064 1067..106D 1071..1074 1082..108D 108F 109A..109D 1712..1713
-1732..1733 1752..1753 1772..1773 17B6..17C8 1885..1886 18A9 1920..192B 1930..1938
-1A17..1A1B 1A55..1A5E 1A61..1A74 1ABF..1AC0 1ACC..1ACE 1B00..1B04 1B35..1B43 1B80..1B82
-1BA1..1BA9 1BAC..1BAD 1BE7..1BF1 1C24..1C36 1DE7..1DF4 24B6..24E9 2DE0..2DFF A674..A67B
-A69E..A69F A802 A80B A823..A827 A880..A881 A8B4..A8C3 A8C5 A8FF A926..A92A A947..A952
-A980..A983 A9B4..A9BF A9E5 AA29..AA36 AA43 AA4C..AA4D AA7B..AA7D AAB0 AAB2..AAB4
-AAB7..AAB8 AABE AAEB..AAEF AAF5 ABE3..ABEA FB1E 10376..1037A 10A01..10A03 10A05..10A06
-10A0C..10A0F 10D24..10D27 10EAB..10EAC 11000..11002 11038..11045 11073..11074
-11080..11082 110B0..110B8 110C2 11100..11102 11127..11132 11145..11146 11180..11182
-111B3..111BF 111CE..111CF 1122C..11234 11237 1123E 11241 112DF..112E8 11300..11303
-1133E..11344 11347..11348 1134B..1134C 11357 11362..11363 11435..11441 11443..11445
-114B0..114C1 115AF..115B5 115B8..115BE 115DC..115DD 11630..1163E 11640 116AB..116B5
-1171D..1172A 1182C..11838 11930..11935 11937..11938 1193B..1193C 11940 11942
-119D1..119D7 119DA..119DF 119E4 11A01..11A0A 11A35..11A39 11A3B..11A3E 11A51..11A5B
-11A8A..11A97 11C2F..11C36 11C38..11C3E 11C92..11CA7 11CA9..11CB6 11D31..11D36 11D3A
-11D3C..11D3D 11D3F..11D41 11D43 11D47 11D8A..11D8E 11D90..11D91 11D93..11D96
-11EF3..11EF6 11F00..11F01 11F03 11F34..11F3A 11F3E..11F40 16F4F 16F51..16F87
-16F8F..16F92 16FF0..16FF1 1BC9E 1E000..1E006 1E008..1E018 1E01B..1E021 1E023..1E024
-1E026..1E02A 1E08F 1E947 1F130..1F149 1F150..1F169 1F170..1F189
-"""
-
-# Other_Grapheme_Extend of PropList.txt 15.0.0.
-OTHER_GRAPHEME_EXTEND = """
-09BE 09D7 0B3E 0B57 0BBE 0BD7 0CC2 0CD5..0CD6 0D3E 0D57 0DCF 0DDF 1B35 200C 302E..302F
-FF9E..FF9F 1133E 11357 114B0 114BD 115AF 11930 1D165 1D16E..1D172 E0020..E007F
-"""
+# Where PropList.txt is (Debian: unicode-data).
+UNICODE_DATA_DIR = pathlib.Path(os.environ.get("UNICODE_DATA_DIR", "/usr/share/unicode"))
 
 MAX_CODE_POINT = 0x10FFFF
 HANGUL_FIRST, HANGUL_LAST = 0xAC00, 0xD7A3
@@ -120,11 +81,24 @@ def fail(message):
     sys.exit(f"gen_unicode_tables: {message}")
 
 
-def parse_ranges(text):
-    members = set()
-    for token in text.split():
-        first, _, last = token.partition("..")
-        members.update(range(int(first, 16), int(last or first, 16) + 1))
+def prop_list(names):
+    """The code points of each property named, from PropList.txt, whose
+    version must be Python's."""
+    path = UNICODE_DATA_DIR / "PropList.txt"
+    try:
+        text = path.read_text(encoding="utf-8")
+    except OSError:
+        fail(f"missing {path} (install unicode-data, or set UNICODE_DATA_DIR)")
+    version = re.match(r"# PropList-([\d.]+)\.txt", text)
+    if not version or version.group(1) != unicodedata.unidata_version:
+        fail(f"{path} is for Unicode {version.group(1) if version else '?'}, but Python's "
+             f"unicodedata is {unicodedata.unidata_version}: run a Python of that version")
+    members = {name: set() for name in names}
+    for line in text.splitlines():
+        fields = [f.strip() for f in line.split("#")[0].split(";")]
+        if len(fields) == 2 and fields[1] in members:
+            first, _, last = fields[0].partition("..")
+            members[fields[1]].update(range(int(first, 16), int(last or first, 16) + 1))
     return members
 
 
@@ -190,8 +164,9 @@ def ranges(members):
 
 
 def property_tables():
-    other_alphabetic = parse_ranges(OTHER_ALPHABETIC)
-    other_grapheme_extend = parse_ranges(OTHER_GRAPHEME_EXTEND)
+    lists = prop_list(["Other_Alphabetic", "Other_Grapheme_Extend"])
+    other_alphabetic = lists["Other_Alphabetic"]
+    other_grapheme_extend = lists["Other_Grapheme_Extend"]
     values = [property_record(c, other_alphabetic, other_grapheme_extend)
               for c in all_code_points()]
     records = sorted(set(values))
@@ -299,10 +274,6 @@ def array(kind, name, values, per_line=8, width=0):
 
 def render():
     version = unicodedata.unidata_version
-    if version != PROPLIST_VERSION:
-        fail(f"Python's Unicode is {version}, but OTHER_ALPHABETIC and OTHER_GRAPHEME_EXTEND "
-             f"are copied from PropList.txt {PROPLIST_VERSION}: update them from PropList.txt "
-             f"{version} and PROPLIST_VERSION")
     property_runs, records = property_tables()
     codes, starts, chars = decompositions()
     lowercase_runs, expansions = lowercase_tables()
