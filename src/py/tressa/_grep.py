@@ -85,12 +85,14 @@ class GrepWork:
         text = _Text(index)
         spans: dict[tuple[int, int], list[tuple[int, int]]] = {}
         for match in matches:
-            for line in self._lines_of(text, match):
+            lines = self._lines_of(text, match)
+            for line in lines:
                 start, end = line
                 spans.setdefault(line, []).append(
                     (max(match.start, start) - start, min(match.end, end) - start))
             if self.mode == "json":
-                found.records.append(self._record(path, index, text, match))
+                found.records.append(self._record(path, index, text.text[lines[0][0]:lines[-1][1]],
+                                                  match))
         found.matching_lines = len(spans)
         if self.mode == "lines":
             found.lines = self._with_context(text, spans)
@@ -108,29 +110,39 @@ class GrepWork:
         return lines
 
     @staticmethod
-    def _record(path: str, index: TextBlockIndex, text: _Text, match: TextMatch) -> dict[str, Any]:
-        first = text.line_at(match.start)[0]
-        last = text.line_at(max(match.start, match.end - 1))[1]
+    def _record(path: str, index: TextBlockIndex, lines: str, match: TextMatch) -> dict[str, Any]:
+        """The JSON object of a match: its file, page, text, the text of its lines, its
+        box in page points (the union of its lines' boxes; None when it has no boxes)
+        and its groups."""
+        page = match.page_index + 1
+        box = None
         rects = match.rects
-        union = Rectangle(min(r.top for r in rects), min(r.left for r in rects),
-                          max(r.bottom for r in rects), max(r.right for r in rects))
-        page, box = page_box(index, union)
-        return {"file": path, "page": page, "text": match.text, "line": text.text[first:last],
-                "box": box, "groups": list(match.groups())}
+        if rects:
+            union = Rectangle(min(r.top for r in rects), min(r.left for r in rects),
+                              max(r.bottom for r in rects), max(r.right for r in rects))
+            page, box = page_box(index, union)
+        return {"file": path, "page": page, "text": match.text, "line": lines, "box": box,
+                "groups": list(match.groups())}
 
     def _with_context(self, text: _Text,
                       spans: dict[tuple[int, int], list[tuple[int, int]]]) -> list[Line]:
+        """The matching lines with their spans, and the context lines around them, in
+        order. A walk for context stops at the matching line before or after it, so
+        that the walks together read each line of the text at most twice."""
         shown: dict[tuple[int, int], tuple[tuple[int, int], ...]] = {}
-        for line in spans:
+        matching = sorted(spans)
+        for i, line in enumerate(matching):
+            floor = matching[i - 1][1] if i > 0 else -1
+            ceiling = matching[i + 1][0] if i + 1 < len(matching) else len(text.text)
             start, end = line
             for _ in range(self.before):
-                if start == 0:
+                if start - 1 <= floor:
                     break
                 start, end = text.line_at(start - 1)
                 shown.setdefault((start, end), ())
             start, end = line
             for _ in range(self.after):
-                if end >= len(text.text) - 1:
+                if end + 1 >= ceiling:
                     break
                 start, end = text.line_at(end + 1)
                 shown.setdefault((start, end), ())
