@@ -2,6 +2,8 @@
 // the input. The first byte chooses: bit 0 set means a password follows, its
 // length in the next byte (0 to 63); the rest is the file. Every object of
 // the result is then visited, so that what the parser built is read back.
+// The document facts are read from the same bytes, and must agree with the
+// parser on whether the password opens the document.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "fuzz_input.h"
 #include "model/object.h"
+#include "parser/document_facts.h"
 #include "parser/parser.h"
 
 namespace {
@@ -49,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input.take_byte() & 1) password = input.take(input.take_byte() & 63);
   tressa::parser::ParseResult result =
       tressa::parser::Parser(input.rest()).parse_with_password(password);
+  const tressa::parser::DocumentFacts facts =
+      tressa::parser::read_document_facts(tressa::parser::Parser(input.rest()), password);
+  const auto* error = std::get_if<tressa::parser::ParseError>(&result);
+  if (facts.open_error != (error ? std::optional(*error) : std::nullopt)) std::abort();
+  if (error && !facts.encryption) std::abort();  // only an encrypted document fails
   const auto* doc = std::get_if<tressa::parser::PdfDoc>(&result);
   if (!doc) return 0;
   size_t total = doc->trailer ? held_bytes(*doc->trailer) : 0;

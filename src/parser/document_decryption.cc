@@ -38,34 +38,46 @@ std::variant<std::string_view, ParseError> first_file_id(const model::Dictionary
 
 }  // namespace
 
-std::optional<ParseError> decrypt_document(PdfDoc& doc, std::optional<std::string_view> password) {
+std::optional<EncryptionEntry> find_encryption_entry(const PdfDoc& doc) {
   const model::Dictionary* trailer = doc.trailer ? doc.trailer->as_dict() : nullptr;
   const Object* encrypt = trailer ? trailer->find("Encrypt") : nullptr;
   if (!encrypt) return std::nullopt;
-
-  std::optional<model::ObjectId> dict_id;
-  if (const auto* ref = encrypt->as_reference()) dict_id = ref->id();
+  EncryptionEntry entry;
+  if (const auto* ref = encrypt->as_reference()) entry.id = ref->id();
   const Object* resolved = resolve_in(doc.objects, *encrypt);
-  const model::Dictionary* dict = resolved ? resolved->as_dict() : nullptr;
-  if (!dict) return malformed("/Encrypt is not a dictionary");
+  entry.dict = resolved ? resolved->as_dict() : nullptr;
+  return entry;
+}
 
+std::variant<pdf_crypto::PdfEncryption, ParseError> read_encryption(const PdfDoc& doc,
+                                                                    const EncryptionEntry& entry) {
+  if (!entry.dict) return malformed("/Encrypt is not a dictionary");
+  // The trailer is a dictionary: find_encryption_entry found /Encrypt in it.
+  const model::Dictionary& trailer = *doc.trailer->as_dict();
   // A missing or damaged /ID matters only up to revision 4: the AES-256
   // revisions derive their key without it.
-  auto file_id = first_file_id(*trailer, doc.objects);
+  auto file_id = first_file_id(trailer, doc.objects);
   const auto* id_error = std::get_if<ParseError>(&file_id);
   std::string_view id = id_error ? std::string_view() : std::get<std::string_view>(file_id);
-  auto encryption = pdf_crypto::PdfEncryption::from_dict(*dict, dict_id, id);
-  auto* enc_ptr = std::get_if<pdf_crypto::PdfEncryption>(&encryption);
-  if (id_error && (enc_ptr == nullptr || enc_ptr->revision < 5)) return *id_error;
+  auto encryption = pdf_crypto::PdfEncryption::from_dict(*entry.dict, entry.id, id);
+  auto* enc = std::get_if<pdf_crypto::PdfEncryption>(&encryption);
+  if (id_error && (enc == nullptr || enc->revision < 5)) return *id_error;
+  return encryption;
+}
+
+std::optional<ParseError> decrypt_document(PdfDoc& doc, std::optional<std::string_view> password) {
+  const std::optional<EncryptionEntry> entry = find_encryption_entry(doc);
+  if (!entry) return std::nullopt;
+  auto encryption = read_encryption(doc, *entry);
   if (auto* error = std::get_if<ParseError>(&encryption)) return *error;
-  const auto& enc = *enc_ptr;
+  const auto& enc = std::get<pdf_crypto::PdfEncryption>(encryption);
 
   auto key = enc.authenticate(password);
   if (auto* error = std::get_if<ParseError>(&key)) return *error;
   const std::string& file_key = std::get<std::string>(key);
 
   for (auto& [id, object] : doc.objects) {
-    if (dict_id && id == *dict_id) continue;
+    if (entry->id && id == *entry->id) continue;
     if (auto error = decrypt_object_value(object, id.number, id.generation, enc, file_key)) {
       return error;
     }

@@ -422,9 +422,18 @@ void Parser::recover_objects(PdfDoc& doc) {
 }
 
 ParseResult Parser::parse_with_password(std::optional<std::string_view> password) && {
+  PdfDoc doc = read_document();
+  return std::move(*this).finish_document(std::move(doc), password);
+}
+
+PdfDoc Parser::read_document() {
   PdfDoc doc;
   read_all_objects(doc);
   if (!has_catalog(doc)) recover_objects(doc);
+  return doc;
+}
+
+ParseResult Parser::finish_document(PdfDoc doc, std::optional<std::string_view> password) && {
   if (std::optional<ParseError> error = decrypt_document(doc, password)) return *error;
   // Object streams hold no streams: the measure taken before they are
   // unpacked is the document's.

@@ -64,8 +64,17 @@ class Parser {
   Parser& operator=(Parser&&) = default;
 
   // Parses the whole document; `password` absent means the empty password.
-  // Consumes the parser.
+  // Consumes the parser. The same as finish_document(read_document(), ...).
   ParseResult parse_with_password(std::optional<std::string_view> password) &&;
+
+  // The first step of parse_with_password: every indirect object and trailer
+  // as the file stores them (with the recovery pass when no catalog was
+  // found), nothing decrypted and no object stream unpacked. What needs no
+  // key, such as the encryption dictionary, can be read from it. Called once.
+  PdfDoc read_document();
+  // The rest of parse_with_password for what read_document gave: the
+  // encryption step, then the unpacking of object streams.
+  ParseResult finish_document(PdfDoc doc, std::optional<std::string_view> password) &&;
 
   // The front of the lookahead, else the lexer's next token; nullopt at the
   // end.

@@ -4,7 +4,9 @@
 // which re-exports them: reprs, pickles and the type stubs name them there.
 #include <nanobind/nanobind.h>
 
+#include "py/document_info.h"
 #include "py/geometry_classes.h"
+#include "py/pattern_check.h"
 #include "py/text_block_index.h"
 #include "py/text_match.h"
 #include "py/value_classes.h"
@@ -20,6 +22,8 @@ NB_MODULE(_core, m) {
   tressa::py::bind_text_char(m);
   tressa::py::bind_document_diagnostics(m);
   tressa::py::bind_text_match(m);
+  tressa::py::bind_document_info(m);
+  tressa::py::bind_pattern_check(m);
   nb::list all;
   for (const char* name : {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar",
                            "DocumentDiagnostics", "TextMatch"}) {

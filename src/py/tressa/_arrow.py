@@ -52,3 +52,22 @@ def table_from_capsules(schema: object, array: object) -> Any:
     pyarrow = require_pyarrow("to_arrow")
     batch = pyarrow.record_batch(_CapsulePair(schema, array))
     return pyarrow.Table.from_batches([batch])
+
+
+# The columns of the command line's words (`tressa words`) and their Arrow types.
+WORD_FIELDS = (
+    ("file", "string"),
+    ("page", "int64"),
+    ("top", "float64"),
+    ("left", "float64"),
+    ("bottom", "float64"),
+    ("right", "float64"),
+    ("text", "string"),
+)
+
+
+def word_schema() -> Any:
+    """The pyarrow.Schema of the command line's words: WORD_FIELDS (the caller has
+    checked that pyarrow is installed)."""
+    import pyarrow
+    return pyarrow.schema([(name, getattr(pyarrow, kind)()) for name, kind in WORD_FIELDS])

@@ -1,176 +1,65 @@
 """The tressa command line: text, words, grep and info over PDF files.
 
-    tressa text FILE [--page N]
+    tressa text FILE_OR_DIR... [--pages 1-3,7]
     tressa words FILE_OR_DIR... [--format jsonl|csv|parquet] [-o OUT]
-    tressa grep PATTERN FILE_OR_DIR... [--json]
+    tressa grep PATTERN FILE_OR_DIR... [-s] [-l | -c | --json] [-C N] [--color WHEN]
     tressa info FILE [--json]
+    tressa --version
 
 Page numbers on the command line start at 1, and boxes are in points from the
-top-left corner of their page (y downwards). Directories are searched for
-*.pdf files recursively. Many files are processed on a pool of worker
-processes (--workers, default the number of CPUs) with a progress bar on
-standard error when it is a terminal. A file that cannot be read is reported
-with its reason and the others go on; the exit status is then 1 (2 for grep,
-whose status is otherwise 0 when something matched and 1 when nothing did).
+top-left corner of their page (y downwards), rounded to 1/1000 pt. Directories
+are searched for *.pdf files recursively. Many files are processed on a pool
+of worker processes (--workers, default the number of CPUs) with a progress
+bar on standard error when it is a terminal. A file that cannot be read is
+reported with its reason and the others go on; the exit status is then 1 (2
+for grep, whose status is otherwise 0 when something matched and 1 when
+nothing did).
+
+The password of encrypted files comes from --password, else the first line
+of --password-file, else the environment variable TRESSA_PASSWORD.
+
+This module holds the argument parser and one function per command; the
+runner (worker pool, ordering, spooling, progress bar) is tressa._runner.
 """
 
 from __future__ import annotations
 
 import argparse
-import concurrent.futures
 import csv
-import errno
 import io
 import json
 import os
-import re
-import shutil
 import sys
-import tempfile
-from collections.abc import Callable, Iterator, Sequence
+from collections.abc import Sequence
 from dataclasses import dataclass
-from typing import Any, BinaryIO, TextIO
+from typing import Any, Optional, TextIO
 
-from tressa import Rectangle, TextBlock, TextBlockIndex
+from tressa._arrow import WORD_FIELDS, word_schema
+from tressa._core import _check_pattern, _document_info
+from tressa._grep import FileMatches, GrepWork, Printer
+from tressa._output import word_rows
+from tressa._runner import (
+    OpenOptions,
+    cpu_count,
+    expand_paths,
+    open_output,
+    report_failure,
+    run_files,
+    warn,
+    write_bytes_of_files,
+)
 
-WORD_COLUMNS = ["file", "page", "top", "left", "bottom", "right", "text"]
+WORD_COLUMNS = [name for name, _ in WORD_FIELDS]
 
+PASSWORD_VARIABLE = "TRESSA_PASSWORD"
 
-@dataclass(frozen=True)
-class OpenOptions:
-    """How every file of a run is opened."""
-
-    password: str | None = None
-    ocr_layer: bool = False
-    concurrency: str = "on"
-
-    def open(self, path: str) -> TextBlockIndex:
-        return TextBlockIndex.open(path, password=self.password, concurrency=self.concurrency,
-                                   ocr_layer=self.ocr_layer)
-
-
-@dataclass(frozen=True)
-class Outcome:
-    """What one file gave: a value, or the reason it failed."""
-
-    path: str
-    value: Any = None
-    error: str | None = None
-
-
-def _attempt(work: Callable[[str, OpenOptions], Any], path: str, options: OpenOptions) -> Outcome:
-    try:
-        return Outcome(path, value=work(path, options))
-    except Exception as error:  # a file's failure is reported, not raised
-        return Outcome(path, error=f"{type(error).__name__}: {error}")
-
-
-def _file_size(path: str) -> int:
-    try:
-        return os.path.getsize(path)
-    except OSError:
-        return 0
-
-
-def expand_paths(names: Sequence[str]) -> list[str]:
-    """Files as given, and the *.pdf files under each directory (sorted; symbolic
-    links to directories are not followed)."""
-    paths: list[str] = []
-    for name in names:
-        if os.path.isdir(name):
-            found = [os.path.join(root, f) for root, _, files in os.walk(name)
-                     for f in files if f.lower().endswith(".pdf")]
-            paths.extend(sorted(found))
-        else:
-            paths.append(name)
-    return paths
-
-
-def run_files(paths: Sequence[str], work: Callable[[str, OpenOptions], Any], options: OpenOptions,
-              workers: int) -> Iterator[Outcome]:
-    """The outcome of `work` for each path, in input order.
-
-    With more than one worker and more than one file the files go to a process
-    pool; a progress bar runs on standard error when it is a terminal.
-    """
-    bar = progress_bar(len(paths))
-    if len(paths) > 1:
-        # Files are extracted one per worker, each on one thread: the workers
-        # are the parallelism. A lone file spreads its pages over threads.
-        options = OpenOptions(options.password, options.ocr_layer, concurrency="off")
-    try:
-        if not uses_pool(paths, workers):
-            for path in paths:
-                outcome = _attempt(work, path, options)
-                bar.update()
-                yield outcome
-            return
-        with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
-            # Largest files first, so that a big one does not run alone at the end.
-            order = sorted(range(len(paths)), key=lambda i: -_file_size(paths[i]))
-            futures = {pool.submit(_attempt, work, paths[i], options): i for i in order}
-            done: dict[int, Outcome] = {}
-            next_index = 0
-            for future in concurrent.futures.as_completed(futures):
-                i = futures[future]
-                try:
-                    done[i] = future.result()
-                except concurrent.futures.process.BrokenProcessPool:
-                    done[i] = Outcome(paths[i], error="the worker process died")
-                bar.update()
-                while next_index in done:
-                    yield done.pop(next_index)
-                    next_index += 1
-    finally:
-        bar.close()
-
-
-def uses_pool(paths: Sequence[str], workers: int) -> bool:
-    """Whether run_files hands the files to worker processes."""
-    return workers > 1 and len(paths) > 1
-
-
-class _NoProgress:
-    def update(self) -> None:
-        pass
-
-    def close(self) -> None:
-        pass
-
-
-def progress_bar(total: int) -> Any:
-    """A progress bar on standard error when it is a terminal, else one that shows
-    nothing; tqdm, which takes longer to import than the rest of the command line, is
-    loaded only for a bar that shows."""
-    if not sys.stderr.isatty():
-        return _NoProgress()
-    from tqdm import tqdm
-
-    return tqdm(total=total, unit="file", file=sys.stderr)
-
-
-def report_failure(outcome: Outcome) -> None:
-    message = f"tressa: {outcome.path}: {outcome.error}"
-    tqdm = sys.modules.get("tqdm")
-    if tqdm is not None:  # a progress bar may be showing: write above it
-        tqdm.tqdm.write(message, file=sys.stderr)
-    else:
-        print(message, file=sys.stderr)
-
-
-def page_rows(index: TextBlockIndex,
-              blocks: Sequence[TextBlock]) -> Iterator[tuple[int, float, float, float, float, str]]:
-    """(page number from 1, top, left, bottom, right in page coordinates, text) per block."""
-    pages = index.page_rects
-    for block in blocks:
-        rect = block.rect
-        page = pages[block.page_index] if block.page_index < len(pages) else Rectangle(0, 0, 0, 0)
-        yield (block.page_index + 1, rect.top - page.top, rect.left - page.left,
-               rect.bottom - page.top, rect.right - page.left, block.text)
+# A range of pages as --pages takes it: (first, last), numbered from 1; last is
+# None for "to the last page".
+PageRange = tuple[int, Optional[int]]
 
 
 # Work done in the worker processes: each takes a path and the options and
-# returns something small to hand back (text, rows, an Arrow table).
+# returns something small to hand back (bytes, texts, an Arrow table).
 
 
 def words_jsonl(path: str, options: OpenOptions) -> bytes:
@@ -179,7 +68,7 @@ def words_jsonl(path: str, options: OpenOptions) -> bytes:
     return "".join(
         f'{{"file": {name}, "page": {page}, "top": {top!r}, "left": {left!r}, '
         f'"bottom": {bottom!r}, "right": {right!r}, "text": {json.dumps(text, ensure_ascii=False)}}}\n'
-        for page, top, left, bottom, right, text in page_rows(index, index.text_blocks)
+        for page, top, left, bottom, right, text in word_rows(index, index.text_blocks)
     ).encode("utf-8", "surrogateescape")
 
 
@@ -187,110 +76,130 @@ def words_csv(path: str, options: OpenOptions) -> bytes:
     index = options.open(path)
     out = io.StringIO()
     writer = csv.writer(out, lineterminator="\n")
-    writer.writerows((path, *row) for row in page_rows(index, index.text_blocks))
+    writer.writerows((path, *row) for row in word_rows(index, index.text_blocks))
     return out.getvalue().encode("utf-8", "surrogateescape")
 
 
 def words_arrow(path: str, options: OpenOptions) -> Any:
     import pyarrow as pa
-    import pyarrow.compute as pc
 
     index = options.open(path)
-    table = index.to_arrow()
-    tops = pa.array([r.top for r in index.page_rects] or [0.0], pa.float64())
-    lefts = pa.array([r.left for r in index.page_rects] or [0.0], pa.float64())
-    page_top = pc.take(tops, table["page"])
-    page_left = pc.take(lefts, table["page"])
-    return pa.table({
-        "file": pa.array([path] * table.num_rows, pa.string()),
-        "page": pc.add(table["page"], 1),
-        "top": pc.subtract(table["top"], page_top),
-        "left": pc.subtract(table["left"], page_left),
-        "bottom": pc.subtract(table["bottom"], page_top),
-        "right": pc.subtract(table["right"], page_left),
-        "text": table["text"],
-    })
+    rows = list(word_rows(index, index.text_blocks))
+    columns = list(zip(*rows)) if rows else [()] * (len(WORD_COLUMNS) - 1)
+    schema = word_schema()
+    return pa.Table.from_arrays(
+        [pa.array(values, field.type) for values, field in zip([[path] * len(rows), *columns],
+                                                               schema)], schema=schema)
 
 
 @dataclass(frozen=True)
-class GrepWork:
-    """Finds a pattern in one file: page_rows of the matched blocks."""
+class PageTexts:
+    """The texts of the pages asked for, or the first page asked for that the
+    document lacks (`missing`) and its number of pages."""
 
-    pattern: str
+    texts: list[str]
+    page_count: int
+    missing: int | None = None
 
-    def __call__(self, path: str,
-                 options: OpenOptions) -> list[tuple[int, float, float, float, float, str]]:
+
+@dataclass(frozen=True)
+class TextWork:
+    """The text of one file's pages: all of them, or those of `pages` in their order."""
+
+    pages: tuple[PageRange, ...] | None = None
+
+    def __call__(self, path: str, options: OpenOptions) -> PageTexts:
         index = options.open(path)
-        blocks: list[TextBlock] = []
-        for block in index.search_regex(self.pattern):
-            # Several matches in one block list it once.
-            if not blocks or blocks[-1] != block or blocks[-1].page_index != block.page_index:
-                blocks.append(block)
-        return list(page_rows(index, blocks))
+        count = len(index.page_rects)
+        numbers: list[int] = []
+        for first, last in self.pages or [(1, None)]:
+            if first > count and self.pages:
+                return PageTexts([], count, missing=first)
+            if last is not None and last > count:
+                return PageTexts([], count, missing=last)
+            numbers.extend(range(first, (count if last is None else last) + 1))
+        return PageTexts([index.page_text(n - 1) for n in numbers], count)
 
 
-def read_text(path: str, options: OpenOptions) -> list[str]:
-    index = options.open(path)
-    return [index.page_text(i) for i in range(len(index.page_rects))]
+@dataclass(frozen=True)
+class InfoFacts:
+    """What `info` reports of a file, and why its pages could not be read."""
+
+    info: dict[str, Any]
+    error: str | None = None
 
 
-def read_info(path: str, options: OpenOptions) -> dict[str, Any]:
-    with open(path, "rb") as f:
-        data = f.read()
-    header = re.match(rb"\s*%PDF-(\d+\.\d+)", data[:1024])
-    index = TextBlockIndex.open(data, password=options.password, concurrency=options.concurrency,
-                                ocr_layer=options.ocr_layer)
-    diagnostics = index.diagnostics
-    return {
+def read_info(path: str, options: OpenOptions) -> InfoFacts:
+    facts = _document_info(path, options.password)
+    encryption = facts["encryption"]
+    info: dict[str, Any] = {
         "file": path,
-        "version": header.group(1).decode() if header else None,
-        "pages": len(index.page_rects),
-        "encrypted": bool(re.search(rb"/Encrypt\s*(?:\d+\s+\d+\s+R|<<)", data)),
-        "words": len(index.text_blocks),
-        "characters": sum(len(b.chars) for b in index.text_blocks),
-        "large_image_pages": [p + 1 for p in diagnostics.large_image_pages],
-        "obfuscated_text": diagnostics.obfuscated_text_present,
+        "version": facts["version"],
+        "encrypted": encryption is not None,
+        "encryption": encryption,
+        "password_needed": facts["password_needed"],
+        "pages": None,
+        "words": None,
+        "characters": None,
+        "large_image_pages": None,
+        "obfuscated_text": None,
     }
+    if facts["error"] is not None:
+        return InfoFacts(info, facts["error"])
+    index = options.open(path)
+    blocks = index.text_blocks
+    diagnostics = index.diagnostics
+    info.update(pages=len(index.page_rects), words=len(blocks),
+                characters=sum(len(b.chars) for b in blocks),
+                large_image_pages=[p + 1 for p in diagnostics.large_image_pages],
+                obfuscated_text=diagnostics.obfuscated_text_present)
+    return InfoFacts(info)
 
 
-# The subcommands. Each returns the exit status.
+# The commands. Each returns the exit status.
 
 
 def options_of(args: argparse.Namespace) -> OpenOptions:
-    return OpenOptions(password=args.password, ocr_layer=args.ocr_layer)
+    return OpenOptions(password=args.password_bytes, ocr_layer=args.ocr_layer)
 
 
 def command_text(args: argparse.Namespace, out: TextIO) -> int:
-    [outcome] = run_files([args.file], read_text, options_of(args), workers=1)
-    if outcome.error:
-        report_failure(outcome)
-        return 1
-    pages: list[str] = outcome.value
-    if args.page is not None:
-        if not 1 <= args.page <= len(pages):
-            print(f"tressa: {args.file}: no page {args.page} (the document has {len(pages)})",
-                  file=sys.stderr)
-            return 1
-        pages = [pages[args.page - 1]]
-    for text in pages:
-        out.write(text)
-    return 0
+    paths = expand_paths(args.files)
+    headers = len(paths) > 1
+    failed = False
+    printed = False
+    for outcome in run_files(paths, TextWork(args.pages), options_of(args), args.workers):
+        if outcome.error:
+            report_failure(outcome)
+            failed = True
+            continue
+        pages: PageTexts = outcome.value
+        if pages.missing is not None:
+            warn(f"{outcome.path}: no page {pages.missing} (the document has "
+                 f"{pages.page_count} page{'' if pages.page_count == 1 else 's'})")
+            failed = True
+            continue
+        if headers:
+            out.write(f"{chr(10) if printed else ''}==> {outcome.path} <==\n")
+        printed = True
+        for text in pages.texts:
+            out.write(text)
+    return 1 if failed else 0
 
 
 def command_words(args: argparse.Namespace, out: TextIO) -> int:
     paths = expand_paths(args.files)
-    failed = False
     if args.format == "parquet":
         if not args.output:
-            print("tressa: --format parquet needs -o OUT", file=sys.stderr)
+            warn("--format parquet needs -o OUT")
             return 2
         try:
             import pyarrow as pa
             import pyarrow.parquet as pq
         except ImportError:
-            print("tressa: --format parquet needs pyarrow: pip install 'tressa[arrow]'",
-                  file=sys.stderr)
+            warn("--format parquet needs pyarrow: pip install 'tressa[arrow]'")
             return 2
+        failed = False
         tables = []
         for outcome in run_files(paths, words_arrow, options_of(args), args.workers):
             if outcome.error:
@@ -298,100 +207,62 @@ def command_words(args: argparse.Namespace, out: TextIO) -> int:
                 failed = True
             else:
                 tables.append(outcome.value)
-        schema = pa.schema([("file", pa.string()), ("page", pa.int64()), ("top", pa.float64()),
-                            ("left", pa.float64()), ("bottom", pa.float64()),
-                            ("right", pa.float64()), ("text", pa.string())])
-        pq.write_table(pa.concat_tables(tables) if tables else schema.empty_table(), args.output)
+        pq.write_table(pa.concat_tables(tables) if tables else word_schema().empty_table(),
+                       args.output)
         return 1 if failed else 0
 
-    format_words = words_jsonl if args.format == "jsonl" else words_csv
-    with open_output(args.output, out) as sink, tempfile.TemporaryDirectory() as folder:
+    with open_output(args.output, out) as sink:
         if args.format == "csv":
             sink.write((",".join(WORD_COLUMNS) + "\n").encode())
-        work: Callable[[str, OpenOptions], Any] = format_words
-        if uses_pool(paths, args.workers):
-            work = SpooledWords(format_words, folder)
-        for outcome in run_files(paths, work, options_of(args), args.workers):
-            if outcome.error:
-                report_failure(outcome)
-                failed = True
-            elif isinstance(outcome.value, bytes):
-                sink.write(outcome.value)
-            else:
-                copy_spooled(outcome.value, sink)
+        format_words = words_jsonl if args.format == "jsonl" else words_csv
+        failed = write_bytes_of_files(paths, format_words, options_of(args), args.workers, sink)
     return 1 if failed else 0
-
-
-@dataclass(frozen=True)
-class SpooledWords:
-    """Formats the words of a file in a worker and leaves them in a file of `folder`,
-    whose name goes back: the kernel then copies the words to the output, where sending
-    them through the pool costs a copy on each side and a pickled round trip."""
-
-    format_words: Callable[[str, OpenOptions], bytes]
-    folder: str
-
-    def __call__(self, path: str, options: OpenOptions) -> str:
-        data = self.format_words(path, options)
-        descriptor, name = tempfile.mkstemp(dir=self.folder)
-        with os.fdopen(descriptor, "wb") as spool:
-            spool.write(data)
-        return name
-
-
-def copy_spooled(name: str, sink: Any) -> None:
-    """Appends the file `name` to `sink` and removes it."""
-    with open(name, "rb") as spool:
-        sink.flush()
-        try:
-            target = sink.fileno()
-            sent = _send_file(spool.fileno(), target, os.fstat(spool.fileno()).st_size)
-        except (AttributeError, io.UnsupportedOperation):
-            sent = False  # no file descriptor under the sink (captured output, a StringIO)
-        if not sent:
-            shutil.copyfileobj(spool, sink)
-    os.unlink(name)
-
-
-def _send_file(source: int, target: int, size: int) -> bool:
-    """Copies `size` bytes of `source` to `target` within the kernel; False (nothing
-    written) where the system cannot, and the caller copies them itself."""
-    offset = 0
-    while offset < size:
-        try:
-            sent = os.sendfile(target, source, offset, size - offset)
-        except OSError as error:
-            if offset == 0 and error.errno in (errno.EINVAL, errno.ENOSYS, errno.ENOTSOCK):
-                return False
-            raise
-        if sent == 0:
-            raise OSError(errno.EIO, "the output took no more bytes")
-        offset += sent
-    return True
 
 
 def command_grep(args: argparse.Namespace, out: TextIO) -> int:
     try:
-        TextBlockIndex(b"").has_regex(args.pattern)
+        _check_pattern(args.pattern)
     except ValueError as error:
-        print(f"tressa: {error}", file=sys.stderr)
+        warn(str(error))
         return 2
+    paths = expand_paths(args.files)
+    mode = "json" if args.json else "count" if args.count or args.files_with_matches else "lines"
+    before = args.before if args.before is not None else args.context
+    after = args.after if args.after is not None else args.context
+    work = GrepWork(args.pattern, case_sensitive=args.case_sensitive, mode=mode, before=before,
+                    after=after)
+    with_filename = args.with_filename
+    if with_filename is None:
+        with_filename = len(paths) > 1 or any(os.path.isdir(name) for name in args.files)
+    printer = Printer(out, colour=use_colour(args.color, out), with_filename=with_filename,
+                      context=before > 0 or after > 0)
     failed = matched = False
-    for outcome in run_files(expand_paths(args.files), GrepWork(args.pattern), options_of(args),
-                             args.workers):
+    for outcome in run_files(paths, work, options_of(args), args.workers):
         if outcome.error:
             report_failure(outcome)
             failed = True
             continue
-        for page, top, left, bottom, right, text in outcome.value:
-            matched = True
-            if args.json:
-                out.write(json.dumps({"file": outcome.path, "page": page, "text": text,
-                                      "top": top, "left": left, "bottom": bottom,
-                                      "right": right}, ensure_ascii=False) + "\n")
-            else:
-                out.write(f"{outcome.path}:{page}: {text}\n")
+        found: FileMatches = outcome.value
+        matched = matched or found.matching_lines > 0
+        if args.files_with_matches:
+            if found.matching_lines:
+                printer.file_name(outcome.path)
+        elif args.count:
+            printer.count(outcome.path, found.matching_lines)
+        elif args.json:
+            printer.records(found.records)
+        else:
+            printer.lines(outcome.path, found.lines)
     return 2 if failed else (0 if matched else 1)
+
+
+def use_colour(when: str, out: TextIO) -> bool:
+    """Whether --color `when` marks the output: "always", "never", or with "auto" when
+    `out` is a terminal that is not dumb."""
+    if when != "auto":
+        return when == "always"
+    isatty = getattr(out, "isatty", None)
+    return bool(isatty and isatty()) and os.environ.get("TERM") != "dumb"
 
 
 def command_info(args: argparse.Namespace, out: TextIO) -> int:
@@ -399,62 +270,51 @@ def command_info(args: argparse.Namespace, out: TextIO) -> int:
     if outcome.error:
         report_failure(outcome)
         return 1
-    info: dict[str, Any] = outcome.value
+    facts: InfoFacts = outcome.value
+    info = facts.info
+    # A document that needs a password nobody gave is reported as it is: its
+    # encryption, and that its pages need the password. A wrong password, or an
+    # encryption that cannot be read, is a failure.
+    failed = facts.error is not None and not (info["password_needed"]
+                                              and args.password_bytes is None)
     if args.json:
-        out.write(json.dumps(info, ensure_ascii=False) + "\n")
-        return 0
-    pages = info["large_image_pages"]
-    out.write(f"file: {info['file']}\n"
-              f"PDF version: {info['version'] or 'unknown'}\n"
-              f"pages: {info['pages']}\n"
-              f"encrypted: {'yes' if info['encrypted'] else 'no'}\n"
-              f"words: {info['words']}\n"
-              f"characters: {info['characters']}\n"
-              f"pages with large images: {', '.join(map(str, pages)) if pages else 'none'}\n"
-              f"obfuscated text: {'yes' if info['obfuscated_text'] else 'no'}\n")
+        out.write(json.dumps({**info, "error": facts.error}, ensure_ascii=False) + "\n")
+    else:
+        out.write(f"file: {info['file']}\n"
+                  f"PDF version: {info['version'] or 'unknown'}\n"
+                  f"encrypted: {describe_encryption(info['encryption'])}\n")
+        if facts.error is not None:
+            reason = (f"a password is needed: give --password, --password-file or "
+                      f"{PASSWORD_VARIABLE}" if info["password_needed"] and not failed
+                      else facts.error)
+            out.write(f"pages: unknown ({reason})\n")
+        else:
+            pages = info["large_image_pages"]
+            out.write(f"pages: {info['pages']}\n"
+                      f"words: {info['words']}\n"
+                      f"characters: {info['characters']}\n"
+                      f"pages with large images: {', '.join(map(str, pages)) if pages else 'none'}\n"
+                      f"obfuscated text: {'yes' if info['obfuscated_text'] else 'no'}\n")
+    if failed:
+        warn(f"{outcome.path}: {facts.error}")
+        return 1
     return 0
 
 
-class open_output:
-    """Where encoded output goes: the -o file, or the byte stream under `default` (its
-    text written so far flushed first)."""
-
-    def __init__(self, name: str | None, default: TextIO) -> None:
-        self.name = name
-        self.default = default
-        self.file: BinaryIO | None = None
-
-    def __enter__(self) -> BinaryIO | _TextSink:
-        if self.name is not None:
-            self.file = open(self.name, "wb")
-            return self.file
-        self.default.flush()
-        buffer: BinaryIO | None = getattr(self.default, "buffer", None)
-        return buffer if buffer is not None else _TextSink(self.default)
-
-    def __exit__(self, *exc: object) -> None:
-        if self.file is not None:
-            self.file.close()
+def describe_encryption(encryption: dict[str, Any] | None) -> str:
+    """"no", or "yes: AES-128, 128-bit key (Standard security handler, V 4, R 4)"."""
+    if encryption is None:
+        return "no"
+    what = [encryption["method"] or "unknown method"]
+    if encryption["key_length"] is not None:
+        what.append(f"{encryption['key_length']}-bit key")
+    handler = [f"{encryption['filter'] or 'unnamed'} security handler"]
+    handler += [f"{key.upper()} {encryption[key]}" for key in ("v", "r")
+                if encryption[key] is not None]
+    return f"yes: {', '.join(what)} ({', '.join(handler)})"
 
 
-class _TextSink:
-    """UTF-8 bytes written to a text stream that has no byte stream (an io.StringIO)."""
-
-    def __init__(self, out: TextIO) -> None:
-        self.out = out
-
-    def write(self, data: bytes) -> int:
-        return self.out.write(data.decode("utf-8", "surrogateescape"))
-
-    def flush(self) -> None:
-        self.out.flush()
-
-
-def cpu_count() -> int:
-    """The CPUs this process may run on."""
-    if hasattr(os, "sched_getaffinity"):
-        return max(1, len(os.sched_getaffinity(0)))
-    return os.cpu_count() or 1
+# The arguments.
 
 
 def positive_int(text: str) -> int:
@@ -464,9 +324,78 @@ def positive_int(text: str) -> int:
     return value
 
 
+def count(text: str) -> int:
+    value = int(text)
+    if value < 0:
+        raise argparse.ArgumentTypeError(f"must be at least 0, not {value}")
+    return value
+
+
+def page_ranges(text: str) -> tuple[PageRange, ...]:
+    """"1-3,7,9-" as ((1, 3), (7, 7), (9, None)): pages from 1, ranges inclusive, an
+    open end running to the last page."""
+    ranges: list[PageRange] = []
+    for part in text.split(","):
+        first, dash, last = part.strip().partition("-")
+        try:
+            start = int(first)
+            end = (None if not last.strip() else int(last)) if dash else start
+        except ValueError:
+            raise argparse.ArgumentTypeError(
+                f"{part.strip()!r} is not a page or range of pages (like 1-3,7,9-)") from None
+        if start < 1 or (end is not None and end < start):
+            raise argparse.ArgumentTypeError(
+                f"{part.strip()!r}: pages are numbered from 1 and a range runs upwards")
+        ranges.append((start, end))
+    return tuple(ranges)
+
+
+def read_password(args: argparse.Namespace) -> bytes | None:
+    """The password as bytes: --password, else the first line of --password-file
+    (without its line break; "-" reads standard input), else TRESSA_PASSWORD, else
+    None. Text from the command line and the environment is given back as the bytes
+    it was made from."""
+    if args.password is not None:
+        return os.fsencode(args.password)
+    if args.password_file is not None:
+        if args.password_file == "-":
+            line = sys.stdin.buffer.readline()
+        else:
+            with open(args.password_file, "rb") as f:
+                line = f.readline()
+        if line.endswith(b"\n"):
+            line = line[:-1]
+        return line[:-1] if line.endswith(b"\r") else line
+    value = os.environ.get(PASSWORD_VARIABLE)
+    return None if value is None else os.fsencode(value)
+
+
+class _VersionAction(argparse.Action):
+    """--version: prints "tressa <version>"; the version is read only when asked for."""
+
+    def __init__(self, option_strings: Sequence[str], dest: str = argparse.SUPPRESS,
+                 default: Any = argparse.SUPPRESS, help: str | None = None) -> None:
+        super().__init__(option_strings, dest=dest, default=default, nargs=0, help=help)
+
+    def __call__(self, parser: argparse.ArgumentParser, namespace: argparse.Namespace,
+                 values: Any, option_string: str | None = None) -> None:
+        import tressa
+
+        print(f"tressa {tressa.__version__}")
+        parser.exit()
+
+
 def build_parser() -> argparse.ArgumentParser:
     opening = argparse.ArgumentParser(add_help=False)
-    opening.add_argument("--password", help="password of encrypted files")
+    secret = opening.add_argument_group(
+        "password", f"for encrypted files; taken from --password, else --password-file, else "
+                    f"the environment variable {PASSWORD_VARIABLE}. A password on the command "
+                    f"line is visible to other users of the machine (ps): prefer the file or "
+                    f"the variable.")
+    secret.add_argument("--password", help="the password")
+    secret.add_argument("--password-file", metavar="PATH",
+                        help="read the password from the first line of PATH (- for standard "
+                             "input)")
     opening.add_argument("--ocr-layer", action="store_true",
                          help="also keep invisible text (render mode 3), the text layer of "
                               "OCR'd scans")
@@ -477,32 +406,74 @@ def build_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog="tressa", description="Text, words and matches from PDF files.",
         epilog="Page numbers start at 1; boxes are in points from the top-left corner of "
-               "their page, y downwards.")
+               "their page, y downwards, rounded to 1/1000 pt. Directories are searched for "
+               "*.pdf files.")
+    parser.add_argument("--version", action=_VersionAction, help="print the version and exit")
     commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
 
-    text = commands.add_parser("text", parents=[opening],
-                               help="the text of a file, page by page in reading order")
-    text.add_argument("file", metavar="FILE")
-    text.add_argument("--page", type=positive_int, metavar="N", help="only page N")
+    text = commands.add_parser(
+        "text", parents=[opening, pool], help="the text of files, page by page in reading order",
+        description="The text of each file, page by page in reading order; with several "
+                    "files each is preceded by a line '==> FILE <=='.")
+    text.add_argument("files", nargs="+", metavar="FILE_OR_DIR")
+    text.add_argument("--pages", "--page", type=page_ranges, metavar="RANGES",
+                      help="only these pages, in this order: 1-3,7 (from 1, ranges inclusive; "
+                           "9- runs to the last page)")
     text.set_defaults(run=command_text)
 
-    words = commands.add_parser("words", parents=[opening, pool],
-                                help="every word with its page and box")
+    words = commands.add_parser(
+        "words", parents=[opening, pool], help="every word with its page and box",
+        description="Every word of the files with its file, page and box: JSON lines, CSV "
+                    "or Parquet.")
     words.add_argument("files", nargs="+", metavar="FILE_OR_DIR")
     words.add_argument("--format", choices=["jsonl", "csv", "parquet"], default="jsonl")
     words.add_argument("-o", "--output", metavar="OUT", help="output file (default: stdout)")
     words.set_defaults(run=command_words)
 
-    grep = commands.add_parser("grep", parents=[opening, pool],
-                               help="words matching a regular expression (RE2, "
-                                    "case-insensitive unless the pattern says (?-i))")
+    grep = commands.add_parser(
+        "grep", parents=[opening, pool],
+        help="lines of text matching a regular expression",
+        description="Prints the lines of the files' text that PATTERN (RE2 syntax) matches, as "
+                    "PAGE:LINE, or FILE:PAGE:LINE when several files are searched; context "
+                    "lines as FILE-PAGE-LINE. Matching is case-insensitive unless -s or the "
+                    "pattern says (?-i). Exit status: 0 when a line matched, 1 when none did, "
+                    "2 when a file failed or the pattern is invalid.")
     grep.add_argument("pattern", metavar="PATTERN")
     grep.add_argument("files", nargs="+", metavar="FILE_OR_DIR")
-    grep.add_argument("--json", action="store_true", help="one JSON object per match")
+    grep.add_argument("-i", "--ignore-case", dest="case_sensitive", action="store_false",
+                      default=False, help="ignore case (the default)")
+    grep.add_argument("-s", "--case-sensitive", dest="case_sensitive", action="store_true",
+                      default=False, help="match case")
+    shown = grep.add_mutually_exclusive_group()
+    shown.add_argument("-l", "--files-with-matches", action="store_true",
+                       help="print only the names of files with a match")
+    shown.add_argument("-c", "--count", action="store_true",
+                       help="print only the number of matching lines of each file")
+    shown.add_argument("--json", action="store_true",
+                       help="one JSON object per match: file, page, text, line, box (in page "
+                            "points) and groups")
+    grep.add_argument("-C", "--context", type=count, default=0, metavar="N",
+                      help="print N lines of context before and after each matching line")
+    grep.add_argument("-B", "--before-context", dest="before", type=count, metavar="N",
+                      help="print N lines of context before each matching line")
+    grep.add_argument("-A", "--after-context", dest="after", type=count, metavar="N",
+                      help="print N lines of context after each matching line")
+    grep.add_argument("-H", "--with-filename", dest="with_filename", action="store_true",
+                      default=None, help="print the file name of each line")
+    grep.add_argument("--no-filename", dest="with_filename", action="store_false",
+                      help="never print file names")
+    grep.add_argument("--color", "--colour", choices=["auto", "always", "never"],
+                      default="auto", metavar="WHEN",
+                      help="mark matches, file names and page numbers in colour: always, "
+                           "never or auto (when standard output is a terminal; the default)")
     grep.set_defaults(run=command_grep)
 
-    info = commands.add_parser("info", parents=[opening],
-                               help="pages, encryption and diagnostics of a file")
+    info = commands.add_parser(
+        "info", parents=[opening], help="version, encryption, pages and diagnostics of a file",
+        description="The PDF version, encryption, pages, words and diagnostics of a file. The "
+                    "version and encryption are read without the password; for the rest an "
+                    "encrypted file needs it. A missing password is reported and the status is "
+                    "0; a wrong one, or an encryption that cannot be read, gives status 1.")
     info.add_argument("file", metavar="FILE")
     info.add_argument("--json", action="store_true", help="one JSON object")
     info.set_defaults(run=command_info)
@@ -510,7 +481,15 @@ def build_parser() -> argparse.ArgumentParser:
 
 
 def main(argv: Sequence[str] | None = None) -> int:
-    args = build_parser().parse_args(argv)
+    """Runs the command line on `argv` (default: sys.argv[1:]) and returns the exit
+    status."""
+    parser = build_parser()
+    args = parser.parse_args(argv)
+    try:
+        args.password_bytes = read_password(args)
+    except OSError as error:
+        warn(f"cannot read the password file: {error}")
+        return 2
     try:
         status: int = args.run(args, sys.stdout)
         sys.stdout.flush()
