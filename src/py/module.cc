@@ -4,6 +4,7 @@
 // which re-exports them: reprs, pickles and the type stubs name them there.
 #include <nanobind/nanobind.h>
 
+#include "py/api_signatures.h"
 #include "py/geometry_classes.h"
 #include "py/text_block_index.h"
 #include "py/text_match.h"
@@ -21,8 +22,7 @@ NB_MODULE(_core, m) {
   tressa::py::bind_document_diagnostics(m);
   tressa::py::bind_text_match(m);
   nb::list all;
-  for (const char* name : {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar",
-                           "DocumentDiagnostics", "TextMatch"}) {
+  for (const char* name : tressa::py::api::kClassNames) {
     m.attr(name).attr("__module__") = "tressa";
     all.append(name);
   }

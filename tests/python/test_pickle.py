@@ -91,15 +91,37 @@ def test_derived_and_empty_indexes_round_trip(index):
         assert index_records(pickle.loads(pickle.dumps(original))) == index_records(original)
 
 
-def test_an_unpickled_index_belongs_to_the_unpickling_thread(index):
-    data = pickle.dumps(index)
-    made = {}
-    thread = threading.Thread(target=lambda: made.update(index=pickle.loads(data)))
+def run_in_thread(function):
+    """What `function` returns on another thread; what it raises is raised here."""
+    outcome = {}
+
+    def target():
+        try:
+            outcome["value"] = function()
+        except Exception as error:  # noqa: BLE001 - raised again below
+            outcome["error"] = error
+
+    thread = threading.Thread(target=target)
     thread.start()
     thread.join()
-    with pytest.raises(RuntimeError, match="pickle it"):
-        made["index"].text_blocks
-    assert index_records(pickle.loads(data)) == index_records(index)
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["value"]
+
+
+def test_an_unpickled_index_belongs_to_the_first_thread_that_uses_it(index):
+    data = pickle.dumps(index)
+    # Unpickled on a helper thread (as multiprocessing does with results),
+    # used on this one.
+    copy = run_in_thread(lambda: pickle.loads(data))
+    assert index_records(copy) == index_records(index)
+    with pytest.raises(RuntimeError, match="bound to the thread"):
+        run_in_thread(lambda: copy.text_blocks)
+    # Unpickled here, first used on a helper thread: it stays there.
+    other = pickle.loads(data)
+    assert run_in_thread(lambda: index_records(other)) == index_records(index)
+    with pytest.raises(RuntimeError, match="bound to the thread"):
+        other.text
 
 
 def damaged_payloads(data):

@@ -170,8 +170,6 @@ def test_chars(index):
     assert chars[0].rect == chars[0].rect and chars[0].rect is not chars[0].rect
     for c in chars:
         assert block.rect.overlaps(c.rect) or block.rect == c.rect
-    chars[0].rect.top = -100
-    assert block.chars[0].rect.top != -100
 
 
 @needs_text
@@ -226,15 +224,13 @@ def test_split(index):
 
 
 @needs_text
-def test_attributes_return_copies(index):
-    index.page_rects[0].top = 5
-    assert index.page_rects[0].top == 0
-    index.doc_rect.bottom = -1
-    assert index.doc_rect.bottom > 0
-    block = index.text_blocks[0]
-    block.rect.top = -7
-    assert index.text_blocks[0].rect.top != -7
-    assert isinstance(block, TextBlock)
+def test_rectangle_attributes_are_new_immutable_objects(index):
+    for read in (lambda: index.page_rects[0], lambda: index.doc_rect,
+                 lambda: index.text_blocks[0].rect, lambda: index.text_blocks[0].chars[0].rect):
+        assert read() == read() and read() is not read()
+        with pytest.raises(AttributeError, match="with_top"):
+            read().top = 5
+    assert isinstance(index.text_blocks[0], TextBlock)
 
 
 def lines_pdf(*pages):
