@@ -43,6 +43,43 @@ def test_invalid_patterns(pattern):
     assert len(messages) == 1
 
 
+RE2_DIALECT = ("are not supported (tressa uses RE2 syntax: linear-time matching without "
+               "look-around or backreferences)")
+
+
+@pytest.mark.parametrize("pattern, what", [
+    (r"total(?=:)", "look-around assertions such as (?=...)"),
+    (r"(?!x)y", "look-around assertions such as (?!...)"),
+    (r"(?<=\$)\d+", "look-around assertions such as (?<=...)"),
+    (r"(?<!-)\d+", "look-around assertions such as (?<!...)"),
+    (r"(\w)\1", "backreferences such as \\1"),
+    (r"(?P<a>x)(?P=a)", "backreferences such as (?P=a)"),
+    (r"(?P<a>x)\k<a>", "backreferences such as \\k<a>"),
+    (r"\d++", "possessive quantifiers such as ++"),
+    (r"x{2}+", "possessive quantifiers such as {2}+"),
+    (r"(?>ab|a)c", "atomic groups such as (?>...)"),
+])
+def test_patterns_of_other_dialects_say_what_re2_lacks(pattern, what):
+    index = TextBlockIndex(b"")
+    for query in (index.search_regex, index.has_regex, index.split, index.matches,
+                  lambda p: index.matches(p, case_sensitive=True)):
+        with pytest.raises(ValueError) as error:
+            query(pattern)
+        assert str(error.value) == f"invalid regex pattern: {what} {RE2_DIALECT}"
+
+
+def test_other_pattern_errors_keep_the_engines_words():
+    index = TextBlockIndex(b"")
+    # The first error wins, even when a construct of another dialect follows it; an
+    # escaped or bracketed "(?=" is no look-around.
+    for pattern, message in [("a**(?=b)", "bad repetition operator: **"),
+                             (r"\(?=[(?=](", r"missing ): \(?=[(?=]("),
+                             ("[z-a](?=a)", "invalid character class range: z-a")]:
+        with pytest.raises(ValueError) as error:
+            index.search_regex(pattern)
+        assert str(error.value) == "invalid regex pattern: " + message
+
+
 def test_query_argument_conversions():
     index = TextBlockIndex(b"")
     r = Rectangle(0, 0, 10, 10)
