@@ -187,24 +187,30 @@ def cpp_default(p: api.Param) -> str:
         if not re.fullmatch(r"-?\d+\.\d+", text):
             raise TableError(f"default of {p.name!r} has no plain decimal form: {text}")
         return text
+    assert isinstance(value, str)
     return f"static_cast<const char*>({cpp_string(value)})"
 
+
+# What follows a text signature in a docstring.
+DOC_SEPARATOR = "\n--\n\n"
 
 # The C++ names of the methods every class shares.
 SHARED_NAMES = {"__reduce__": "Reduce", "__setstate__": "SetState"}
 
 
 def macro_name(cls: api.Class | None, member: api.Init | api.Method) -> str:
-    if cls is None:
-        return "TRESSA_SIG_" + upper_snake(SHARED_NAMES[member.name])  # type: ignore[union-attr]
+    if isinstance(member, api.Method) and cls is None:
+        return "TRESSA_SIG_" + upper_snake(SHARED_NAMES[member.name])
+    assert cls is not None
     if isinstance(member, api.Init):
         return "TRESSA_SIG_" + upper_snake(cls.name)
     return f"TRESSA_SIG_{upper_snake(cls.name)}_{member.name.strip('_').upper()}"
 
 
 def constant_name(cls: api.Class | None, member: api.Member) -> str:
-    if cls is None:
-        return "k" + SHARED_NAMES[member.name]  # type: ignore[union-attr]
+    if isinstance(member, api.Method) and cls is None:
+        return "k" + SHARED_NAMES[member.name]
+    assert cls is not None
     if isinstance(member, api.Init):
         return "k" + cls.name
     suffix = "Sig" if isinstance(member, (api.Property, api.Special)) else ""
@@ -233,10 +239,9 @@ def render_header() -> str:
     for cls, member in shared + entries:
         if isinstance(member, (api.Init, api.Method)):
             line = signature_line(cls, member)
-            macros.append(f"#define {macro_name(cls, member)} {cpp_string(line + chr(10))} "
-                          '"--\\n\\n"')
+            macros.append(f"#define {macro_name(cls, member)} {cpp_string(line + DOC_SEPARATOR)}")
             if member.params:
-                function = cls.name if isinstance(member, api.Init) else member.name
+                function = line[:line.index("(")]  # the name in messages
                 constants += parameters_block(constant_name(cls, member), function,
                                               member.params, line) + [""]
         elif isinstance(member, api.Property) or (isinstance(member, api.Special)
