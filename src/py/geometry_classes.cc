@@ -39,9 +39,15 @@ nb::object rectangle_eq(nb::handle self, nb::handle other) {
 
 // (top, left, bottom, right) as a tuple of floats.
 nb::object rectangle_tuple(const Rectangle& r) {
-  PyObject* tuple = Py_BuildValue("(dddd)", r.top, r.left, r.bottom, r.right);
-  if (tuple == nullptr) throw nb::python_error();
-  return nb::steal(tuple);
+  nb::object tuple = nb::steal(PyTuple_New(4));
+  if (!tuple.is_valid()) throw nb::python_error();
+  const double edges[] = {r.top, r.left, r.bottom, r.right};
+  for (Py_ssize_t i = 0; i < 4; ++i) {
+    PyObject* edge = PyFloat_FromDouble(edges[i]);
+    if (edge == nullptr) throw nb::python_error();
+    PyTuple_SET_ITEM(tuple.ptr(), i, edge);
+  }
+  return tuple;
 }
 
 // The hash of the tuple of the four edges, which agrees with `==`: equal
