@@ -1,10 +1,13 @@
 #include "index/column_table.h"
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "base/utf8.h"
+#include "index/page_space.h"
 
 namespace tressa::index {
 namespace {
@@ -171,6 +174,30 @@ ColumnTable char_columns(const text::BlockChars& chars, const text::StyleTable& 
   table.columns.push_back(Column{"text", std::move(text)});
   style.move_into(table.columns);
   return table;
+}
+
+void to_page_coordinates(ColumnTable& table, std::span<const geometry::Rectangle> page_rects) {
+  auto values = [&](std::string_view name) -> auto& {
+    for (Column& c : table.columns) {
+      if (c.name == name) return c.values;
+    }
+    throw std::logic_error("a column table without the column " + std::string(name));
+  };
+  const auto& page = std::get<std::vector<int64_t>>(values("page"));
+  auto& top = std::get<std::vector<double>>(values("top"));
+  auto& left = std::get<std::vector<double>>(values("left"));
+  auto& bottom = std::get<std::vector<double>>(values("bottom"));
+  auto& right = std::get<std::vector<double>>(values("right"));
+  for (size_t i = 0; i < table.rows; ++i) {
+    if (page[i] < 0 || static_cast<uint64_t>(page[i]) >= page_rects.size()) continue;
+    const geometry::Rectangle moved =
+        to_page_space(page_rects[static_cast<size_t>(page[i])],
+                      geometry::Rectangle{top[i], left[i], bottom[i], right[i]});
+    top[i] = moved.top;
+    left[i] = moved.left;
+    bottom[i] = moved.bottom;
+    right[i] = moved.right;
+  }
 }
 
 }  // namespace tressa::index

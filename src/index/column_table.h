@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "geometry/geometry.h"
 #include "text/block_chars.h"
 #include "text/char_style.h"
 #include "text/text_block.h"
@@ -77,6 +78,12 @@ ColumnTable block_columns(std::span<const text::TextBlock> blocks,
 // list have no rows.
 ColumnTable char_columns(const text::BlockChars& chars,
                          const text::StyleTable& styles = text::StyleTable{});
+
+// Moves the top, left, bottom and right of each row of a table made above
+// from document coordinates into those of the row's page (page_space.h): by
+// the top-left corner of page_rects[page]. A row whose page has no rectangle
+// keeps its values.
+void to_page_coordinates(ColumnTable& table, std::span<const geometry::Rectangle> page_rects);
 
 }  // namespace tressa::index
 

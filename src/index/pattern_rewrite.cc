@@ -350,4 +350,49 @@ std::optional<std::string> with_marked_atoms(std::string_view pattern) {
   return out;
 }
 
+std::optional<UnsupportedSyntax> first_unsupported_syntax(std::string_view pattern) {
+  std::optional<UnsupportedSyntax> found;
+  std::string_view previous;  // the piece before, when it is a repetition
+  for_each_piece(pattern, [&](const Piece& piece) {
+    if (found) return;
+    const std::string_view t = piece.text;
+    const size_t at = static_cast<size_t>(t.data() - pattern.data());
+    const std::string_view rest = pattern.substr(at);
+    // The first `length` bytes, through `close` when it comes soon after.
+    auto through = [&](size_t length, char close) {
+      constexpr size_t kMaxShown = 40;
+      const size_t end = rest.substr(0, kMaxShown).find(close, length);
+      return rest.substr(0, end == std::string_view::npos ? length : end + 1);
+    };
+    if (piece.kind == PieceKind::kSyntax && t.starts_with("(?")) {
+      if (t.starts_with("(?=") || t.starts_with("(?!")) {
+        found = UnsupportedSyntax{UnsupportedConstruct::kLookAround, rest.substr(0, 3)};
+      } else if (t.starts_with("(?<=") || t.starts_with("(?<!")) {
+        found = UnsupportedSyntax{UnsupportedConstruct::kLookAround, rest.substr(0, 4)};
+      } else if (t.starts_with("(?>")) {
+        found = UnsupportedSyntax{UnsupportedConstruct::kAtomicGroup, rest.substr(0, 3)};
+      } else if (t.starts_with("(?P=")) {
+        found = UnsupportedSyntax{UnsupportedConstruct::kBackreference, through(4, ')')};
+      }
+    } else if (piece.kind == PieceKind::kAtom && t.size() == 2 && t[0] == '\\') {
+      if (t[1] >= '1' && t[1] <= '9') {  // a longer run of octal digits is an octal escape
+        found = UnsupportedSyntax{UnsupportedConstruct::kBackreference, t};
+      } else if (t[1] == 'k' || t[1] == 'g') {
+        const char open = rest.size() > 2 ? rest[2] : '\0';
+        const char close = open == '<' ? '>' : open == '{' ? '}' : open == '\'' ? '\'' : '\0';
+        found = UnsupportedSyntax{UnsupportedConstruct::kBackreference,
+                                  close != '\0' ? through(3, close) : t};
+      }
+    } else if (piece.kind == PieceKind::kSyntax && t == "+" && !previous.empty()) {
+      const size_t start = static_cast<size_t>(previous.data() - pattern.data());
+      found = UnsupportedSyntax{UnsupportedConstruct::kPossessive,
+                                pattern.substr(start, previous.size() + 1)};
+    }
+    const bool repetition = piece.kind == PieceKind::kSyntax &&
+                            (t == "*" || t == "+" || t == "?" || t.starts_with("{"));
+    previous = repetition ? t : std::string_view();
+  });
+  return found;
+}
+
 }  // namespace tressa::index

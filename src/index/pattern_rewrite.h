@@ -1,7 +1,8 @@
 // Rewrites of a pattern before it is compiled: the Perl classes made
 // Unicode-aware, and, for patterns that test word boundaries, the form that
 // runs over marked text (marked_text.h) so that \b and \B test Unicode word
-// characters.
+// characters. Also finds the constructs of other regex dialects that the
+// engine lacks, to name them when it rejects a pattern.
 #ifndef TRESSA_INDEX_PATTERN_REWRITE_H_
 #define TRESSA_INDEX_PATTERN_REWRITE_H_
 
@@ -33,6 +34,25 @@ bool uses_word_boundary(std::string_view pattern);
 // keep their numbers and names. Absent when the result would exceed
 // kMaxRewrittenPatternSize bytes.
 std::optional<std::string> with_marked_atoms(std::string_view pattern);
+
+// Constructs of other regex dialects that RE2 syntax lacks.
+enum class UnsupportedConstruct {
+  kLookAround,     // (?=...) (?!...) (?<=...) (?<!...)
+  kBackreference,  // \1 to \9, (?P=name), \k<name>, \g{1}
+  kPossessive,     // *+ ++ ?+ {n,m}+
+  kAtomicGroup,    // (?>...)
+};
+
+struct UnsupportedSyntax {
+  UnsupportedConstruct construct;
+  // The construct as the pattern writes it, from its first character: the
+  // opening of a group ("(?<="), an escape with the name it refers to
+  // ("\k<total>"), a quantifier with its "+" ("{2,3}+").
+  std::string_view text;
+};
+
+// The first such construct in `pattern`, outside brackets and \Q...\E.
+std::optional<UnsupportedSyntax> first_unsupported_syntax(std::string_view pattern);
 
 }  // namespace tressa::index
 

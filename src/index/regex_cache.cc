@@ -1,7 +1,9 @@
 #include "index/regex_cache.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/insertion_order_cache.h"
 
@@ -19,6 +21,44 @@ RE2::Options compile_options() {
   options.set_case_sensitive(false);
   options.set_log_errors(false);
   return options;
+}
+
+// Whether the engine rejected a pattern for `syntax`: its error is of the
+// kind the construct causes and points at the construct.
+bool rejected_for(const RE2& re, const UnsupportedSyntax& syntax) {
+  RE2::ErrorCode expected = RE2::ErrorBadPerlOp;
+  if (syntax.construct == UnsupportedConstruct::kPossessive) expected = RE2::ErrorRepeatOp;
+  if (syntax.construct == UnsupportedConstruct::kBackreference && !syntax.text.starts_with("(")) {
+    expected = RE2::ErrorBadEscape;
+  }
+  return re.error_code() == expected && !re.error_arg().empty() &&
+         syntax.text.starts_with(re.error_arg());
+}
+
+// Why the engine rejected `pattern`, which `re` failed to compile: what RE2
+// syntax lacks in plain words when the pattern uses a construct of another
+// dialect, else the engine's own description.
+std::string rejection_message(const RE2& re, std::string_view pattern) {
+  const std::optional<UnsupportedSyntax> syntax = first_unsupported_syntax(pattern);
+  if (!syntax || !rejected_for(re, *syntax)) return re.error();
+  std::string what;
+  switch (syntax->construct) {
+    case UnsupportedConstruct::kLookAround:
+      what = "look-around assertions such as " + std::string(syntax->text) + "...)";
+      break;
+    case UnsupportedConstruct::kBackreference:
+      what = "backreferences such as " + std::string(syntax->text);
+      break;
+    case UnsupportedConstruct::kPossessive:
+      what = "possessive quantifiers such as " + std::string(syntax->text);
+      break;
+    case UnsupportedConstruct::kAtomicGroup:
+      what = "atomic groups such as (?>...)";
+      break;
+  }
+  return what +
+         " are not supported (tressa uses RE2 syntax: linear-time matching without look-around "
+         "or backreferences)";
 }
 
 struct CompiledRegexCache {
@@ -40,7 +80,7 @@ std::variant<CompiledRegex, RegexError> compile(std::string_view pattern) {
     // Describe the error in the caller's own pattern whenever that pattern is
     // itself at fault, so that the message quotes what the caller wrote.
     const RE2 original(re2::StringPiece(pattern.data(), pattern.size()), compile_options());
-    return RegexError{original.ok() ? re->re.error() : original.error()};
+    return RegexError{original.ok() ? re->re.error() : rejection_message(original, pattern)};
   }
   if (!uses_word_boundary(*rewritten)) return CompiledRegex(std::move(re));
   // The pattern is valid; its marked form runs instead. Each atom grows by

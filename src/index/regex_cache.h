@@ -38,7 +38,9 @@ struct CompiledPattern {
 // thread.
 using CompiledRegex = std::shared_ptr<const CompiledPattern>;
 
-// The engine's description of why it rejected a pattern.
+// Why the engine rejected a pattern: what RE2 syntax lacks, in plain words,
+// for a construct of another dialect (look-around, backreferences,
+// possessive quantifiers, atomic groups), else the engine's own description.
 struct RegexError {
   std::string message;
   friend bool operator==(const RegexError&, const RegexError&) = default;

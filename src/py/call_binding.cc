@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 
 namespace tressa::py {
 
@@ -161,8 +163,20 @@ void Arguments::check_required() const {
   }
 }
 
+template <class T>
+T Arguments::default_of(size_t i) const {
+  const ParameterDefault& fallback = params_.defaults[i];
+  if (const T* value = std::get_if<T>(&fallback)) return *value;
+  if constexpr (std::is_same_v<T, double>) {
+    if (const int64_t* value = std::get_if<int64_t>(&fallback)) return static_cast<double>(*value);
+  }
+  throw std::logic_error(std::string(params_.function) + "() argument '" + params_.names[i] +
+                         "' has a default of another kind than its conversion");
+}
+
 double Arguments::to_float(size_t i) const {
   PyObject* value = slots_[i];
+  if (value == nullptr) return default_of<double>(i);
   if (PyFloat_CheckExact(value)) return PyFloat_AS_DOUBLE(value);
   const double result = PyFloat_AsDouble(value);
   if (result == -1.0 && PyErr_Occurred()) {
@@ -172,17 +186,17 @@ double Arguments::to_float(size_t i) const {
   return result;
 }
 
-double Arguments::to_float(size_t i, double fallback) const {
-  return slots_[i] == nullptr ? fallback : to_float(i);
-}
-
 std::optional<double> Arguments::to_optional_float(size_t i) const {
-  if (slots_[i] == nullptr || slots_[i] == Py_None) return std::nullopt;
+  if (slots_[i] == Py_None) return std::nullopt;
+  if (slots_[i] == nullptr && std::holds_alternative<NoneDefault>(params_.defaults[i])) {
+    return std::nullopt;
+  }
   return to_float(i);
 }
 
 int64_t Arguments::to_int(size_t i) const {
   PyObject* value = slots_[i];
+  if (value == nullptr) return default_of<int64_t>(i);
   if (PyBool_Check(value)) raise_argument_type(params_, i, "int", value);
   nb::object index = nb::steal(PyNumber_Index(value));
   if (!index.is_valid()) {
@@ -194,6 +208,10 @@ int64_t Arguments::to_int(size_t i) const {
   if (overflow != 0) return overflow > 0 ? INT64_MAX : INT64_MIN;
   if (result == -1 && PyErr_Occurred()) throw nb::python_error();
   return static_cast<int64_t>(result);
+}
+
+bool Arguments::to_bool(size_t i) const {
+  return slots_[i] == nullptr ? default_of<bool>(i) : to_bool(i, false);
 }
 
 bool Arguments::to_bool(size_t i, bool fallback) const {
@@ -211,6 +229,7 @@ bool Arguments::to_bool(size_t i, bool fallback) const {
 
 std::string_view Arguments::to_str(size_t i) const {
   PyObject* value = slots_[i];
+  if (value == nullptr) return default_of<const char*>(i);
   if (!PyUnicode_Check(value)) raise_argument_type(params_, i, "str", value);
   Py_ssize_t size = 0;
   const char* utf8 = PyUnicode_AsUTF8AndSize(value, &size);

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nanobind/nanobind.h>
@@ -24,12 +25,22 @@ namespace nb = nanobind;
 
 inline constexpr size_t kMaxParameters = 8;
 
-// The parameters of one callable: its name in messages, the parameter names
-// in order, how many of the first ones are required, and how many can be
-// given by position (the others are keyword-only).
+// What a parameter holds when the call leaves it out: nothing for a
+// required one, else the default of the API table (None, a bool, an int, a
+// float or a str).
+struct RequiredParameter {};
+struct NoneDefault {};
+using ParameterDefault =
+    std::variant<RequiredParameter, NoneDefault, bool, int64_t, double, const char*>;
+
+// The parameters of one callable, as generated from the API table into
+// api_signatures.h: its name in messages, the parameter names in order with
+// their defaults, how many of the first ones are required, and how many can
+// be given by position (the others are keyword-only).
 struct Parameters {
   const char* function;
   std::span<const char* const> names;
+  std::span<const ParameterDefault> defaults;  // one per name
   size_t required;
   size_t positional;
 };
@@ -63,18 +74,23 @@ class Arguments {
   // The argument of parameter i, or nullptr when it was not given.
   PyObject* operator[](size_t i) const { return slots_[i]; }
 
+  // The conversions below give the parameter's default when the argument
+  // was not given.
+
   // A float-convertible object (float, int, anything with __float__ or
   // __index__).
   double to_float(size_t i) const;
-  double to_float(size_t i, double fallback) const;
-  // None or not given: absent.
+  // None: absent.
   std::optional<double> to_optional_float(size_t i) const;
   // An integer (an int or anything with __index__; bools are refused),
   // saturated to the int64_t range.
   int64_t to_int(size_t i) const;
   // True or False (or a NumPy boolean); integers are refused.
+  bool to_bool(size_t i) const;
+  // The same with the default given here.
   bool to_bool(size_t i, bool fallback) const;
-  // A str, as UTF-8 that lives as long as the argument.
+  // A str, as UTF-8 that lives as long as the argument (or the program,
+  // for a default).
   std::string_view to_str(size_t i) const;
   // A sequence of str (a str itself is refused).
   std::vector<std::string> to_str_sequence(size_t i) const;
@@ -93,6 +109,7 @@ class Arguments {
     }
     return *pointer;
   }
+  // None (the only default such a parameter can have): absent.
   template <class T>
   std::optional<T> to_optional_instance(size_t i, const char* expected) const {
     if (slots_[i] == nullptr || slots_[i] == Py_None) return std::nullopt;
@@ -125,6 +142,11 @@ class Arguments {
  private:
   template <class F>
   void for_each_item(size_t i, const char* expected, F&& accept) const;
+  // The default of parameter i, which must be a T; a default of another
+  // kind is a mismatch between the table and the code and throws
+  // std::logic_error.
+  template <class T>
+  T default_of(size_t i) const;
   void bind_keyword(PyObject* name, PyObject* value);
   void check_required() const;
 

@@ -1,5 +1,7 @@
 #include "py/docstrings.h"
 
+#include "py/api_signatures.h"
+
 namespace tressa::py::doc {
 
 // Paragraphs shared by several docstrings.
@@ -11,23 +13,25 @@ namespace tressa::py::doc {
   "page_rects. Rectangle takes (top, left, bottom, right), not (x0, y0, x1, y1).\n"
 
 #define TRESSA_THREAD_RULE                                                             \
-  "Thread rule: an index belongs to the thread that created (or unpickled) it; any\n"  \
-  "use from another thread raises RuntimeError. Create the index in the thread that\n" \
-  "uses it, or pickle it to hand it to another thread or process.\n"
+  "Thread rule: an index belongs to the thread that created it (an unpickled one to\n" \
+  "the first thread that uses it); any use from another thread raises RuntimeError,\n" \
+  "except pickling. Create the index in the thread that uses it, or pickle it to\n"    \
+  "hand it to another thread or process: any thread may pickle it, so it can go\n"     \
+  "through multiprocessing.Pool.map and ProcessPoolExecutor.map either way.\n"
 
 #define TRESSA_REGEX_DIALECT                                                          \
   "The pattern uses RE2 syntax: linear-time matching, leftmost-first alternation,\n"  \
-  "no look-around and no backreferences. Matching is case-insensitive unless the\n"   \
-  "pattern turns it off with (?-i). \\d, \\w and \\s are Unicode classes, and \\b\n"  \
-  "and \\B test Unicode word characters (those of \\w: letters, marks, digits,\n"     \
-  "connector punctuation).\n"                                                         \
+  "no look-around, no backreferences, no possessive quantifiers and no atomic\n"      \
+  "groups; a pattern using one raises ValueError naming it. Matching is\n"            \
+  "case-insensitive unless the pattern turns it off with (?-i). \\d, \\w and \\s\n"   \
+  "are Unicode classes, and \\b and \\B test Unicode word characters (those of\n"     \
+  "\\w: letters, marks, digits, connector punctuation).\n"                            \
   "^ and $ match only at the start and end of a page's text; use (?m) to make them\n" \
   "match at line starts and ends. A page's text lists its lines top to bottom,\n"     \
   "separated by \"\\n\", and the blocks of a line left to right, separated by one\n"  \
   "space, as the page is displayed; see the text attribute.\n"
 
-const char kTextBlockIndex[] =
-    "TextBlockIndex(obj, password=None, concurrency=\"on\")\n--\n\n"
+const char kTextBlockIndex[] = TRESSA_SIG_TEXT_BLOCK_INDEX
     "The text of one PDF document as word-level blocks with character boxes, and\n"
     "an R-tree over them for the queries.\n\n"
     "obj is the document: bytes (read in place, without a copy), another bytes-like\n"
@@ -43,14 +47,12 @@ const char kTextBlockIndex[] =
     "\nA TextBlockIndex pickles to a compact form of its blocks, characters, styles,\n"
     "page rectangles and diagnostics (not the PDF itself).\n";
 
-const char kFromPath[] =
-    "from_path($cls, path, password=None, concurrency=\"on\")\n--\n\n"
+const char kFromPath[] = TRESSA_SIG_TEXT_BLOCK_INDEX_FROM_PATH
     "Opens the document at path (a str or os.PathLike), reading the whole file.\n"
     "password and concurrency are as for the constructor. Raises OSError\n"
     "\"failed to read {path}: ...\" when the file cannot be read.\n";
 
-const char kOpen[] =
-    "open($cls, source, *, password=None, concurrency=\"on\", ocr_layer=False)\n--\n\n"
+const char kOpen[] = TRESSA_SIG_TEXT_BLOCK_INDEX_OPEN
     "Opens a document: source is bytes (read in place), another bytes-like object\n"
     "(copied once), a str path or an os.PathLike. password and concurrency are as\n"
     "for the constructor, given by keyword.\n\n"
@@ -61,16 +63,14 @@ const char kOpen[] =
     "(clip only) text stays out. By default such text is left out, as by the\n"
     "constructor.\n";
 
-const char kSearch[] =
-    "search($self, rect, overlap)\n--\n\n"
+const char kSearch[] = TRESSA_SIG_TEXT_BLOCK_INDEX_SEARCH
     "The blocks of which rect covers at least the fraction overlap of their own\n"
     "area. overlap is a float from 0 to 1 (clamped): 0 returns every block that\n"
     "touches rect, 1 only blocks lying entirely inside it, 0.5 blocks at least half\n"
     "inside. rect is in document coordinates (points, y downwards, pages stacked).\n"
     "Each block is returned as the same TextBlock object every time.\n";
 
-const char kSearchRegex[] =
-    "search_regex($self, pattern)\n--\n\n"
+const char kSearchRegex[] = TRESSA_SIG_TEXT_BLOCK_INDEX_SEARCH_REGEX
     "The blocks that the matches of pattern touch, in page and reading order. A\n"
     "match within one block returns that block; a match running over several blocks\n"
     "(across words or lines) returns one merged TextBlock: the texts joined with a\n"
@@ -80,14 +80,12 @@ const char kSearchRegex[] =
     "\nResults are cached per pattern (the last 128 patterns). On a large document the\n"
     "interpreter lock is released while the pattern runs.\n";
 
-const char kHasRegex[] =
-    "has_regex($self, pattern)\n--\n\n"
+const char kHasRegex[] = TRESSA_SIG_TEXT_BLOCK_INDEX_HAS_REGEX
     "Whether pattern matches anywhere in the document's text (an empty match counts\n"
     "on a pattern not searched before). Stops at the first page with a match.\n"
     "Raises ValueError for an invalid pattern.\n\n" TRESSA_REGEX_DIALECT;
 
-const char kMatches[] =
-    "matches($self, pattern, case_sensitive=False)\n--\n\n"
+const char kMatches[] = TRESSA_SIG_TEXT_BLOCK_INDEX_MATCHES
     "Every match of pattern in the document's text, exactly, as a list of\n"
     "TextMatch in page and text order: the matched characters (text), their\n"
     "offsets in characters in the text attribute (start, end), the capture groups\n"
@@ -100,9 +98,7 @@ const char kMatches[] =
     "pattern the engine refuses. Nothing is cached; on a large document the\n"
     "interpreter lock is released while the pattern runs.\n\n" TRESSA_REGEX_DIALECT;
 
-const char kScoped[] =
-    "scoped($self, rect, overlap=0.0, merge_threshold=0.0, normalize=False, "
-    "no_numeric_pair_merge=False, no_date_pair_merge=False)\n--\n\n"
+const char kScoped[] = TRESSA_SIG_TEXT_BLOCK_INDEX_SCOPED
     "A new, independent TextBlockIndex over the blocks that rect covers to at least\n"
     "the fraction overlap (0..1) of their area, as for search.\n\n"
     "normalize=True gives the blocks of one visual line (vertical overlap above 50%)\n"
@@ -115,8 +111,7 @@ const char kScoped[] =
     "page rectangles and diagnostics of this one; the interpreter lock is released\n"
     "while a large region is merged.\n";
 
-const char kSplit[] =
-    "split($self, pattern, boundaries=None)\n--\n\n"
+const char kSplit[] = TRESSA_SIG_TEXT_BLOCK_INDEX_SPLIT
     "A new, independent TextBlockIndex in which every block (or, with the\n"
     "Rectangle boundaries, every block lying entirely inside it) is cut around the\n"
     "first non-empty match of pattern in its text: the text before the match, the\n"
@@ -134,22 +129,19 @@ const char kSplit[] =
   "gutters reads line by line, as in text. Narrow runs such as table cells, list\n"  \
   "numbers and form labels do not make columns.\n"
 
-const char kPageText[] =
-    "page_text($self, page_index)\n--\n\n"
+const char kPageText[] = TRESSA_SIG_TEXT_BLOCK_INDEX_PAGE_TEXT
     "The text of page page_index (0-based) in reading order: lines joined by \"\\n\"\n"
     "(the blocks of a line joined by a space) and a final \"\\n\"; the empty string\n"
     "for a page without text. On a single-column page this is the page's part of\n"
     "the text attribute. Raises IndexError unless 0 <= page_index < "
     "len(page_rects).\n\n" TRESSA_READING_ORDER;
 
-const char kPageBlocks[] =
-    "page_blocks($self, page_index)\n--\n\n"
+const char kPageBlocks[] = TRESSA_SIG_TEXT_BLOCK_INDEX_PAGE_BLOCKS
     "The blocks of page page_index (0-based) in reading order, the order of\n"
     "page_text, as the same TextBlock objects that the queries return. Raises\n"
     "IndexError unless 0 <= page_index < len(page_rects).\n\n" TRESSA_READING_ORDER;
 
-const char kToPageSpace[] =
-    "to_page_space($self, rect)\n--\n\n"
+const char kToPageSpace[] = TRESSA_SIG_TEXT_BLOCK_INDEX_TO_PAGE_SPACE
     "Converts rect from document coordinates to the coordinates of the page it lies\n"
     "on, returning (page_index, Rectangle). Page coordinates are points from the\n"
     "top-left corner of the displayed page (after its rotation), y downwards; the\n"
@@ -157,33 +149,35 @@ const char kToPageSpace[] =
     "boundary, the lower page). Raises ValueError when no page holds it. The\n"
     "reverse is to_document_space.\n";
 
-const char kToDocumentSpace[] =
-    "to_document_space($self, page_index, rect)\n--\n\n"
+const char kToDocumentSpace[] = TRESSA_SIG_TEXT_BLOCK_INDEX_TO_DOCUMENT_SPACE
     "Converts rect from the coordinates of page page_index (points from the\n"
     "top-left corner of the displayed page, y downwards) to document coordinates,\n"
     "where the pages are stacked downwards: the reverse of to_page_space. Raises\n"
     "IndexError unless 0 <= page_index < len(page_rects).\n";
 
-const char kToArrow[] =
-    "to_arrow($self, chars=False)\n--\n\n"
+const char kToArrow[] = TRESSA_SIG_TEXT_BLOCK_INDEX_TO_ARROW
     "The blocks as a pyarrow.Table, one row per block in the order of text_blocks,\n"
     "with the columns page (int64, 0-based page index), top, left, bottom, right\n"
-    "(float64, document coordinates in points), text (string) and the style\n"
-    "columns font_name (dictionary of strings), font_size, color_r, color_g,\n"
-    "color_b (float64) and bold, italic (bool). With chars=True, one row per\n"
+    "(float64, in points; see coordinates), text (string) and the style columns\n"
+    "font_name (dictionary of strings), font_size, color_r, color_g, color_b\n"
+    "(float64) and bold, italic (bool). With chars=True, one row per\n"
     "character instead, block by block, with the column block (int64, the\n"
     "position of the character's block in text_blocks) first and the character\n"
     "in text. Style columns are null where the style is unknown, the colour\n"
     "columns also where the colour is. The columns are filled in native buffers\n"
     "and handed to pyarrow without a Python object per row.\n\n"
+    "coordinates (keyword-only) is \"document\" (the default: document coordinates,\n"
+    "pages stacked downwards) or \"page\": each box in points from the top-left\n"
+    "corner of its page (the page of the page column), y downwards, as\n"
+    "to_page_space gives it and as the command line writes it.\n\n"
     "Needs pyarrow (pip install 'tressa[arrow]'); raises ImportError without it.\n"
-    "Raises ValueError for chars=True on an index without character boxes.\n";
+    "Raises ValueError for chars=True on an index without character boxes and for\n"
+    "another coordinates value.\n";
 
-const char kToPandas[] =
-    "to_pandas($self, chars=False)\n--\n\n"
-    "to_arrow(chars).to_pandas(): a pandas.DataFrame with the same columns. Needs\n"
-    "pyarrow and pandas (pip install 'tressa[pandas]'); raises ImportError without\n"
-    "them.\n";
+const char kToPandas[] = TRESSA_SIG_TEXT_BLOCK_INDEX_TO_PANDAS
+    "to_arrow(chars, coordinates=coordinates).to_pandas(): a pandas.DataFrame with\n"
+    "the same columns. Needs pyarrow and pandas (pip install 'tressa[pandas]');\n"
+    "raises ImportError without them.\n";
 
 const char kIndexText[] =
     "The document's text: for each page with text, its lines top to bottom joined\n"
@@ -206,33 +200,45 @@ const char kIndexDiagnostics[] =
     "Pages dominated by large images and whether obfuscated text (Type 3 fonts with\n"
     "made-up glyph names) was found. A new DocumentDiagnostics on every read.";
 
-const char kRectangle[] =
-    "Rectangle(top, left, bottom, right)\n--\n\n"
+const char kRectangle[] = TRESSA_SIG_RECTANGLE
     "A rectangle in document coordinates: PDF points, y grows downwards, so top is\n"
     "normally the smaller y. Note the order: top, left, bottom, right, not the\n"
     "x0, y0, x1, y1 of other libraries; to convert a box (x0, y0, x1, y1) write\n"
-    "Rectangle(y0, x0, y1, x1). The four values are floats, readable and writable;\n"
-    "edges given in either order are read as their extents by the queries.\n"
-    "Rectangles compare equal by value and are not hashable.\n";
+    "Rectangle(y0, x0, y1, x1). Edges given in either order are read as their\n"
+    "extents by the queries, width, height and area.\n\n"
+    "A Rectangle is immutable: setting top, left, bottom or right raises\n"
+    "AttributeError; with_top(...), with_coords(...) and the other with_ methods\n"
+    "return changed copies. Rectangles compare equal by value and hash by value,\n"
+    "so they can be set members and dict keys (0.0 and -0.0 are equal; a rectangle\n"
+    "with a NaN edge equals nothing, not even itself, like a NaN float). Iterating\n"
+    "gives top, left, bottom, right, so top, left, bottom, right = rect unpacks it;\n"
+    "as_tuple() gives them as a tuple.\n";
 
-const char kRectangleDistance[] =
-    "distance($self, other)\n--\n\n"
+const char kRectangleDistance[] = TRESSA_SIG_RECTANGLE_DISTANCE
     "The Euclidean distance in points between the centres of the two rectangles.\n";
-const char kWithCoords[] =
-    "with_coords($self, *, top=None, left=None, bottom=None, right=None)\n--\n\n"
+const char kAsTuple[] = TRESSA_SIG_RECTANGLE_AS_TUPLE
+    "The four edges as a tuple (top, left, bottom, right) of floats.\n";
+const char kWidth[] =
+    "The horizontal extent in points: max(left, right) - min(left, right) (an edge\n"
+    "that is NaN counts as the other one).";
+const char kHeight[] =
+    "The vertical extent in points: max(top, bottom) - min(top, bottom) (an edge\n"
+    "that is NaN counts as the other one).";
+const char kArea[] = "width * height, in square points.";
+const char kEdge[] =
+    "An edge in points; read-only (with_top(...) and the like make a changed copy).";
+const char kWithCoords[] = TRESSA_SIG_RECTANGLE_WITH_COORDS
     "A new Rectangle with the given edges replaced (keyword-only); None keeps an\n"
     "edge.\n";
-const char kWithTop[] = "with_top($self, top)\n--\n\nA new Rectangle with top replaced.\n";
-const char kWithLeft[] = "with_left($self, left)\n--\n\nA new Rectangle with left replaced.\n";
+const char kWithTop[] = TRESSA_SIG_RECTANGLE_WITH_TOP "A new Rectangle with top replaced.\n";
+const char kWithLeft[] = TRESSA_SIG_RECTANGLE_WITH_LEFT "A new Rectangle with left replaced.\n";
 const char kWithBottom[] =
-    "with_bottom($self, bottom)\n--\n\nA new Rectangle with bottom replaced.\n";
-const char kWithRight[] = "with_right($self, right)\n--\n\nA new Rectangle with right replaced.\n";
-const char kWithMargin[] =
-    "with_margin($self, *, top=0.0, bottom=0.0, left=0.0, right=0.0)\n--\n\n"
+    TRESSA_SIG_RECTANGLE_WITH_BOTTOM "A new Rectangle with bottom replaced.\n";
+const char kWithRight[] = TRESSA_SIG_RECTANGLE_WITH_RIGHT "A new Rectangle with right replaced.\n";
+const char kWithMargin[] = TRESSA_SIG_RECTANGLE_WITH_MARGIN
     "A new Rectangle grown by the margins in points (keyword-only): top moves up,\n"
     "bottom down, left to the left, right to the right. Negative margins shrink it.\n";
-const char kExpand[] =
-    "expand($self, rectangles, directions, maximum_bounds)\n--\n\n"
+const char kExpand[] = TRESSA_SIG_RECTANGLE_EXPAND
     "Grows this rectangle in the given directions (a sequence of \"up\", \"down\",\n"
     "\"left\", \"right\") until it meets one of rectangles (the obstacles) or the\n"
     "edges of maximum_bounds, and returns the result as a new Rectangle. With both\n"
@@ -240,34 +246,27 @@ const char kExpand[] =
     "result wins. Raises ValueError for an unknown direction, no direction, or\n"
     "bounds that do not contain this rectangle.\n";
 const char kGetCenter[] =
-    "get_center($self)\n--\n\nThe centre as a tuple (x, y) of floats, in points.\n";
-const char kOverlapPercentage[] =
-    "overlap_percentage($self, other)\n--\n\n"
+    TRESSA_SIG_RECTANGLE_GET_CENTER "The centre as a tuple (x, y) of floats, in points.\n";
+const char kOverlapPercentage[] = TRESSA_SIG_RECTANGLE_OVERLAP_PERCENTAGE
     "The fraction (0..1, not a percentage) of this rectangle's area that other\n"
     "covers; 0 for an empty rectangle.\n";
-const char kOverlapsHorizontally[] =
-    "overlaps_horizontally($self, other)\n--\n\n"
+const char kOverlapsHorizontally[] = TRESSA_SIG_RECTANGLE_OVERLAPS_HORIZONTALLY
     "Whether the x-ranges of the two rectangles share more than an edge.\n";
-const char kContainsLeftSide[] =
-    "contains_left_side($self, other)\n--\n\n"
+const char kContainsLeftSide[] = TRESSA_SIG_RECTANGLE_CONTAINS_LEFT_SIDE
     "Whether other's top, left and bottom edges lie within this rectangle (with a\n"
     "tolerance of 0.2 points); the right edge is not tested.\n";
-const char kOverlaps[] =
-    "overlaps($self, other, pct=0.0)\n--\n\n"
+const char kOverlaps[] = TRESSA_SIG_RECTANGLE_OVERLAPS
     "Whether the two overlap (touching edges do not count) and other covers at\n"
     "least the fraction pct (0..1) of this rectangle's area.\n";
 const char kValidate[] =
-    "validate($self)\n--\n\nWhether the rectangle has a positive width and height.\n";
-const char kOverlapsWithMargins[] =
-    "overlaps_with_margins($self, other, top=0.0, bottom=0.0, left=0.0, right=0.0)\n--\n\n"
+    TRESSA_SIG_RECTANGLE_VALIDATE "Whether the rectangle has a positive width and height.\n";
+const char kOverlapsWithMargins[] = TRESSA_SIG_RECTANGLE_OVERLAPS_WITH_MARGINS
     "Whether other overlaps this rectangle grown by the margins in points. Note the\n"
     "positional order: top, bottom, left, right.\n";
-const char kVerticalOverlap[] =
-    "vertical_overlap($self, other, threshold)\n--\n\n"
+const char kVerticalOverlap[] = TRESSA_SIG_RECTANGLE_VERTICAL_OVERLAP
     "Whether other's y-range covers more than the fraction threshold (0..1) of this\n"
     "rectangle's height: the test for two blocks being on one line.\n";
-const char kCorner[] =
-    "corner($self, left_right, top_bottom)\n--\n\n"
+const char kCorner[] = TRESSA_SIG_RECTANGLE_CORNER
     "The corner named by left_right (\"left\" or \"right\") and top_bottom (\"top\"\n"
     "or \"bottom\") as a Point. Raises ValueError for another name.\n";
 
@@ -275,10 +274,9 @@ const char kPoint[] =
     "A point (x, y) in document coordinates (points, y downwards), made by\n"
     "Rectangle.corner.";
 const char kPointDistance[] =
-    "distance($self, other)\n--\n\nThe Euclidean distance in points to the Point other.\n";
+    TRESSA_SIG_POINT_DISTANCE "The Euclidean distance in points to the Point other.\n";
 
-const char kTextBlock[] =
-    "TextBlock(rect, text)\n--\n\n"
+const char kTextBlock[] = TRESSA_SIG_TEXT_BLOCK
     "A word-level block of text: its text, its Rectangle in document coordinates\n"
     "(points, y downwards, pages stacked), its page_index, its characters\n"
     "(chars, a list of TextChar) and the style of its first character (font_name,\n"
@@ -330,18 +328,16 @@ const char kTextMatchChars[] =
 const char kTextMatchBlocks[] =
     "The blocks the match touches, in text order, as the same TextBlock objects that\n"
     "the index's queries return; a new list on every read.";
-const char kTextMatchGroup[] =
-    "group($self, group=0)\n--\n\n"
+const char kTextMatchGroup[] = TRESSA_SIG_TEXT_MATCH_GROUP
     "The text of capture group group, a number (0: the whole match) or the name of\n"
     "a named group (?P<name>...); None when the group took no part in the match.\n"
     "Raises IndexError \"no such group\" for a group the pattern does not have.\n";
-const char kTextMatchGroups[] =
-    "groups($self)\n--\n\n"
+const char kTextMatchGroups[] = TRESSA_SIG_TEXT_MATCH_GROUPS
     "The texts of all capture groups from 1 on, as a tuple; None for a group that\n"
     "took no part in the match.\n";
 
-const char kReduce[] = "__reduce__($self)\n--\n\nSupport for pickle.\n";
-const char kSetState[] = "__setstate__($self, state)\n--\n\nSupport for pickle.\n";
+const char kReduce[] = TRESSA_SIG_REDUCE "Support for pickle.\n";
+const char kSetState[] = TRESSA_SIG_SET_STATE "Support for pickle.\n";
 
 #undef TRESSA_COORDINATES
 #undef TRESSA_THREAD_RULE

@@ -1,5 +1,6 @@
-// The docstrings of the Python classes and methods. Each starts with the
-// text signature line and its "--" line, which CPython turns into
+// The docstrings of the Python classes and methods. Those of callables start
+// with their text signature line and its "--" line from api_signatures.h
+// (generated from the API table), which CPython turns into
 // __text_signature__ (and so inspect.signature), followed by what help()
 // shows.
 #ifndef TRESSA_PY_DOCSTRINGS_H_
@@ -30,6 +31,11 @@ extern const char kIndexDiagnostics[];
 
 extern const char kRectangle[];
 extern const char kRectangleDistance[];
+extern const char kAsTuple[];
+extern const char kWidth[];
+extern const char kHeight[];
+extern const char kArea[];
+extern const char kEdge[];
 extern const char kWithCoords[];
 extern const char kWithTop[];
 extern const char kWithLeft[];

@@ -1,5 +1,6 @@
 // The Python classes Rectangle and Point: constructors, attributes, the
-// geometric predicates and constructions, and constrained expansion.
+// geometric predicates and constructions, and constrained expansion. Both
+// are immutable; a Rectangle hashes by value and iterates over its edges.
 #ifndef TRESSA_PY_GEOMETRY_CLASSES_H_
 #define TRESSA_PY_GEOMETRY_CLASSES_H_
 

@@ -4,6 +4,7 @@
 // which re-exports them: reprs, pickles and the type stubs name them there.
 #include <nanobind/nanobind.h>
 
+#include "py/api_signatures.h"
 #include "py/document_info.h"
 #include "py/geometry_classes.h"
 #include "py/pattern_check.h"
@@ -25,8 +26,7 @@ NB_MODULE(_core, m) {
   tressa::py::bind_document_info(m);
   tressa::py::bind_pattern_check(m);
   nb::list all;
-  for (const char* name : {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar",
-                           "DocumentDiagnostics", "TextMatch"}) {
+  for (const char* name : tressa::py::api::kClassNames) {
     m.attr(name).attr("__module__") = "tressa";
     all.append(name);
   }

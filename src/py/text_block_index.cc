@@ -14,6 +14,7 @@
 #include "index/page_space.h"
 #include "index/reading_order.h"
 #include "parser/parser.h"
+#include "py/api_signatures.h"
 #include "py/arrow_export.h"
 #include "py/call_binding.h"
 #include "py/docstrings.h"
@@ -28,8 +29,8 @@ namespace nb = nanobind;
 namespace {
 
 constexpr const char* kWrongThreadMessage =
-    "tressa::py::TextBlockIndex is bound to the thread that created it and cannot be used "
-    "from another thread: create the index in the thread that uses it, or pickle it";
+    "TextBlockIndex is bound to the thread that created it and cannot be used from another "
+    "thread: create the index in the thread that uses it, or pickle it";
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -137,41 +138,10 @@ auto run_query(bool unlock, F&& query) {
   return query();
 }
 
-// Parameters of the constructor and the methods.
-constexpr const char* kIndexNames[] = {"obj", "password", "concurrency"};
-constexpr Parameters kIndexParams{"TextBlockIndex", kIndexNames, 1, 3};
-constexpr const char* kFromPathNames[] = {"path", "password", "concurrency"};
-constexpr Parameters kFromPathParams{"from_path", kFromPathNames, 1, 3};
-constexpr const char* kOpenNames[] = {"source", "password", "concurrency", "ocr_layer"};
-constexpr Parameters kOpenParams{"open", kOpenNames, 1, 1};
-constexpr const char* kSearchNames[] = {"rect", "overlap"};
-constexpr Parameters kSearchParams{"search", kSearchNames, 2, 2};
-constexpr const char* kPatternNames[] = {"pattern"};
-constexpr Parameters kSearchRegexParams{"search_regex", kPatternNames, 1, 1};
-constexpr Parameters kHasRegexParams{"has_regex", kPatternNames, 1, 1};
-constexpr const char* kMatchesNames[] = {"pattern", "case_sensitive"};
-constexpr Parameters kMatchesParams{"matches", kMatchesNames, 1, 2};
-constexpr const char* kScopedNames[] = {"rect",
-                                        "overlap",
-                                        "merge_threshold",
-                                        "normalize",
-                                        "no_numeric_pair_merge",
-                                        "no_date_pair_merge"};
-constexpr Parameters kScopedParams{"scoped", kScopedNames, 1, 6};
-constexpr const char* kSplitNames[] = {"pattern", "boundaries"};
-constexpr Parameters kSplitParams{"split", kSplitNames, 1, 2};
-constexpr const char* kPageIndexNames[] = {"page_index"};
-constexpr Parameters kPageTextParams{"page_text", kPageIndexNames, 1, 1};
-constexpr Parameters kPageBlocksParams{"page_blocks", kPageIndexNames, 1, 1};
-constexpr const char* kRectNames[] = {"rect"};
-constexpr Parameters kToPageSpaceParams{"to_page_space", kRectNames, 1, 1};
-constexpr const char* kToDocumentSpaceNames[] = {"page_index", "rect"};
-constexpr Parameters kToDocumentSpaceParams{"to_document_space", kToDocumentSpaceNames, 2, 2};
-constexpr const char* kCharsNames[] = {"chars"};
-constexpr Parameters kToArrowParams{"to_arrow", kCharsNames, 0, 1};
-constexpr Parameters kToPandasParams{"to_pandas", kCharsNames, 0, 1};
-constexpr const char* kStateNames[] = {"state"};
-constexpr Parameters kSetStateParams{"__setstate__", kStateNames, 1, 1};
+// The parameter lists of the opening calls, from the API table.
+constexpr const Parameters& kIndexParams = api::kTextBlockIndex;
+constexpr const Parameters& kFromPathParams = api::kTextBlockIndexFromPath;
+constexpr const Parameters& kOpenParams = api::kTextBlockIndexOpen;
 
 // The password (None when not given) and the concurrency ("on" when not
 // given) of an opening call, converted in that order.
@@ -214,7 +184,7 @@ nb::object open_index(PyObject*, PyObject* const* args, size_t nargs, PyObject* 
 }
 
 nb::object search(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kSearchParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexSearch, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(0, "Rectangle");
   const double overlap = a.to_float(1);
@@ -227,13 +197,13 @@ nb::object search(PyObject* self, PyObject* const* args, size_t nargs, PyObject*
 }
 
 nb::object search_regex(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kSearchRegexParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexSearchRegex, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   return index.search_regex(a.to_str(0));
 }
 
 nb::object has_regex(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kHasRegexParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexHasRegex, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   const std::string_view pattern = a.to_str(0);
   index::TextBlockIndex& core = index.core();
@@ -245,10 +215,10 @@ nb::object has_regex(PyObject* self, PyObject* const* args, size_t nargs, PyObje
 }
 
 nb::object matches(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kMatchesParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexMatches, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   const std::string_view pattern = a.to_str(0);
-  const bool case_sensitive = a.to_bool(1, false);
+  const bool case_sensitive = a.to_bool(1);
   auto found = run_query(is_large(index),
                          [&] { return index.core().regex_text_matches(pattern, case_sensitive); });
   if (auto* error = std::get_if<index::RegexError>(&found)) raise_invalid_pattern(*error);
@@ -269,11 +239,11 @@ nb::object matches(PyObject* self, PyObject* const* args, size_t nargs, PyObject
 }
 
 nb::object scoped(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kScopedParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexScoped, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(0, "Rectangle");
-  const index::ScopedOptions options{a.to_float(1, 0.0), a.to_float(2, 0.0), a.to_bool(3, false),
-                                     a.to_bool(4, false), a.to_bool(5, false)};
+  const index::ScopedOptions options{a.to_float(1), a.to_float(2), a.to_bool(3), a.to_bool(4),
+                                     a.to_bool(5)};
   const bool unlock = is_large(index) && (options.merge_threshold > 0 || options.normalize);
   index::TextBlockIndex result =
       run_query(unlock, [&] { return index.core().scoped(rect, options); });
@@ -281,7 +251,7 @@ nb::object scoped(PyObject* self, PyObject* const* args, size_t nargs, PyObject*
 }
 
 nb::object split(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kSplitParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexSplit, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   const std::string_view pattern = a.to_str(0);
   const std::optional<geometry::Rectangle> boundaries =
@@ -306,7 +276,7 @@ uint64_t checked_page(int64_t page, TextBlockIndex& index) {
 }
 
 nb::object page_text(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kPageTextParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexPageText, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   const uint64_t page = checked_page(a.to_int(0), index);
   index::TextBlockIndex& core = index.core();
@@ -315,7 +285,7 @@ nb::object page_text(PyObject* self, PyObject* const* args, size_t nargs, PyObje
 }
 
 nb::object page_blocks(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kPageBlocksParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexPageBlocks, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   const uint64_t page = checked_page(a.to_int(0), index);
   const index::PageReading reading = index.core().page_reading(page);
@@ -330,7 +300,7 @@ nb::object page_blocks(PyObject* self, PyObject* const* args, size_t nargs, PyOb
 }
 
 nb::object to_page_space(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kToPageSpaceParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexToPageSpace, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(0, "Rectangle");
   const std::vector<geometry::Rectangle>& pages = index.core().page_rects();
@@ -341,7 +311,7 @@ nb::object to_page_space(PyObject* self, PyObject* const* args, size_t nargs, Py
 
 nb::object to_document_space(PyObject* self, PyObject* const* args, size_t nargs,
                              PyObject* kwnames) {
-  const Arguments a(kToDocumentSpaceParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexToDocumentSpace, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
   const int64_t page_index = a.to_int(0);
   const geometry::Rectangle rect = a.to_instance<geometry::Rectangle>(1, "Rectangle");
@@ -349,42 +319,66 @@ nb::object to_document_space(PyObject* self, PyObject* const* args, size_t nargs
   return nb::cast(index::to_document_space(index.core().page_rects()[page], rect));
 }
 
+// What to_arrow and to_pandas make: the rows (blocks or characters) and the
+// space their boxes are in.
+struct ArrowRequest {
+  bool chars = false;
+  bool page_coordinates = false;
+};
+
+// The arguments (chars, *, coordinates) of to_arrow and to_pandas.
+ArrowRequest arrow_request(const Arguments& a) {
+  ArrowRequest request{a.to_bool(0), false};
+  const std::string_view coordinates = a.to_str(1);
+  if (coordinates == "page") {
+    request.page_coordinates = true;
+  } else if (coordinates != "document") {
+    PyErr_Format(PyExc_ValueError, "coordinates must be one of: 'document', 'page' (not %R)", a[1]);
+    throw nb::python_error();
+  }
+  return request;
+}
+
 // The blocks (or characters) of the index as a pyarrow.Table; raises
 // ImportError naming `caller` when pyarrow is missing.
-nb::object arrow_table(TextBlockIndex& index, bool chars, const char* caller) {
+nb::object arrow_table(TextBlockIndex& index, const ArrowRequest& request, const char* caller) {
   nb::module_ helpers = nb::module_::import_("tressa._arrow");
   helpers.attr("require_pyarrow")(caller);
   index::TextBlockIndex& core = index.core();
-  if (chars && core.block_chars() == nullptr) {
+  if (request.chars && core.block_chars() == nullptr) {
     throw nb::value_error("chars=True requires per-block character bounding boxes");
   }
   index::ColumnTable table = run_query(is_large(index), [&] {
-    return chars ? index::char_columns(*core.block_chars(), *core.styles())
-                 : index::block_columns(core.blocks(), *core.styles());
+    index::ColumnTable columns = request.chars
+                                     ? index::char_columns(*core.block_chars(), *core.styles())
+                                     : index::block_columns(core.blocks(), *core.styles());
+    if (request.page_coordinates) index::to_page_coordinates(columns, core.page_rects());
+    return columns;
   });
   nb::tuple capsules = arrow_capsules(std::move(table));
   return helpers.attr("table_from_capsules")(capsules[0], capsules[1]);
 }
 
 nb::object to_arrow(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kToArrowParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexToArrow, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
-  return arrow_table(index, a.to_bool(0, false), "to_arrow");
+  return arrow_table(index, arrow_request(a), "to_arrow");
 }
 
 nb::object to_pandas(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kToPandasParams, args, nargs, kwnames);
+  const Arguments a(api::kTextBlockIndexToPandas, args, nargs, kwnames);
   TextBlockIndex& index = owned_self(self);
-  const bool chars = a.to_bool(0, false);
+  const ArrowRequest request = arrow_request(a);
   nb::module_::import_("tressa._arrow").attr("require_pandas")("to_pandas");
-  return arrow_table(index, chars, "to_pandas").attr("to_pandas")();
+  return arrow_table(index, request, "to_pandas").attr("to_pandas")();
 }
 
-// state: (serialized content,); see index/index_serialization.h.
+// state: (serialized content,); see index/index_serialization.h. Any thread
+// may pickle an index (multiprocessing pickles arguments on a helper thread).
 nb::object reduce_index(PyObject* self) {
-  TextBlockIndex& index = owned_self(self);
-  const std::string bytes = run_query(
-      is_large(index), [&] { return index::serialize_index(index.core(), index.diagnostics()); });
+  const TextBlockIndex& index = initialised_self<TextBlockIndex>(self);
+  const std::string bytes =
+      run_query(index.block_count() >= kReleaseLockBlockCount, [&] { return index.serialize(); });
   nb::object data =
       nb::steal(PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
   if (!data.is_valid()) throw nb::python_error();
@@ -392,7 +386,7 @@ nb::object reduce_index(PyObject* self) {
 }
 
 nb::object setstate_index(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kSetStateParams, args, nargs, kwnames);
+  const Arguments a(api::kSetState, args, nargs, kwnames);
   check_uninitialised(self);
   const auto [data] = state_items<nb::object>(a[0], "TextBlockIndex");
   if (!PyBytes_Check(data.ptr())) raise_bad_state("TextBlockIndex", "expected bytes in the state");
@@ -416,8 +410,11 @@ nb::object setstate_index(PyObject* self, PyObject* const* args, size_t nargs, P
     raise_bad_state("TextBlockIndex", error->message.c_str());
   }
   check_uninitialised(self);
-  new (nb::inst_ptr<TextBlockIndex>(self))
+  auto* index = new (nb::inst_ptr<TextBlockIndex>(self))
       TextBlockIndex(std::move(std::get<OpenedDocument>(restored)));
+  // Unpickling may run on a helper thread (multiprocessing unpickles results
+  // on one): the index belongs to the first thread that uses it.
+  index->leave_to_first_user();
   nb::inst_mark_ready(self);
   return nb::none();
 }
@@ -446,6 +443,13 @@ TextBlockIndex::TextBlockIndex(index::TextBlockIndex core, DocumentDiagnostics d
       core_(std::move(core)),
       block_objects_(core_.block_count()),
       regex_results_(index::kRegexMatchCacheCapacity) {}
+
+TextBlockIndex::TextBlockIndex(TextBlockIndex&& other) noexcept
+    : owner_(other.owner_.load()),
+      diagnostics_(std::move(other.diagnostics_)),
+      core_(std::move(other.core_)),
+      block_objects_(std::move(other.block_objects_)),
+      regex_results_(std::move(other.regex_results_)) {}
 
 OpenResult TextBlockIndex::from_lexer(tokenizer::Lexer lexer,
                                       const std::optional<std::string>& password,
@@ -486,7 +490,17 @@ TextBlockIndex::~TextBlockIndex() {
 }
 
 void TextBlockIndex::check_thread() const {
-  if (std::this_thread::get_id() != owner_) throw std::runtime_error(kWrongThreadMessage);
+  const std::thread::id self = std::this_thread::get_id();
+  std::thread::id owner = owner_.load(std::memory_order_acquire);
+  if (owner == self) return;
+  if (owner == std::thread::id{} && owner_.compare_exchange_strong(owner, self)) return;
+  if (owner != self) throw std::runtime_error(kWrongThreadMessage);
+}
+
+void TextBlockIndex::leave_to_first_user() { owner_.store(std::thread::id{}); }
+
+std::string TextBlockIndex::serialize() const {
+  return index::serialize_index(core_, diagnostics_);
 }
 
 nb::object TextBlockIndex::block_object(size_t i) {
@@ -596,7 +610,7 @@ void bind_text_block_index(nb::module_& m) {
         std::string text = run_query(is_large(self), [&] { return self.core().text(); });
         return utf8_to_str(text);
       },
-      nb::sig("def text(self) -> str"), doc::kIndexText);
+      nb::sig(api::kTextBlockIndexTextSig), doc::kIndexText);
   cls.def_prop_ro(
       "text_blocks",
       [](TextBlockIndex& self) {
@@ -610,18 +624,17 @@ void bind_text_block_index(nb::module_& m) {
         }
         return result;
       },
-      nb::sig("def text_blocks(self) -> list[TextBlock]"), doc::kIndexTextBlocks);
+      nb::sig(api::kTextBlockIndexTextBlocksSig), doc::kIndexTextBlocks);
   cls.def_prop_ro(
       "doc_rect", [](TextBlockIndex& self) { return owned(self).core().doc_rect(); },
-      nb::rv_policy::copy, nb::sig("def doc_rect(self) -> Rectangle"), doc::kIndexDocRect);
+      nb::rv_policy::copy, nb::sig(api::kTextBlockIndexDocRectSig), doc::kIndexDocRect);
   cls.def_prop_ro(
       "page_rects", [](TextBlockIndex& self) { return owned(self).core().page_rects(); },
-      nb::rv_policy::copy, nb::sig("def page_rects(self) -> list[Rectangle]"),
-      doc::kIndexPageRects);
+      nb::rv_policy::copy, nb::sig(api::kTextBlockIndexPageRectsSig), doc::kIndexPageRects);
   cls.def_prop_ro(
       "diagnostics",
       [](TextBlockIndex& self) { return make_diagnostics_object(owned(self).diagnostics()); },
-      nb::sig("def diagnostics(self) -> DocumentDiagnostics"), doc::kIndexDiagnostics);
+      nb::sig(api::kTextBlockIndexDiagnosticsSig), doc::kIndexDiagnostics);
 }
 
 }  // namespace tressa::py

@@ -1,10 +1,12 @@
 // The Python class TextBlockIndex: opening a document (from bytes, another
 // byte source or a path) with the interpreter lock released, the queries on
 // its index, pickling, and the Python-side caches of block objects and regex
-// results. An instance is bound to the thread that created or unpickled it.
+// results. An instance is bound to the thread that created it, an unpickled
+// one to the first thread that uses it; any thread may pickle it.
 #ifndef TRESSA_PY_TEXT_BLOCK_INDEX_H_
 #define TRESSA_PY_TEXT_BLOCK_INDEX_H_
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +52,7 @@ class TextBlockIndex {
       : TextBlockIndex(std::move(opened.core), std::move(opened.diagnostics)) {}
   TextBlockIndex(const TextBlockIndex&) = delete;
   TextBlockIndex& operator=(const TextBlockIndex&) = delete;
-  TextBlockIndex(TextBlockIndex&&) = default;
+  TextBlockIndex(TextBlockIndex&& other) noexcept;
   // A large index is freed with the interpreter lock released, so that a
   // thread dropping one does not hold up the others.
   ~TextBlockIndex();
@@ -64,10 +66,20 @@ class TextBlockIndex {
   static OpenedDocument from_doc(parser::PdfDoc doc, extract::ParallelMode mode,
                                  bool ocr_layer = false);
 
-  // Raises RuntimeError unless called on the owning thread.
+  // Raises RuntimeError unless called on the owning thread; an index left to
+  // its first user is bound to the calling thread first.
   void check_thread() const;
+  // Unbinds the index from its thread: the next thread that checks becomes
+  // its owner.
+  void leave_to_first_user();
 
   index::TextBlockIndex& core() { return core_; }
+  size_t block_count() const { return core_.block_count(); }
+  // The serialized content (index/index_serialization.h). Reads only what
+  // never changes after construction (the blocks, characters, styles, page
+  // rectangles and diagnostics, not the caches the queries fill), so any
+  // thread may call it while the owning thread queries.
+  std::string serialize() const;
   const DocumentDiagnostics& diagnostics() const { return diagnostics_; }
 
   // The cached TextBlock object of block i, created on first use; an invalid
@@ -79,7 +91,7 @@ class TextBlockIndex {
  private:
   nanobind::object merged_block_object(const std::vector<size_t>& match);
 
-  std::thread::id owner_;
+  mutable std::atomic<std::thread::id> owner_;  // no thread: the first user's
   DocumentDiagnostics diagnostics_;
   index::TextBlockIndex core_;
   std::vector<nanobind::object> block_objects_;  // one slot per block

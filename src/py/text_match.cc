@@ -9,6 +9,7 @@
 #include <nanobind/stl/vector.h>
 
 #include "index/index_serialization.h"
+#include "py/api_signatures.h"
 #include "py/call_binding.h"
 #include "py/docstrings.h"
 #include "py/pickle_support.h"
@@ -18,11 +19,6 @@
 namespace tressa::py {
 
 namespace {
-
-constexpr const char* kGroupNames[] = {"group"};
-constexpr Parameters kGroupParams{"group", kGroupNames, 0, 1};
-constexpr const char* kStateNames[] = {"state"};
-constexpr Parameters kSetStateParams{"__setstate__", kStateNames, 1, 1};
 
 // The text of characters [range.begin, range.end) of the document text,
 // which lie inside the match.
@@ -51,10 +47,10 @@ nb::object group_text(const TextMatch& self, size_t number) {
 }
 
 nb::object group(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments a(kGroupParams, args, nargs, kwnames);
+  const Arguments a(api::kTextMatchGroup, args, nargs, kwnames);
   const TextMatch& m = initialised_self<TextMatch>(self);
   PyObject* which = a[0];
-  if (which == nullptr) return group_text(m, 0);
+  if (which == nullptr) return group_text(m, static_cast<size_t>(a.to_int(0)));
   if (PyUnicode_Check(which)) {
     const std::string_view name = a.to_str(0);
     for (const auto& [group_name, number] : *m.names) {
@@ -62,7 +58,7 @@ nb::object group(PyObject* self, PyObject* const* args, size_t nargs, PyObject* 
     }
     raise_no_such_group();
   }
-  if (!PyLong_Check(which)) raise_argument_type(kGroupParams, 0, "int or str", which);
+  if (!PyLong_Check(which)) raise_argument_type(api::kTextMatchGroup, 0, "int or str", which);
   const long long number = PyLong_AsLongLong(which);
   if (number == -1 && PyErr_Occurred()) {
     PyErr_Clear();
@@ -126,7 +122,7 @@ nb::list list_from_state(const nb::object& item) {
 }
 
 nb::object setstate(PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-  const Arguments bound(kSetStateParams, args, nargs, kwnames);
+  const Arguments bound(api::kSetState, args, nargs, kwnames);
   const auto [text, page, start, end, groups, names, rects, packed, blocks] =
       state_items<nb::object, uint64_t, uint64_t, uint64_t, nb::object, nb::object, nb::object,
                   nb::object, nb::object>(bound[0], "TextMatch");
@@ -184,25 +180,25 @@ void bind_text_match(nb::module_& m) {
   nb::class_<TextMatch> cls(m, "TextMatch", doc::kTextMatch, nb::is_final());
   cls.def_prop_ro(
       "text", [](const TextMatch& self) { return utf8_to_str(self.match.text); },
-      nb::sig("def text(self) -> str"), doc::kTextMatchText);
+      nb::sig(api::kTextMatchTextSig), doc::kTextMatchText);
   cls.def_prop_ro(
       "start", [](const TextMatch& self) { return self.match.range.begin; },
-      nb::sig("def start(self) -> int"), doc::kTextMatchStart);
+      nb::sig(api::kTextMatchStartSig), doc::kTextMatchStart);
   cls.def_prop_ro(
       "end", [](const TextMatch& self) { return self.match.range.end; },
-      nb::sig("def end(self) -> int"), doc::kTextMatchEnd);
+      nb::sig(api::kTextMatchEndSig), doc::kTextMatchEnd);
   cls.def_prop_ro(
       "page_index", [](const TextMatch& self) { return self.match.page_index; },
-      nb::sig("def page_index(self) -> int"));
+      nb::sig(api::kTextMatchPageIndexSig));
   cls.def_prop_ro(
       "rects", [](const TextMatch& self) { return self.match.rects; }, nb::rv_policy::copy,
-      nb::sig("def rects(self) -> list[Rectangle]"), doc::kTextMatchRects);
+      nb::sig(api::kTextMatchRectsSig), doc::kTextMatchRects);
   cls.def_prop_ro(
       "chars", [](const TextMatch& self) { return text_char_list(self.match.chars, self.styles); },
-      nb::sig("def chars(self) -> list[TextChar]"), doc::kTextMatchChars);
+      nb::sig(api::kTextMatchCharsSig), doc::kTextMatchChars);
   cls.def_prop_ro(
       "blocks", [](const TextMatch& self) { return object_list(self.blocks); },
-      nb::sig("def blocks(self) -> list[TextBlock]"), doc::kTextMatchBlocks);
+      nb::sig(api::kTextMatchBlocksSig), doc::kTextMatchBlocks);
   static PyMethodDef methods[] = {
       method<&group>("group", doc::kTextMatchGroup),
       method_without_arguments<&groups>("groups", doc::kTextMatchGroups),

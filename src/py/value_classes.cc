@@ -6,6 +6,7 @@
 #include <nanobind/stl/vector.h>
 
 #include "base/utf8.h"
+#include "py/api_signatures.h"
 #include "py/call_binding.h"
 #include "py/docstrings.h"
 #include "py/geometry_classes.h"
@@ -72,16 +73,25 @@ std::pair<SharedStyles, uint32_t> style_from_state(PyObject* item, const char* c
   return {std::move(table), index};
 }
 
+// The nb::sig strings of the style properties of one class.
+struct StyleSignatures {
+  const char* font_name;
+  const char* font_size;
+  const char* color;
+  const char* bold;
+  const char* italic;
+};
+
 // The style properties of TextBlock and TextChar, which both have style().
 template <class T>
-void bind_style_properties(nb::class_<T>& cls) {
+void bind_style_properties(nb::class_<T>& cls, const StyleSignatures& sig) {
   cls.def_prop_ro(
       "font_name",
       [](const T& self) -> nb::object {
         const text::CharStyle* s = self.style();
         return s != nullptr ? utf8_to_str(s->font_name) : nb::none();
       },
-      nb::sig("def font_name(self) -> str | None"), doc::kFontName);
+      nb::sig(sig.font_name), doc::kFontName);
   cls.def_prop_ro(
       "font_size",
       [](const T& self) -> nb::object {
@@ -89,7 +99,7 @@ void bind_style_properties(nb::class_<T>& cls) {
         if (s == nullptr) return nb::none();
         return nb::float_(s->font_size);
       },
-      nb::sig("def font_size(self) -> float | None"), doc::kFontSize);
+      nb::sig(sig.font_size), doc::kFontSize);
   cls.def_prop_ro(
       "color",
       [](const T& self) -> nb::object {
@@ -97,21 +107,21 @@ void bind_style_properties(nb::class_<T>& cls) {
         if (s == nullptr || !s->color) return nb::none();
         return nb::object(nb::make_tuple(s->color->r, s->color->g, s->color->b));
       },
-      nb::sig("def color(self) -> tuple[float, float, float] | None"), doc::kColor);
+      nb::sig(sig.color), doc::kColor);
   cls.def_prop_ro(
       "bold",
       [](const T& self) {
         const text::CharStyle* s = self.style();
         return s != nullptr && s->bold;
       },
-      nb::sig("def bold(self) -> bool"), doc::kBold);
+      nb::sig(sig.bold), doc::kBold);
   cls.def_prop_ro(
       "italic",
       [](const T& self) {
         const text::CharStyle* s = self.style();
         return s != nullptr && s->italic;
       },
-      nb::sig("def italic(self) -> bool"), doc::kItalic);
+      nb::sig(sig.italic), doc::kItalic);
 }
 
 }  // namespace
@@ -173,11 +183,6 @@ nb::object make_text_block_object(std::string text, const geometry::Rectangle& r
 
 namespace {
 
-constexpr const char* kTextBlockNames[] = {"rect", "text"};
-constexpr Parameters kTextBlockParams{"TextBlock", kTextBlockNames, 2, 2};
-constexpr const char* kStateNames[] = {"state"};
-constexpr Parameters kSetStateParams{"__setstate__", kStateNames, 1, 1};
-
 void construct_text_block(PyObject* self, const Arguments& args) {
   const geometry::Rectangle& rect = args.to_instance<geometry::Rectangle>(0, "Rectangle");
   const geometry::Rectangle copy = rect;
@@ -185,7 +190,7 @@ void construct_text_block(PyObject* self, const Arguments& args) {
   new (nb::inst_ptr<TextBlock>(self)) TextBlock(std::string(text), copy);
 }
 
-using TextBlockConstructor = Constructor<kTextBlockParams, &construct_text_block>;
+using TextBlockConstructor = Constructor<api::kTextBlock, &construct_text_block>;
 
 // state: (text, (top, left, bottom, right), page index, characters as bytes)
 nb::object text_block_reduce(PyObject* self) {
@@ -204,7 +209,7 @@ nb::object text_block_reduce(PyObject* self) {
 
 nb::object text_block_setstate(PyObject* self, PyObject* const* args, size_t nargs,
                                PyObject* kwnames) {
-  const Arguments bound(kSetStateParams, args, nargs, kwnames);
+  const Arguments bound(api::kSetState, args, nargs, kwnames);
   const auto [text, rect, page, packed] =
       state_items<nb::object, nb::object, uint64_t, nb::object>(bound[0], "TextBlock");
   auto chars = index::deserialize_char_boxes(bytes_from_state(packed.ptr(), "TextBlock"));
@@ -242,13 +247,14 @@ void bind_text_block(nb::module_& m) {
   nb::class_<TextBlock> cls(m, "TextBlock", doc::kTextBlock, nb::type_slots(slots));
   cls.def_prop_ro(
       "text", [](const TextBlock& self) { return utf8_to_str(self.text()); },
-      nb::sig("def text(self) -> str"));
+      nb::sig(api::kTextBlockTextSig));
   cls.def_prop_ro(
-      "rect", [](const TextBlock& self) { return self.rect(); },
-      nb::sig("def rect(self) -> Rectangle"));
-  cls.def_prop_ro("page_index", &TextBlock::page_index, nb::sig("def page_index(self) -> int"));
-  cls.def_prop_ro("chars", &chars_list, nb::sig("def chars(self) -> list[TextChar]"));
-  bind_style_properties(cls);
+      "rect", [](const TextBlock& self) { return self.rect(); }, nb::sig(api::kTextBlockRectSig));
+  cls.def_prop_ro("page_index", &TextBlock::page_index, nb::sig(api::kTextBlockPageIndexSig));
+  cls.def_prop_ro("chars", &chars_list, nb::sig(api::kTextBlockCharsSig));
+  bind_style_properties(cls, StyleSignatures{api::kTextBlockFontNameSig, api::kTextBlockFontSizeSig,
+                                             api::kTextBlockColorSig, api::kTextBlockBoldSig,
+                                             api::kTextBlockItalicSig});
   static PyMethodDef methods[] = {
       method_without_arguments<&text_block_reduce>("__reduce__", doc::kReduce),
       method<&text_block_setstate>("__setstate__", doc::kSetState),
@@ -260,8 +266,8 @@ void bind_text_block(nb::module_& m) {
     out += ')';
     return out;
   });
-  cls.def("__eq__", &text_block_eq, nb::sig("def __eq__(self, other: object) -> bool"));
-  cls.def("__ne__", &negated_eq, nb::sig("def __ne__(self, other: object) -> bool"));
+  cls.def("__eq__", &text_block_eq, nb::sig(api::kTextBlockEqSig));
+  cls.def("__ne__", &negated_eq, nb::sig(api::kTextBlockNeSig));
   cls.attr("__hash__") = nb::none();
 }
 
@@ -269,11 +275,12 @@ void bind_text_char(nb::module_& m) {
   nb::class_<TextChar> cls(m, "TextChar", doc::kTextChar);
   cls.def_prop_ro(
       "ch", [](const TextChar& self) { return char_to_str(self.ch); },
-      nb::sig("def ch(self) -> str"));
+      nb::sig(api::kTextCharChSig));
   cls.def_prop_ro(
-      "rect", [](const TextChar& self) { return self.rect; },
-      nb::sig("def rect(self) -> Rectangle"));
-  bind_style_properties(cls);
+      "rect", [](const TextChar& self) { return self.rect; }, nb::sig(api::kTextCharRectSig));
+  bind_style_properties(
+      cls, StyleSignatures{api::kTextCharFontNameSig, api::kTextCharFontSizeSig,
+                           api::kTextCharColorSig, api::kTextCharBoldSig, api::kTextCharItalicSig});
   // state: (ch, (top, left, bottom, right), style state)
   static PyMethodDef methods[] = {
       method_without_arguments<[](PyObject* self) {
@@ -282,7 +289,7 @@ void bind_text_char(nb::module_& m) {
             self, nb::make_tuple(char_to_str(c.ch), rect_state(c.rect), style_state(c.style())));
       }>("__reduce__", doc::kReduce),
       method<[](PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-        const Arguments bound(kSetStateParams, args, nargs, kwnames);
+        const Arguments bound(api::kSetState, args, nargs, kwnames);
         const auto [ch, rect, style] =
             state_items<nb::object, nb::object, nb::object>(bound[0], "TextChar");
         if (!PyUnicode_Check(ch.ptr()) || PyUnicode_GET_LENGTH(ch.ptr()) != 1) {
@@ -315,11 +322,13 @@ nb::object make_diagnostics_object(const DocumentDiagnostics& diagnostics) {
 
 void bind_document_diagnostics(nb::module_& m) {
   nb::class_<DocumentDiagnostics> cls(m, "DocumentDiagnostics", doc::kDocumentDiagnostics);
-  cls.def_ro("large_image_presence", &DocumentDiagnostics::large_image_presence);
+  cls.def_ro("large_image_presence", &DocumentDiagnostics::large_image_presence,
+             nb::sig(api::kDocumentDiagnosticsLargeImagePresenceSig));
   cls.def_prop_ro(
       "large_image_pages", [](const DocumentDiagnostics& self) { return self.large_image_pages; },
-      nb::sig("def large_image_pages(self) -> list[int]"));
-  cls.def_ro("obfuscated_text_present", &DocumentDiagnostics::obfuscated_text_present);
+      nb::sig(api::kDocumentDiagnosticsLargeImagePagesSig));
+  cls.def_ro("obfuscated_text_present", &DocumentDiagnostics::obfuscated_text_present,
+             nb::sig(api::kDocumentDiagnosticsObfuscatedTextPresentSig));
   // state: ([page, ...], large_image_presence, obfuscated_text_present)
   static PyMethodDef methods[] = {
       method_without_arguments<[](PyObject* self) {
@@ -330,7 +339,7 @@ void bind_document_diagnostics(nb::module_& m) {
             self, nb::make_tuple(pages, d.large_image_presence, d.obfuscated_text_present));
       }>("__reduce__", doc::kReduce),
       method<[](PyObject* self, PyObject* const* args, size_t nargs, PyObject* kwnames) {
-        const Arguments bound(kSetStateParams, args, nargs, kwnames);
+        const Arguments bound(api::kSetState, args, nargs, kwnames);
         const auto [pages, presence, obfuscated] =
             state_items<nb::object, bool, bool>(bound[0], "DocumentDiagnostics");
         if (!PyList_Check(pages.ptr())) raise_bad_state("DocumentDiagnostics", "expected a list");

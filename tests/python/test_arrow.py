@@ -7,7 +7,7 @@ import pytest
 from conftest import needs_text
 from corpus_files import CORPUS
 
-from tressa import TextBlockIndex
+from tressa import Rectangle, TextBlockIndex
 
 pa = pytest.importorskip("pyarrow")
 pytestmark = needs_text
@@ -50,6 +50,38 @@ def test_blocks_and_chars_match_the_objects(index):
     assert chars.column_names == ["block"] + BLOCK_COLUMNS
     assert chars.to_pylist() == char_rows(index)
     assert index.to_arrow(True).equals(chars)
+
+
+BOXES = ["top", "left", "bottom", "right"]
+
+
+@pytest.mark.parametrize("chars", [False, True], ids=["blocks", "chars"])
+def test_page_coordinates_agree_with_to_page_space(index, chars):
+    document = index.to_arrow(chars=chars)
+    page = index.to_arrow(chars=chars, coordinates="page")
+    assert index.to_arrow(chars=chars, coordinates="document").equals(document)
+    assert page.schema.equals(document.schema)
+    assert page.drop(BOXES).equals(document.drop(BOXES))
+    moved = 0
+    for in_document, on_page in zip(document.to_pylist(), page.to_pylist()):
+        rect = Rectangle(*(in_document[edge] for edge in BOXES))
+        expected = index.to_page_space(rect)
+        assert (on_page["page"], Rectangle(*(on_page[edge] for edge in BOXES))) == expected
+        moved += on_page["top"] != in_document["top"]
+    assert moved > 0  # the second page's rows
+
+
+def test_pandas_page_coordinates_and_a_bad_coordinates_value(index):
+    pd = pytest.importorskip("pandas")
+    frame = index.to_pandas(chars=True, coordinates="page")
+    pd.testing.assert_frame_equal(frame, index.to_arrow(chars=True, coordinates="page").to_pandas())
+    for call in (index.to_arrow, index.to_pandas):
+        with pytest.raises(ValueError, match=r"^coordinates must be one of: 'document', 'page'"):
+            call(coordinates="Page")
+        with pytest.raises(TypeError, match="'coordinates' must be str"):
+            call(coordinates=None)
+        with pytest.raises(TypeError, match="at most 1 positional"):
+            call(False, "page")
 
 
 def test_empty_index():
@@ -95,3 +127,6 @@ def test_corpus_document():
     index = TextBlockIndex(path)
     assert index.to_arrow().to_pylist() == block_rows(index)
     assert index.to_arrow(chars=True).to_pylist() == char_rows(index)
+    page = index.to_arrow(coordinates="page").to_pylist()
+    assert [(row["page"], Rectangle(*(row[edge] for edge in BOXES))) for row in page] == [
+        index.to_page_space(b.rect) for b in index.text_blocks]

@@ -338,17 +338,21 @@ def test_an_index_is_bound_to_its_thread():
         lambda i: i.doc_rect,
         lambda i: i.page_rects,
         lambda i: i.diagnostics,
-        pickle.dumps,
+        lambda i: i.to_arrow(),
     ]
     for member in members:
         outcome = run_in_thread(lambda: member(index))
         assert isinstance(outcome.get("error"), RuntimeError)
-        assert "tressa::py::TextBlockIndex" in str(outcome["error"])
-        assert "create the index in the thread that uses it, or pickle it" in str(outcome["error"])
+        message = str(outcome["error"])
+        assert message.startswith("TextBlockIndex is bound to the thread that created it and "
+                                  "cannot be used from another thread: ")
+        assert "create the index in the thread that uses it, or pickle it" in message
         member(index)  # still fine on the creating thread
+    # Pickling is not a use: any thread may pickle an index.
+    assert repr(pickle.loads(run_in_thread(lambda: pickle.dumps(index))["value"])) == repr(index)
     # An index made on another thread belongs to that thread.
     made = run_in_thread(lambda: TextBlockIndex(b""))["value"]
-    with pytest.raises(RuntimeError, match="tressa::py::TextBlockIndex"):
+    with pytest.raises(RuntimeError, match="^TextBlockIndex is bound to the thread"):
         repr(made)
 
 

@@ -1,8 +1,10 @@
 """Pickling: value classes round-trip to equal values, an index to its blocks, characters,
 page rectangles and diagnostics; foreign or damaged payloads are refused."""
 
+import multiprocessing
 import pickle
 import threading
+from concurrent.futures import ProcessPoolExecutor
 
 import pytest
 
@@ -91,15 +93,93 @@ def test_derived_and_empty_indexes_round_trip(index):
         assert index_records(pickle.loads(pickle.dumps(original))) == index_records(original)
 
 
-def test_an_unpickled_index_belongs_to_the_unpickling_thread(index):
-    data = pickle.dumps(index)
-    made = {}
-    thread = threading.Thread(target=lambda: made.update(index=pickle.loads(data)))
+def run_in_thread(function):
+    """What `function` returns on another thread; what it raises is raised here."""
+    outcome = {}
+
+    def target():
+        try:
+            outcome["value"] = function()
+        except Exception as error:  # noqa: BLE001 - raised again below
+            outcome["error"] = error
+
+    thread = threading.Thread(target=target)
     thread.start()
     thread.join()
-    with pytest.raises(RuntimeError, match="pickle it"):
-        made["index"].text_blocks
-    assert index_records(pickle.loads(data)) == index_records(index)
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["value"]
+
+
+def test_an_unpickled_index_belongs_to_the_first_thread_that_uses_it(index):
+    data = pickle.dumps(index)
+    # Unpickled on a helper thread (as multiprocessing does with results),
+    # used on this one.
+    copy = run_in_thread(lambda: pickle.loads(data))
+    assert index_records(copy) == index_records(index)
+    with pytest.raises(RuntimeError, match="bound to the thread"):
+        run_in_thread(lambda: copy.text_blocks)
+    # Unpickled here, first used on a helper thread: it stays there.
+    other = pickle.loads(data)
+    assert run_in_thread(lambda: index_records(other)) == index_records(index)
+    with pytest.raises(RuntimeError, match="bound to the thread"):
+        other.text
+
+
+@needs_text
+def test_another_thread_pickles_while_the_owner_queries():
+    """Pickling reads only what never changes; the owner's queries meanwhile fill the
+    caches. Both sides release the interpreter lock on an index this large."""
+    pages = [pdfgen.Page([pdfgen.Text(40, 760 - 14 * k, f"p{p} line {k} word{k % 7} caf\xe9")
+                          for k in range(50)]) for p in range(20)]
+    index = TextBlockIndex(pdfgen.build_pdf(pages))
+    assert len(index.text_blocks) >= 2048
+    expected = index_records(index)
+    reference = pickle.dumps(index)
+    done = threading.Event()
+    pickles = []
+
+    def pickle_repeatedly():
+        while not done.is_set() or not pickles:
+            pickles.append(pickle.dumps(index))
+
+    thread = threading.Thread(target=pickle_repeatedly)
+    thread.start()
+    try:
+        for k in range(40):
+            index.search_regex(rf"word{k % 7}\s+p{k}")
+            index.has_regex(rf"line {k}\b")
+            index.matches(rf"p{k} line")
+            index.search(Rectangle(k * 10, 0, k * 10 + 300, 600), k / 40)
+            index.page_text(k % 20)
+            index.scoped(index.page_rects[k % 20], merge_threshold=3.0)
+    finally:
+        done.set()
+        thread.join()
+    assert pickles and all(data == reference for data in pickles)
+    assert index_records(pickle.loads(pickles[-1])) == expected
+
+
+def text_and_first_page(index):
+    """Runs in a worker process: the index's text and a new index over its first page."""
+    return index.text, index.scoped(index.page_rects[0])
+
+
+@needs_text
+@pytest.mark.parametrize("pool", ["ProcessPoolExecutor", "multiprocessing.Pool"])
+def test_indexes_go_to_worker_processes_and_back(index, pool):
+    # Both pools pickle arguments and unpickle results on helper threads.
+    context = multiprocessing.get_context("spawn")
+    indexes = [index, index.scoped(index.page_rects[1])]
+    if pool == "ProcessPoolExecutor":
+        with ProcessPoolExecutor(2, mp_context=context) as executor:
+            results = list(executor.map(text_and_first_page, indexes))
+    else:
+        with context.Pool(2) as workers:
+            results = workers.map(text_and_first_page, indexes)
+    for (text, first_page), original in zip(results, indexes):
+        assert text == original.text
+        assert index_records(first_page) == index_records(original.scoped(original.page_rects[0]))
 
 
 def damaged_payloads(data):

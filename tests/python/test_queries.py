@@ -43,6 +43,43 @@ def test_invalid_patterns(pattern):
     assert len(messages) == 1
 
 
+RE2_DIALECT = ("are not supported (tressa uses RE2 syntax: linear-time matching without "
+               "look-around or backreferences)")
+
+
+@pytest.mark.parametrize("pattern, what", [
+    (r"total(?=:)", "look-around assertions such as (?=...)"),
+    (r"(?!x)y", "look-around assertions such as (?!...)"),
+    (r"(?<=\$)\d+", "look-around assertions such as (?<=...)"),
+    (r"(?<!-)\d+", "look-around assertions such as (?<!...)"),
+    (r"(\w)\1", "backreferences such as \\1"),
+    (r"(?P<a>x)(?P=a)", "backreferences such as (?P=a)"),
+    (r"(?P<a>x)\k<a>", "backreferences such as \\k<a>"),
+    (r"\d++", "possessive quantifiers such as ++"),
+    (r"x{2}+", "possessive quantifiers such as {2}+"),
+    (r"(?>ab|a)c", "atomic groups such as (?>...)"),
+])
+def test_patterns_of_other_dialects_say_what_re2_lacks(pattern, what):
+    index = TextBlockIndex(b"")
+    for query in (index.search_regex, index.has_regex, index.split, index.matches,
+                  lambda p: index.matches(p, case_sensitive=True)):
+        with pytest.raises(ValueError) as error:
+            query(pattern)
+        assert str(error.value) == f"invalid regex pattern: {what} {RE2_DIALECT}"
+
+
+def test_other_pattern_errors_keep_the_engines_words():
+    index = TextBlockIndex(b"")
+    # The first error wins, even when a construct of another dialect follows it; an
+    # escaped or bracketed "(?=" is no look-around.
+    for pattern, message in [("a**(?=b)", "bad repetition operator: **"),
+                             (r"\(?=[(?=](", r"missing ): \(?=[(?=]("),
+                             ("[z-a](?=a)", "invalid character class range: z-a")]:
+        with pytest.raises(ValueError) as error:
+            index.search_regex(pattern)
+        assert str(error.value) == "invalid regex pattern: " + message
+
+
 def test_query_argument_conversions():
     index = TextBlockIndex(b"")
     r = Rectangle(0, 0, 10, 10)
@@ -170,8 +207,6 @@ def test_chars(index):
     assert chars[0].rect == chars[0].rect and chars[0].rect is not chars[0].rect
     for c in chars:
         assert block.rect.overlaps(c.rect) or block.rect == c.rect
-    chars[0].rect.top = -100
-    assert block.chars[0].rect.top != -100
 
 
 @needs_text
@@ -226,15 +261,13 @@ def test_split(index):
 
 
 @needs_text
-def test_attributes_return_copies(index):
-    index.page_rects[0].top = 5
-    assert index.page_rects[0].top == 0
-    index.doc_rect.bottom = -1
-    assert index.doc_rect.bottom > 0
-    block = index.text_blocks[0]
-    block.rect.top = -7
-    assert index.text_blocks[0].rect.top != -7
-    assert isinstance(block, TextBlock)
+def test_rectangle_attributes_are_new_immutable_objects(index):
+    for read in (lambda: index.page_rects[0], lambda: index.doc_rect,
+                 lambda: index.text_blocks[0].rect, lambda: index.text_blocks[0].chars[0].rect):
+        assert read() == read() and read() is not read()
+        with pytest.raises(AttributeError, match="with_top"):
+            read().top = 5
+    assert isinstance(index.text_blocks[0], TextBlock)
 
 
 def lines_pdf(*pages):

@@ -1,10 +1,14 @@
-"""Text signatures, docstrings and argument binding of every public callable."""
+"""Text signatures, docstrings and argument binding of every public callable, checked
+against the API table (tools/py_api_table.py) that the bindings and stubs are generated from."""
 
 import inspect
 import pydoc
+import sys
+from pathlib import Path
 
 import pytest
 
+import pdfgen
 import tressa
 from tressa import (
     DocumentDiagnostics,
@@ -16,68 +20,127 @@ from tressa import (
     TextMatch,
 )
 
-# Each callable with its text signature exactly as stored.
-SIGNATURES = [
-    (TextBlockIndex, '(obj, password=None, concurrency="on")'),
-    (TextBlockIndex.from_path, '($cls, path, password=None, concurrency="on")'),
-    (TextBlockIndex.open,
-     '($cls, source, *, password=None, concurrency="on", ocr_layer=False)'),
-    (TextBlockIndex.search, "($self, rect, overlap)"),
-    (TextBlockIndex.search_regex, "($self, pattern)"),
-    (TextBlockIndex.has_regex, "($self, pattern)"),
-    (TextBlockIndex.matches, "($self, pattern, case_sensitive=False)"),
-    (TextBlockIndex.scoped, "($self, rect, overlap=0.0, merge_threshold=0.0, normalize=False, "
-                            "no_numeric_pair_merge=False, no_date_pair_merge=False)"),
-    (TextBlockIndex.split, "($self, pattern, boundaries=None)"),
-    (TextBlockIndex.page_text, "($self, page_index)"),
-    (TextBlockIndex.page_blocks, "($self, page_index)"),
-    (TextBlockIndex.to_page_space, "($self, rect)"),
-    (TextBlockIndex.to_document_space, "($self, page_index, rect)"),
-    (TextBlockIndex.to_arrow, "($self, chars=False)"),
-    (TextBlockIndex.to_pandas, "($self, chars=False)"),
-    (Rectangle, "(top, left, bottom, right)"),
-    (Rectangle.distance, "($self, other)"),
-    (Rectangle.with_coords, "($self, *, top=None, left=None, bottom=None, right=None)"),
-    (Rectangle.with_top, "($self, top)"),
-    (Rectangle.with_left, "($self, left)"),
-    (Rectangle.with_bottom, "($self, bottom)"),
-    (Rectangle.with_right, "($self, right)"),
-    (Rectangle.with_margin, "($self, *, top=0.0, bottom=0.0, left=0.0, right=0.0)"),
-    (Rectangle.expand, "($self, rectangles, directions, maximum_bounds)"),
-    (Rectangle.get_center, "($self)"),
-    (Rectangle.overlap_percentage, "($self, other)"),
-    (Rectangle.overlaps_horizontally, "($self, other)"),
-    (Rectangle.contains_left_side, "($self, other)"),
-    (Rectangle.overlaps, "($self, other, pct=0.0)"),
-    (Rectangle.validate, "($self)"),
-    (Rectangle.overlaps_with_margins,
-     "($self, other, top=0.0, bottom=0.0, left=0.0, right=0.0)"),
-    (Rectangle.vertical_overlap, "($self, other, threshold)"),
-    (Rectangle.corner, "($self, left_right, top_bottom)"),
-    (Point.distance, "($self, other)"),
-    (TextBlock, "(rect, text)"),
-    (TextMatch.group, "($self, group=0)"),
-    (TextMatch.groups, "($self)"),
-]
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+import gen_py_api  # noqa: E402
+import py_api_table as table  # noqa: E402
+
+R = Rectangle(0, 0, 10, 10)
 
 
-@pytest.mark.parametrize("callable_, text", SIGNATURES, ids=[t for _, t in SIGNATURES])
-def test_text_signature_and_docstring(callable_, text):
-    assert callable_.__text_signature__ == text
-    names = [p.split("=")[0] for p in text.strip("()").split(", ") if p not in ("", "*")]
-    names = ["self" if n == "$self" else n for n in names if n != "$cls"]
-    assert list(inspect.signature(callable_).parameters) == names
-    body = inspect.getdoc(callable_)
-    assert body and len(body.split()) >= 5, "a docstring body follows the signature line"
+def instance(cls_name):
+    """An object of the class to call its methods on."""
+    hello = lambda: TextBlockIndex(pdfgen.one_word_pdf("Hello"))  # noqa: E731
+    return {
+        "TextBlockIndex": lambda: TextBlockIndex(b""),
+        "Rectangle": lambda: R,
+        "Point": lambda: R.corner("left", "top"),
+        "TextBlock": lambda: TextBlock(R, "x"),
+        "TextChar": lambda: hello().text_blocks[0].chars[0],
+        "DocumentDiagnostics": lambda: TextBlockIndex(b"").diagnostics,
+        "TextMatch": lambda: hello().matches("H")[0],
+    }[cls_name]()
 
 
-def test_every_public_callable_is_covered():
-    covered = {c for c, _ in SIGNATURES}
-    for cls in (TextBlockIndex, Rectangle, Point, TextBlock, TextChar, DocumentDiagnostics,
-                TextMatch):
-        for name, member in vars(cls).items():
-            if not name.startswith("_") and callable(member) and not isinstance(member, property):
-                assert getattr(cls, name) in covered, f"{cls.__name__}.{name}"
+def table_callables():
+    """(id, table class, member, a function to get the live callable) per callable."""
+    for cls in table.CLASSES:
+        live_cls = getattr(tressa, cls.name)
+        for member in cls.members:
+            if isinstance(member, table.Init):
+                yield cls.name, cls, member, lambda c=live_cls: c
+            elif isinstance(member, table.Method):
+                get = ((lambda c=live_cls, n=member.name: getattr(c, n)) if member.classmethod else
+                       (lambda c=cls.name, n=member.name: getattr(instance(c), n)))
+                yield f"{cls.name}.{member.name}", cls, member, get
+
+
+CALLABLES = list(table_callables())
+
+
+@pytest.mark.parametrize("cls, member, get", [c[1:] for c in CALLABLES],
+                         ids=[c[0] for c in CALLABLES])
+def test_text_signature_and_docstring_follow_the_table(cls, member, get):
+    live = getattr(tressa, cls.name)
+    if isinstance(member, table.Method):
+        live = getattr(live, member.name)
+    assert live.__text_signature__ == gen_py_api.text_signature(member)
+    parameters = list(inspect.signature(live).parameters.values())
+    if isinstance(member, table.Method) and not member.classmethod:
+        assert parameters[0].name == "self"
+        parameters = parameters[1:]
+    assert [p.name for p in parameters] == [p.name for p in member.params]
+    for p, expected in zip(parameters, member.params):
+        kind = p.KEYWORD_ONLY if expected.keyword_only else p.POSITIONAL_OR_KEYWORD
+        assert p.kind == kind, p.name
+        if expected.default is None:
+            assert p.default is p.empty, p.name
+        else:
+            assert repr(p.default) == repr(gen_py_api.default_value(expected)), p.name
+    if not getattr(member, "name", "").startswith("_"):
+        body = inspect.getdoc(live)
+        assert body and len(body.split()) >= 5, "a docstring body follows the signature line"
+
+
+class Probe:
+    """An argument that no parameter accepts."""
+
+
+@pytest.mark.parametrize("cls, member, get", [c[1:] for c in CALLABLES],
+                         ids=[c[0] for c in CALLABLES])
+def test_arguments_bind_as_the_table_says(cls, member, get):
+    """Catches a registration with a parameter list of its own: the names that bind by
+    keyword, how many bind by position and which are required come from the table."""
+    name = cls.name if isinstance(member, table.Init) else member.name
+    if not member.params:
+        with pytest.raises(TypeError, match="takes no arguments"):
+            get()(Probe())
+        return
+    required, positional = gen_py_api.counts(member.params)
+    with pytest.raises(TypeError, match=rf"^{name}\(\) takes at most {positional} positional"):
+        get()(*[Probe()] * (positional + 1))
+    with pytest.raises(TypeError, match=rf"^{name}\(\) got an unexpected keyword argument"):
+        get()(not_a_parameter=Probe())
+    for p in member.params:
+        try:
+            get()(**{p.name: Probe()})
+        except TypeError as error:
+            assert "unexpected keyword" not in str(error), p.name
+        except (ValueError, OSError, RuntimeError):
+            pass
+    if required:
+        first = member.params[0].name
+        with pytest.raises(TypeError, match=rf"^{name}\(\) missing required argument '{first}'"):
+            get()()
+
+
+@pytest.mark.parametrize("cls", table.CLASSES, ids=[c.name for c in table.CLASSES])
+def test_members_follow_the_table(cls):
+    live = getattr(tressa, cls.name)
+    public = {m.name for m in cls.members
+              if not isinstance(m, table.Init) and not m.name.startswith("_")}
+    assert {n for n in dir(live) if not n.startswith("_")} == public
+    for member in cls.members:
+        if isinstance(member, table.Property):
+            attribute = vars(live)[member.name]
+            assert isinstance(attribute, property), member.name
+            assert attribute.fget.__nb_signature__[0][0] == gen_py_api.nb_signature(member)
+        elif isinstance(member, table.Special) and member.nanobind:
+            signature = vars(live)[member.name].__nb_signature__[0][0]
+            assert signature == gen_py_api.nb_signature(member)
+        elif isinstance(member, table.Special):
+            assert member.name in vars(live), member.name
+    assert (live.__hash__ is None) == (not cls.hashable)
+    if cls.final:
+        with pytest.raises(TypeError):
+            type("Derived", (live,), {})
+    else:
+        type("Derived", (live,), {})
+
+
+def test_generated_files_are_current():
+    for path, text in gen_py_api.outputs().items():
+        assert path.read_text(encoding="utf-8") == text, (
+            f"{path.name} is stale: run python3 tools/gen_py_api.py")
 
 
 def test_help_documents_units_coordinates_regex_and_threads():
@@ -94,9 +157,6 @@ def test_module_metadata():
     assert isinstance(tressa.__version__, str) and tressa.__version__
     assert {getattr(tressa, n).__module__ for n in tressa.__all__} == {"tressa"}
     assert repr(Rectangle) == "<class 'tressa.Rectangle'>"
-
-
-R = Rectangle(0, 0, 10, 10)
 
 
 @pytest.mark.parametrize(

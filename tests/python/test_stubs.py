@@ -67,6 +67,12 @@ font: str | None = blocks[0].font_name or chars[0].font_name
 size: float | None = blocks[0].font_size or chars[0].font_size
 color: tuple[float, float, float] | None = blocks[0].color or chars[0].color
 styled: bool = blocks[0].bold or chars[0].italic
+rect = Rectangle(0, 0, 10, 10)
+edges: tuple[float, float, float, float] = rect.as_tuple()
+top, left, bottom, right = rect
+sizes: list[float] = [rect.width, rect.height, rect.area, *rect]
+seen: dict[Rectangle, int] = {rect: hash(rect)}
+on_pages = index.to_arrow(coordinates="page"), index.to_pandas(True, coordinates="document")
 '''
 
 MISUSE = '''
@@ -78,6 +84,8 @@ TextBlockIndex(b"").matches("x")[0].group(1.5)
 TextBlockIndex.open(b"", None)
 TextBlockIndex(b"").page_text("0")
 size: float = TextBlockIndex(b"").text_blocks[0].font_size
+Rectangle(0, 0, 1, 1).top = 2.0
+TextBlockIndex(b"").to_arrow(coordinates="pages")
 '''
 
 
@@ -107,7 +115,7 @@ def test_stubs_type_check_strictly(tmp_path):
     out, status = run_mypy(tmp_path, USAGE)
     assert status == 0, out
     out, status = run_mypy(tmp_path, MISUSE)
-    assert status == 1 and out.count("error:") == 6, out
+    assert status == 1 and out.count("error:") == 8, out
 
 
 def test_package_modules_type_check_strictly(tmp_path):

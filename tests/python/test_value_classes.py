@@ -93,21 +93,28 @@ def test_rectangle_converts_floats_and_refuses_the_rest():
     r = Rectangle(top=1, left=True, bottom=Floaty(), right=4.0)
     assert (r.top, r.left, r.bottom, r.right) == (1.0, 1.0, 2.5, 4.0)
     assert all(type(v) is float for v in (r.top, r.left, r.bottom, r.right))
-    r.top = Floaty()
-    r.right = -3
-    assert (r.top, r.right) == (2.5, -3.0)
     for bad in ("1", None, [1]):
         with pytest.raises(TypeError):
             Rectangle(bad, 0, 0, 0)
-        with pytest.raises(TypeError):
-            r.left = bad
     with pytest.raises(TypeError):
         Rectangle(0, 0, 0)
+
+
+@pytest.mark.parametrize("edge", ["top", "left", "bottom", "right"])
+def test_rectangle_is_immutable(edge):
+    r = Rectangle(1, 2, 3, 4)
+    with pytest.raises(AttributeError) as error:
+        setattr(r, edge, 0.0)
+    assert f"with_{edge}(...)" in str(error.value) and f"with_coords({edge}=...)" in str(error.value)
     with pytest.raises(AttributeError):
-        del r.top
+        delattr(r, edge)
+    with pytest.raises(AttributeError):
+        r.other = 1
+    assert r == Rectangle(1, 2, 3, 4)
+    assert getattr(r.with_coords(**{edge: 9.0}), edge) == 9.0
 
 
-def test_rectangle_equality_is_ieee_and_unhashable():
+def test_rectangle_equality_is_ieee_and_hash_agrees():
     assert Rectangle(0.0, 0, 1, 1) == Rectangle(-0.0, 0, 1, 1)
     r = Rectangle(0, 0, 1, NAN)
     assert r != r and not r == Rectangle(0, 0, 1, NAN)
@@ -116,9 +123,42 @@ def test_rectangle_equality_is_ieee_and_unhashable():
     assert not Rectangle(0, 0, 1, 1) == "x"
     with pytest.raises(TypeError):
         Rectangle(0, 0, 1, 1) < Rectangle(0, 0, 1, 1)
-    with pytest.raises(TypeError):
-        hash(Rectangle(0, 0, 1, 1))
-    assert Rectangle.__hash__ is None
+    # Equal rectangles hash equal, the signed zeros and a subclass included.
+    class Box(Rectangle):
+        pass
+
+    equal = [Rectangle(0.0, -0.0, 1, 2), Rectangle(-0.0, 0.0, 1.0, 2.0),
+             Rectangle(top=0, left=0, bottom=True, right=2), Rectangle(0, 0, 1, 1).with_right(2),
+             Box(0, 0, 1, 2)]
+    assert all(a == b and hash(a) == hash(b) for a in equal for b in equal)
+    assert len({*equal, Rectangle(0, 0, 1, 3)}) == 2
+    assert {Rectangle(1, 2, 3, 4): "x"}[Rectangle(1.0, 2.0, 3.0, 4.0)] == "x"
+    # A NaN edge: unequal even to itself, hashed by identity like a NaN float.
+    assert hash(r) == hash(r) and r in {r} and Rectangle(0, 0, 1, NAN) not in {r}
+    assert hash(Rectangle(INF, -INF, 0, 0)) == hash(Rectangle(INF, -INF, -0.0, 0))
+
+
+@pytest.mark.parametrize(
+    "rect, width, height",
+    [
+        (Rectangle(1, 2, 4, 7), 5.0, 3.0),
+        (Rectangle(4, 7, 1, 2), 5.0, 3.0),  # edges in either order
+        (Rectangle(0, 0, 0, 5), 5.0, 0.0),
+        (Rectangle(0, NAN, 2, 5), 0.0, 2.0),  # a NaN edge counts as the other one
+        (Rectangle(0, -INF, 1, INF), INF, 1.0),
+    ],
+)
+def test_rectangle_width_height_and_area(rect, width, height):
+    assert (rect.width, rect.height, rect.area) == (width, height, width * height)
+
+
+def test_rectangle_iterates_and_converts_to_a_tuple_in_edge_order():
+    r = Rectangle(1, 2, 3, 4)
+    top, left, bottom, right = r
+    assert (top, left, bottom, right) == r.as_tuple() == tuple(r) == (1.0, 2.0, 3.0, 4.0)
+    assert list(r) == [r.top, r.left, r.bottom, r.right]
+    assert Rectangle(*r) == r
+    assert all(type(v) is float for v in r.as_tuple())
 
 
 def test_ne_defers_to_the_other_operands_eq():
@@ -162,11 +202,8 @@ def test_result_only_classes_cannot_be_instantiated(cls):
 def test_text_block_made_from_python():
     rect = Rectangle(1, 2, 3, 4)
     block = TextBlock(rect, "word")
-    rect.top = 100  # the block copied the values
     assert block.rect == Rectangle(1, 2, 3, 4)
     assert (block.text, block.page_index, block.chars) == ("word", 0, [])
-    block.rect.top = 5  # a copy each time
-    assert block.rect.top == 1
     assert block.rect is not block.rect
     assert block.chars is not block.chars
     assert TextBlock(rect=rect, text="x").text == "x"

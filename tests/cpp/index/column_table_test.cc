@@ -96,6 +96,24 @@ TEST(ColumnTable, CharactersCarryTheirBlock) {
   EXPECT_EQ(texts(table), (std::vector<std::string>{"a", "€", "\uFFFD"}));
 }
 
+TEST(ColumnTable, PageCoordinatesMoveEachRowByItsPage) {
+  const std::vector<geometry::Rectangle> pages = {{0, 0, 792, 612}, {792, 10, 1584, 622}};
+  ColumnTable blocks = index::block_columns(std::vector<text::TextBlock>{
+      make_block("a", 100, 20, 110, 30, 0), make_block("b", 800, 15, 812, 40, 1),
+      make_block("c", 5, 6, 7, 8, 2)});  // a page without a rectangle: kept
+  index::to_page_coordinates(blocks, pages);
+  EXPECT_EQ(values<std::vector<double>>(blocks, "top"), (std::vector<double>{100, 8, 5}));
+  EXPECT_EQ(values<std::vector<double>>(blocks, "left"), (std::vector<double>{20, 5, 6}));
+  EXPECT_EQ(values<std::vector<double>>(blocks, "bottom"), (std::vector<double>{110, 20, 7}));
+  EXPECT_EQ(values<std::vector<double>>(blocks, "right"), (std::vector<double>{30, 30, 8}));
+  EXPECT_EQ(values<std::vector<int64_t>>(blocks, "page"), (std::vector<int64_t>{0, 1, 2}));
+
+  ColumnTable chars = index::char_columns({{CharBBox{1, 793, 11, 795, 12, U'x'}}});
+  index::to_page_coordinates(chars, pages);
+  EXPECT_EQ(values<std::vector<double>>(chars, "top"), std::vector<double>{1});
+  EXPECT_EQ(values<std::vector<double>>(chars, "left"), std::vector<double>{1});
+}
+
 TEST(ColumnTable, StyleColumnsWithNullsAndOneEntryPerName) {
   text::StyleTable styles;
   styles.intern(text::StyleView{"Times", 10, text::StyleColor{1, 0, 0}});

@@ -31,6 +31,38 @@ TEST(PatternRewrite, FindsWordBoundariesOnlyWhereTheyAreAssertions) {
   EXPECT_FALSE(uses_word_boundary(""));
 }
 
+TEST(PatternRewrite, FindsTheFirstConstructOfAnotherDialect) {
+  using index::UnsupportedConstruct;
+  using Found = std::optional<std::pair<UnsupportedConstruct, std::string_view>>;
+  auto first = [](std::string_view pattern) -> Found {
+    const auto found = index::first_unsupported_syntax(pattern);
+    if (!found) return std::nullopt;
+    return std::make_pair(found->construct, found->text);
+  };
+  constexpr auto kLookAround = UnsupportedConstruct::kLookAround;
+  constexpr auto kBackreference = UnsupportedConstruct::kBackreference;
+  constexpr auto kPossessive = UnsupportedConstruct::kPossessive;
+  constexpr auto kAtomicGroup = UnsupportedConstruct::kAtomicGroup;
+  EXPECT_EQ(first("a(?=b)"), Found({kLookAround, "(?="}));
+  EXPECT_EQ(first("(?i)(?!b)"), Found({kLookAround, "(?!"}));
+  EXPECT_EQ(first("(?<=\\$)\\d+"), Found({kLookAround, "(?<="}));
+  EXPECT_EQ(first("(?<!x)y"), Found({kLookAround, "(?<!"}));
+  EXPECT_EQ(first("(a)\\1"), Found({kBackreference, "\\1"}));
+  EXPECT_EQ(first("(?P<n>a)(?P=n)"), Found({kBackreference, "(?P=n)"}));
+  EXPECT_EQ(first("\\k<word>"), Found({kBackreference, "\\k<word>"}));
+  EXPECT_EQ(first("\\g{-1}"), Found({kBackreference, "\\g{-1}"}));
+  EXPECT_EQ(first("a*+"), Found({kPossessive, "*+"}));
+  EXPECT_EQ(first("a{2,3}+b"), Found({kPossessive, "{2,3}+"}));
+  EXPECT_EQ(first("(?>ab)|(?=c)"), Found({kAtomicGroup, "(?>"}));
+  // Escaped, bracketed and quoted text is no construct; neither are octal
+  // escapes, lazy quantifiers and named groups.
+  EXPECT_EQ(first("\\(?=[(?=]\\Q(?=\\E"), std::nullopt);
+  EXPECT_EQ(first("\\\\1\\10\\0"), std::nullopt);
+  EXPECT_EQ(first("a+?b*?(?P<n>c)(?:d)"), std::nullopt);
+  EXPECT_EQ(first("a\\++"), std::nullopt);  // a literal plus, repeated
+  EXPECT_EQ(first("[a]+\\Q\\1"), std::nullopt);
+}
+
 TEST(PatternRewrite, WrapsEachCharacterAtomInMarkersAndKeepsTheRest) {
   // Literals are wrapped; a literal line feed stays bare; other atoms also
   // take a bare line feed when they match one.

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "index/match_scanner.h"
 #include "index/page_layout.h"
@@ -433,6 +436,25 @@ TEST(UnicodeWordBoundary, OnlyPatternsWithBoundariesRunOverMarkedText) {
   auto error = index::compiled_regex("\\b(\\d");
   ASSERT_TRUE(std::holds_alternative<RegexError>(error));
   EXPECT_EQ(std::get<RegexError>(error).message, "missing ): \\b(\\d");
+  // A construct RE2 syntax lacks is named in plain words.
+  constexpr std::string_view kDialect =
+      " are not supported (tressa uses RE2 syntax: linear-time matching without look-around or "
+      "backreferences)";
+  for (const auto& [pattern, what] : std::vector<std::pair<std::string, std::string>>{
+           {"x(?<=a)", "look-around assertions such as (?<=...)"},
+           {"(a)\\1", "backreferences such as \\1"},
+           {"a?+", "possessive quantifiers such as ?+"},
+           {"(?>a)", "atomic groups such as (?>...)"},
+       }) {
+    auto rejected = index::compiled_regex(pattern);
+    ASSERT_TRUE(std::holds_alternative<RegexError>(rejected)) << pattern;
+    EXPECT_EQ(std::get<RegexError>(rejected).message, what + std::string(kDialect)) << pattern;
+  }
+  // Other errors keep the engine's words, also where an unsupported
+  // construct comes after the error.
+  auto other = index::compiled_regex("a**(?=b)");
+  ASSERT_TRUE(std::holds_alternative<RegexError>(other));
+  EXPECT_EQ(std::get<RegexError>(other).message, "bad repetition operator: **");
 
   // The marked copies are built on the first pattern that needs them.
   TextBlockIndex index = line_of({"caf\xC3\xA9", "x"});
