@@ -82,14 +82,20 @@ def words_csv(path: str, options: OpenOptions) -> bytes:
 
 def words_arrow(path: str, options: OpenOptions) -> Any:
     import pyarrow as pa
+    import pyarrow.compute as pc
 
-    index = options.open(path)
-    rows = list(word_rows(index, index.text_blocks))
-    columns = list(zip(*rows)) if rows else [()] * (len(WORD_COLUMNS) - 1)
+    # The core's columns in page coordinates, rounded as the other formats are.
+    blocks = options.open(path).to_arrow(coordinates="page")
     schema = word_schema()
-    return pa.Table.from_arrays(
-        [pa.array(values, field.type) for values, field in zip([[path] * len(rows), *columns],
-                                                               schema)], schema=schema)
+    columns: list[Any] = [pa.array([path] * blocks.num_rows, pa.string()),
+                          pc.add(blocks["page"].cast(pa.int64()), 1)]
+    for name in ("top", "left", "bottom", "right"):
+        # Thousandths divided back exactly (pyarrow's own rounding to 3 digits
+        # is a digit off at times); adding 0.0 turns -0.0 into 0.0.
+        thousandths = pc.round(pc.multiply(blocks[name], 1000.0), round_mode="half_to_even")
+        columns.append(pc.add(pc.divide(thousandths, 1000.0), 0.0))
+    columns.append(blocks["text"])
+    return pa.Table.from_arrays(columns, schema=schema)
 
 
 @dataclass(frozen=True)
