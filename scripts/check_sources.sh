@@ -50,6 +50,14 @@ for pair in "${GENERATED[@]}"; do
     failed=1
   fi
 done
+step "checking src/py/api_signatures.h and the stubs against tools/py_api_table.py"
+if [ "$fix" = 1 ]; then
+  "$PY" tools/gen_py_api.py
+elif ! "$PY" tools/gen_py_api.py --check; then
+  echo "error: regenerate them with: python3 tools/gen_py_api.py" >&2
+  failed=1
+fi
+
 # The Unicode tables follow the Unicode version of the Python that made them
 # (15.0.0: Python 3.12), so they are checked with such a Python where there is one.
 unicode_python=""
