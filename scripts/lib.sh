@@ -111,7 +111,7 @@ pip_build() {
   shift
   mkdir -p "$(dirname "$log")"
   "$PY" -m pip -v --disable-pip-version-check "$@" . 2>&1 | tee "$log" |
-    awk '/^ *\[[0-9]+\/[0-9]+\]/ { if (++n % 25 == 1) { split(substr($1, 2), a, "[/\\]]"); printf "    build step %s of %s\n", a[1], a[2]; fflush() } }' || status=$?
+    awk '/^ *\[[0-9]+\/[0-9]+\]/ { split(substr($1, 2), a, "[/\\]]"); if (a[1] > 0 && ++n % 25 == 1) { printf "    build step %s of %s\n", a[1], a[2]; fflush() } }' || status=$?
   if [ "$status" != 0 ]; then
     tail -n 60 "$log" >&2
     echo "error: pip $1 failed (exit status $status); the whole log is $log" >&2
