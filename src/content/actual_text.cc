@@ -38,11 +38,8 @@ std::optional<std::u32string> actual_text_of(const parser::PdfDoc& doc,
                                              const model::Dictionary* property_resources) {
   if (properties.size() == 1) {
     const std::string* name = properties[0].as_name();
-    const model::Object* entry =
-        name && property_resources ? property_resources->find(*name) : nullptr;
-    const model::Dictionary* dict = entry ? doc.resolve(*entry).as_dict() : nullptr;
-    const model::Object* text = dict ? dict->find("ActualText") : nullptr;
-    const std::string* bytes = text ? doc.resolve(*text).as_string() : nullptr;
+    const model::Dictionary* dict = name ? doc.get_dict(property_resources, *name) : nullptr;
+    const std::string* bytes = doc.get_string(dict, "ActualText");
     if (!bytes) return std::nullopt;
     return base::decode_pdf_text_string(*bytes);
   }

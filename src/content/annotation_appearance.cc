@@ -74,8 +74,7 @@ std::optional<std::string_view> appearance_state(const model::Dictionary& annota
 
 std::optional<AppearanceStream> normal_appearance(const parser::PdfDoc& doc,
                                                   const model::Dictionary& annotation) {
-  const Object* ap_entry = annotation.find("AP");
-  const model::Dictionary* ap = ap_entry ? doc.resolve(*ap_entry).as_dict() : nullptr;
+  const model::Dictionary* ap = doc.get_dict(annotation, "AP");
   if (!ap || ap->empty()) return std::nullopt;
   const Object* normal = ap->find("N");
   if (!normal) return std::nullopt;
@@ -84,11 +83,10 @@ std::optional<AppearanceStream> normal_appearance(const parser::PdfDoc& doc,
 
 std::optional<AnnotationJob> job_for_annotation(const parser::PdfDoc& doc,
                                                 const model::Dictionary& annotation) {
-  std::optional<geometry::Rect> rect;
-  if (const Object* value = annotation.find("Rect")) rect = document::resolve_rect(doc, *value);
+  const std::optional<geometry::Rect> rect = document::get_rect(doc, annotation, "Rect");
   AnnotationJob job;
-  const Object* subtype = annotation.find("Subtype");
-  if (rect && (annotation.find("FT") || (subtype && doc.resolve(*subtype).is_name("Widget")))) {
+  const Object* subtype = doc.get(annotation, "Subtype");
+  if (rect && (annotation.find("FT") || (subtype && subtype->is_name("Widget")))) {
     job.widget = &annotation;
     job.widget_rect = *rect;
   }
@@ -102,10 +100,9 @@ std::optional<AnnotationJob> job_for_annotation(const parser::PdfDoc& doc,
   job.stream_object = &doc.resolve(*found->key);
 
   const model::Dictionary& dict = found->stream->dict;
-  if (const Object* resources = dict.find("Resources")) job.resources = &doc.resolve(*resources);
-  std::optional<geometry::Rect> box;
-  if (const Object* value = dict.find("BBox")) box = document::resolve_rect(doc, *value);
-  job.ctm = appearance_ctm(matrix_from_object(doc, dict.find("Matrix")), rect, box);
+  job.resources = doc.get(dict, "Resources");
+  const std::optional<geometry::Rect> box = document::get_rect(doc, dict, "BBox");
+  job.ctm = appearance_ctm(matrix_from_object(doc.get(dict, "Matrix")), rect, box);
   return job;
 }
 
@@ -140,12 +137,11 @@ geometry::Matrix appearance_ctm(const geometry::Matrix& m,
 std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
                                                    const model::Dictionary& page) {
   std::vector<AnnotationJob> jobs;
-  const Object* annots_entry = page.find("Annots");
-  const model::Array* annots = annots_entry ? doc.resolve(*annots_entry).as_array() : nullptr;
+  const model::Array* annots = doc.get_array(page, "Annots");
   if (!annots || annots->empty()) return jobs;
   const size_t count = std::min(annots->size(), kMaxAnnotationsPerPage);
   for (size_t i = 0; i < count; ++i) {
-    const model::Dictionary* annotation = doc.resolve((*annots)[i]).as_dict();
+    const model::Dictionary* annotation = doc.get_dict(*annots, i);
     if (!annotation || annotation->empty()) continue;
     if (std::optional<AnnotationJob> job = job_for_annotation(doc, *annotation)) {
       jobs.push_back(std::move(*job));
@@ -155,8 +151,7 @@ std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
 }
 
 bool form_needs_appearances(const parser::PdfDoc& doc, const model::Dictionary* acro_form) {
-  const Object* flag = acro_form ? acro_form->find("NeedAppearances") : nullptr;
-  return flag && doc.resolve(*flag).as_bool() == true;
+  return doc.get_bool(acro_form, "NeedAppearances") == true;
 }
 
 void process_annotation_appearances(const PageContentContext& context,

@@ -83,22 +83,13 @@ class Interpreter {
         enclosing_span_(enclosing_span) {
     operands_.reserve(kInitialOperandRoom);
     resources_dict_ = resources ? resources->as_dict() : nullptr;
-    if (resources_dict_) {
-      xobjects_ = sub_dictionary("XObject");
-      ext_g_states_ = sub_dictionary("ExtGState");
-    }
+    xobjects_ = doc_.get_dict(resources_dict_, "XObject");
+    ext_g_states_ = doc_.get_dict(resources_dict_, "ExtGState");
   }
 
   void run();
 
  private:
-  // An entry of the resources dictionary, a reference looked up once; only
-  // a dictionary is kept.
-  const model::Dictionary* sub_dictionary(std::string_view key) const {
-    const Object* value = resources_dict_->find(key);
-    return value ? doc_.resolve(*value).as_dict() : nullptr;
-  }
-
   void push_operand(Object&& object) {
     ++operand_count_;
     if (operands_.size() < kMaxOperands) operands_.push_back(std::move(object));
@@ -445,9 +436,7 @@ void Interpreter::set_ext_g_state() {
   if (!has_at_least(1) || !ext_g_states_) return;
   const std::string* name = operands_[0].as_name();
   if (!name) return;
-  const Object* entry = ext_g_states_->find(*name);
-  if (!entry) return;
-  const model::Dictionary* dict = doc_.resolve(*entry).as_dict();
+  const model::Dictionary* dict = doc_.get_dict(*ext_g_states_, *name);
   if (!dict) return;
   for (std::string_view key : {"Tr", "TR", "TR2"}) {
     if (const Object* mode = dict->find(key)) {
@@ -633,11 +622,9 @@ void Interpreter::set_fill_color_space() {
 }
 
 ColorSpaceKind Interpreter::named_color_space_kind(std::string_view name) const {
-  if (!resources_dict_) return ColorSpaceKind::Other;
-  const model::Dictionary* spaces = sub_dictionary("ColorSpace");
-  const Object* entry = spaces ? spaces->find(name) : nullptr;
-  if (!entry) return ColorSpaceKind::Other;
-  return color_space_kind_of(doc_, doc_.resolve(*entry));
+  const Object* space = doc_.get(doc_.get_dict(resources_dict_, "ColorSpace"), name);
+  if (!space) return ColorSpaceKind::Other;
+  return color_space_kind_of(doc_, *space);
 }
 
 // Sets the fill colour from exactly `count` numeric operands; any other
@@ -738,7 +725,7 @@ void Interpreter::begin_marked_content() {
   // BDC with a properties operand may open a replacement sequence; one
   // inside another is part of the outer one.
   if (operands_.size() >= 2 && !active_span()) {
-    const model::Dictionary* properties = resources_dict_ ? sub_dictionary("Properties") : nullptr;
+    const model::Dictionary* properties = doc_.get_dict(resources_dict_, "Properties");
     const std::span<const Object> after_tag(operands_.data() + 1, operands_.size() - 1);
     if (std::optional<std::u32string> text = actual_text_of(doc_, after_tag, properties)) {
       own_span_ = ActualTextSpan{std::move(*text), {}};
@@ -780,8 +767,7 @@ void Interpreter::draw_xobject() {
   if (*kind == "Form") {
     run_form(*entry, *stream);
   } else if (*kind == "Image") {
-    const Object* mask = stream->dict.find("ImageMask");
-    record_image(mask && doc_.resolve(*mask).as_bool() == true);
+    record_image(doc_.get_bool(stream->dict, "ImageMask") == true);
     text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_,
                                   ctm_);
   }
@@ -795,9 +781,9 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
           guards.active_forms.end()) {
     return;
   }
-  const geometry::Matrix matrix = matrix_from_object(doc_, form.dict.find("Matrix"));
-  const Object* form_resources = resources_;
-  if (const Object* own = form.dict.find("Resources")) form_resources = &doc_.resolve(*own);
+  const geometry::Matrix matrix = matrix_from_object(doc_.get(form.dict, "Matrix"));
+  const Object* form_resources = doc_.get(form.dict, "Resources");
+  if (!form_resources) form_resources = resources_;
 
   // A Form longer than the bytes left cannot be paid for: nothing past them
   // is decoded.
@@ -816,9 +802,8 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
 
 }  // namespace
 
-geometry::Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* entry) {
-  if (!entry) return geometry::Matrix::identity();
-  const model::Array* items = doc.resolve(*entry).as_array();
+geometry::Matrix matrix_from_object(const Object* value) {
+  const model::Array* items = value ? value->as_array() : nullptr;
   if (!items || items->size() != 6) return geometry::Matrix::identity();
   double v[6];
   for (size_t i = 0; i < 6; ++i) {

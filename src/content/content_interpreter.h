@@ -81,11 +81,10 @@ void process_content_impl(const PageContentContext& page, const model::Object* r
                           std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills,
                           ActualTextSpan* enclosing_span = nullptr);
 
-// A Form or appearance `Matrix` entry (resolved once): an Array of exactly
-// six elements, where an element that is not a number counts as 1 at
-// positions a and d and 0 elsewhere; anything else, or no entry, gives the
-// identity.
-geometry::Matrix matrix_from_object(const parser::PdfDoc& doc, const model::Object* entry);
+// The value of a Form or appearance `Matrix` entry: an Array of exactly six
+// elements, where an element that is not a number counts as 1 at positions
+// a and d and 0 elsewhere; anything else, or no value, gives the identity.
+geometry::Matrix matrix_from_object(const model::Object* value);
 
 }  // namespace tressa::content
 

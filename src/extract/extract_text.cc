@@ -28,8 +28,8 @@ using ObjectIdSet = std::unordered_set<model::ObjectId, model::ObjectIdHash>;
 bool is_catalog(const parser::PdfDoc& doc, const Object& object) {
   const model::Dictionary* dict = object.as_dict();
   if (!dict || dict->empty() || !dict->find("Pages")) return false;
-  const Object* type = dict->find("Type");
-  return type && doc.resolve(*type).is_name("Catalog");
+  const Object* type = doc.get(*dict, "Type");
+  return type && type->is_name("Catalog");
 }
 
 // The bytes of the page's content streams, each followed by a newline, so
@@ -286,7 +286,7 @@ RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Obj
 const Object* find_catalog(const parser::PdfDoc& doc) {
   const model::Dictionary* trailer = doc.trailer ? doc.trailer->as_dict() : nullptr;
   if (trailer && !trailer->empty()) {
-    if (const Object* root = trailer->find("Root")) return &doc.resolve(*root);
+    if (const Object* root = doc.get(*trailer, "Root")) return root;
   }
   std::vector<model::ObjectId> ids;
   ids.reserve(doc.objects.size());
@@ -313,9 +313,7 @@ std::vector<Object> collect_pages(const parser::PdfDoc& doc) {
 
 const model::Dictionary* find_acro_form(const parser::PdfDoc& doc) {
   const Object* catalog = find_catalog(doc);
-  const model::Dictionary* dict = catalog ? catalog->as_dict() : nullptr;
-  const Object* form = dict ? dict->find("AcroForm") : nullptr;
-  return form ? doc.resolve(*form).as_dict() : nullptr;
+  return doc.get_dict(catalog ? catalog->as_dict() : nullptr, "AcroForm");
 }
 
 void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
@@ -324,12 +322,10 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
                              fonts::FontCache& fonts, document::DecodedStreamCache& streams,
                              const PageWorkLimits& limits, bool ocr_layer) {
   std::optional<geometry::Rect> page_clip;
-  if (const Object* crop = page.find("CropBox"))
-    page_clip = document::parse_rect(doc.resolve(*crop));
+  if (const Object* crop = doc.get(page, "CropBox")) page_clip = document::parse_rect(*crop);
   std::optional<geometry::Rect> page_rect;
   if (large_images) page_rect = document::effective_page_box_from_dict(doc, page);
-  const Object* resources = nullptr;
-  if (const Object* entry = page.find("Resources")) resources = &doc.resolve(*entry);
+  const Object* resources = doc.get(page, "Resources");
 
   content::ContentGuards guards(limits.budget(page_index));
   const content::PageContentContext context{doc,     page_index,  page_rect, large_images, fonts,

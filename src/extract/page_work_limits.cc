@@ -14,15 +14,10 @@ namespace {
 using model::Object;
 using model::ObjectId;
 
-// The XObject dictionary of a resources entry (references looked up once),
-// or nullptr.
-const Object* xobjects_of(const parser::PdfDoc& doc, const Object* resources_entry) {
-  if (!resources_entry) return nullptr;
-  const model::Dictionary* resources = doc.resolve(*resources_entry).as_dict();
-  const Object* xobjects = resources ? resources->find("XObject") : nullptr;
-  if (!xobjects) return nullptr;
-  const Object& dict = doc.resolve(*xobjects);
-  return dict.as_dict() ? &dict : nullptr;
+// The XObject dictionary of a resources dictionary (may be null), or nullptr.
+const Object* xobjects_of(const parser::PdfDoc& doc, const model::Dictionary* resources) {
+  const Object* xobjects = doc.get(resources, "XObject");
+  return xobjects && xobjects->as_dict() ? xobjects : nullptr;
 }
 
 // The Forms an XObject dictionary names, and those their own resources name
@@ -45,7 +40,7 @@ std::vector<ObjectId> forms_reached(const parser::PdfDoc& doc, const Object* xob
       const Object* subtype = stream->dict.find("Subtype");
       if (!subtype || !subtype->is_name("Form") || !seen.insert(ref->id()).second) continue;
       forms.push_back(ref->id());
-      if (const Object* nested = xobjects_of(doc, stream->dict.find("Resources"))) {
+      if (const Object* nested = xobjects_of(doc, doc.get_dict(stream->dict, "Resources"))) {
         pending.push_back(nested);
       }
     }
@@ -62,8 +57,7 @@ std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictio
   for_each_content_part(doc, page, [&](const Object& part) {
     if (const model::Reference* ref = part.as_reference()) ids.push_back(ref->id());
   });
-  const Object* annots = page.find("Annots");
-  const model::Array* list = annots ? doc.resolve(*annots).as_array() : nullptr;
+  const model::Array* list = doc.get_array(page, "Annots");
   if (!list || list->size() > entries_left) return ids;
   entries_left -= list->size();
   for (const content::AnnotationJob& job : content::collect_annotation_jobs(doc, page)) {
@@ -148,7 +142,7 @@ PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Objec
     });
     page_streams[i] = own_streams(doc, *page, entries_left);
     for (ObjectId id : page_streams[i]) ++uses[id];
-    const Object* xobjects = xobjects_of(doc, page->find("Resources"));
+    const Object* xobjects = xobjects_of(doc, doc.get_dict(*page, "Resources"));
     if (!xobjects) continue;
     page_xobjects[i] = xobjects;
     auto [group, added] = groups.try_emplace(xobjects);

@@ -32,19 +32,6 @@ constexpr double kDefaultScale = 0.001;
 // from its program or from the built-in tables instead.
 constexpr double kMaxPlausibleHeight = 1.35;
 
-// `key` of `dict`, resolved once, when it is a Dictionary.
-const Dictionary* resolved_dict(const parser::PdfDoc& doc, const Dictionary& dict,
-                                std::string_view key) {
-  const Object* value = dict.find(key);
-  return value ? doc.resolve(*value).as_dict() : nullptr;
-}
-
-const Array* resolved_array(const parser::PdfDoc& doc, const Dictionary& dict,
-                            std::string_view key) {
-  const Object* value = dict.find(key);
-  return value ? doc.resolve(*value).as_array() : nullptr;
-}
-
 // A direct number under `key`, or `fallback`.
 double direct_number(const Dictionary& dict, std::string_view key, double fallback) {
   const Object* value = dict.find(key);
@@ -72,7 +59,7 @@ struct FontScale {
 };
 
 FontScale read_font_matrix(const parser::PdfDoc& doc, const Dictionary& font) {
-  const Array* matrix = resolved_array(doc, font, "FontMatrix");
+  const Array* matrix = doc.get_array(font, "FontMatrix");
   if (!matrix || matrix->empty()) return FontScale{};
   FontScale scale;
   scale.a = (*matrix)[0].as_number().value_or(kDefaultScale);
@@ -85,7 +72,7 @@ FontScale read_font_matrix(const parser::PdfDoc& doc, const Dictionary& font) {
 
 std::vector<double> read_widths(const parser::PdfDoc& doc, const Dictionary& font) {
   std::vector<double> widths;
-  const Array* array = resolved_array(doc, font, "Widths");
+  const Array* array = doc.get_array(font, "Widths");
   if (!array) return widths;
   widths.reserve(array->size());
   for (const Object& element : *array) widths.push_back(element.as_number().value_or(0));
@@ -97,9 +84,9 @@ std::vector<double> read_widths(const parser::PdfDoc& doc, const Dictionary& fon
 // to 3, or not a number) is replaced by one text-space unit centred on it.
 void apply_type3_bbox(const parser::PdfDoc& doc, const Dictionary& font, FontScale scale,
                       FontMetrics& metrics) {
-  const Object* bbox_entry = font.find("FontBBox");
+  const Object* bbox_entry = doc.get(font, "FontBBox");
   if (!bbox_entry) return;
-  std::optional<geometry::Rect> bbox = document::parse_rect(doc.resolve(*bbox_entry));
+  std::optional<geometry::Rect> bbox = document::parse_rect(*bbox_entry);
   if (!bbox) return;
   const double y0 = bbox->min_y;
   const double y1 = bbox->max_y;
@@ -126,6 +113,7 @@ bool is_identity_cmap_name(const std::string& name) {
 // writing mode.
 void read_composite_encoding(const parser::PdfDoc& doc, const Dictionary& font,
                              document::DecodedStreamCache& cache, FontMetrics& metrics) {
+  // The entry itself keys the decoded stream.
   const Object* entry = font.find("Encoding");
   if (!entry) return;
   const Object& value = doc.resolve(*entry);
@@ -160,13 +148,13 @@ std::vector<WidthRange> read_cid_widths(const parser::PdfDoc& doc, const Array& 
   const size_t n = w.size();
   size_t i = 0;
   while (i < n) {
-    std::optional<int64_t> start = doc.resolve(w[i]).as_integer();
+    std::optional<int64_t> start = doc.get_int(w, i);
     if (!start) {
       ++i;
       continue;
     }
     if (i + 1 >= n) break;
-    const Object& next = doc.resolve(w[i + 1]);
+    const Object& next = *doc.get(w, i + 1);
     if (const Array* list = next.as_array()) {
       uint32_t code = static_cast<uint32_t>(*start);
       for (const Object& element : *list) {
@@ -178,7 +166,7 @@ std::vector<WidthRange> read_cid_widths(const parser::PdfDoc& doc, const Array& 
       i += 2;
     } else if (std::optional<int64_t> end = next.as_integer()) {
       if (i + 2 >= n) break;
-      const double width = doc.resolve(w[i + 2]).as_number().value_or(0);
+      const double width = doc.get_number(w, i + 2).value_or(0);
       ranges.push_back(WidthRange{round_to_i64(width), static_cast<uint32_t>(*start),
                                   static_cast<uint32_t>(*end)});
       i += 3;
@@ -191,20 +179,17 @@ std::vector<WidthRange> read_cid_widths(const parser::PdfDoc& doc, const Array& 
 
 // The first element of "DescendantFonts", resolved, when it is a dictionary.
 const Dictionary* find_descendant(const parser::PdfDoc& doc, const Dictionary& font) {
-  const Array* descendants = resolved_array(doc, font, "DescendantFonts");
-  if (!descendants || descendants->empty()) return nullptr;
-  return doc.resolve(descendants->front()).as_dict();
+  const Array* descendants = doc.get_array(font, "DescendantFonts");
+  return descendants ? doc.get_dict(*descendants, 0) : nullptr;
 }
 
 void read_descendant_widths(const parser::PdfDoc& doc, const Dictionary& descendant,
                             FontMetrics& metrics) {
   metrics.default_width = 1000;
-  if (const Object* dw = descendant.find("DW")) {
-    if (std::optional<double> value = doc.resolve(*dw).as_number()) {
-      metrics.default_width = round_to_i64(*value);
-    }
+  if (std::optional<double> value = doc.get_number(descendant, "DW")) {
+    metrics.default_width = round_to_i64(*value);
   }
-  if (const Array* w = resolved_array(doc, descendant, "W")) {
+  if (const Array* w = doc.get_array(descendant, "W")) {
     metrics.cid_widths = read_cid_widths(doc, *w);
   }
 }
@@ -323,7 +308,7 @@ bool settle_widths_and_metrics(const parser::PdfDoc& doc, const FontFacts& facts
 
   const bool non_helvetica = facts.base14 && facts.base14->family != Base14Family::Helvetica;
   if (non_helvetica && builtin) {
-    const Dictionary* descriptor = resolved_dict(doc, program, "FontDescriptor");
+    const Dictionary* descriptor = doc.get_dict(program, "FontDescriptor");
     const bool embedded =
         descriptor && (descriptor->find("FontFile") || descriptor->find("FontFile2") ||
                        descriptor->find("FontFile3"));
@@ -505,7 +490,7 @@ void read_descendant_text(const parser::PdfDoc& doc, const Dictionary& descendan
     // A TrueType program's own cmap names its glyphs better than a
     // collection the font may only claim; other programs' CIDs follow the
     // collection when there is one.
-    const Dictionary* descriptor = resolved_dict(doc, descendant, "FontDescriptor");
+    const Dictionary* descriptor = doc.get_dict(descendant, "FontDescriptor");
     if (descriptor && (descriptor->find("FontFile2") || !metrics.collection)) {
       if (std::optional<FontProgram> program = open_font_program(doc, *descriptor, cache)) {
         if (program->truetype || !metrics.collection) {
@@ -542,8 +527,7 @@ constexpr double kMinItalicAngle = 5;
 const std::string* base_font_name(const parser::PdfDoc& doc,
                                   std::initializer_list<const Dictionary*> dicts) {
   for (const Dictionary* dict : dicts) {
-    const Object* base = dict ? dict->find("BaseFont") : nullptr;
-    if (const std::string* name = base ? doc.resolve(*base).as_name() : nullptr) return name;
+    if (const std::string* name = doc.get_name(dict, "BaseFont")) return name;
   }
   return nullptr;
 }
@@ -556,16 +540,12 @@ FontStyle read_font_style(const parser::PdfDoc& doc, const Dictionary& font,
                           const FontFacts& facts) {
   FontStyle style;
   const Dictionary* program = facts.program_dict ? facts.program_dict : &font;
-  const Dictionary* descriptor = resolved_dict(doc, *program, "FontDescriptor");
+  const Dictionary* descriptor = doc.get_dict(*program, "FontDescriptor");
   const std::string* name = base_font_name(doc, {program, &font});
-  if (!name && descriptor) {
-    const Object* entry = descriptor->find("FontName");
-    name = entry ? doc.resolve(*entry).as_name() : nullptr;
-  }
+  if (!name) name = doc.get_name(descriptor, "FontName");
   if (name) style.name = std::string(strip_subset_tag(*name));
   if (descriptor) {
-    const Object* flags_entry = descriptor->find("Flags");
-    const int64_t flags = flags_entry ? doc.resolve(*flags_entry).as_integer().value_or(0) : 0;
+    const int64_t flags = doc.get_int(*descriptor, "Flags").value_or(0);
     const double weight = direct_number(*descriptor, "FontWeight", 0);
     const double angle = direct_number(*descriptor, "ItalicAngle", 0);
     style.bold = (flags & kForceBoldFlag) != 0 || weight >= kBoldWeight;
@@ -585,16 +565,14 @@ FontMetrics build_font_metrics(const parser::PdfDoc& doc, const Dictionary& font
 
   FontFacts facts;
   facts.program_dict = &font;
-  if (const Object* base = font.find("BaseFont")) {
-    if (const std::string* name = doc.resolve(*base).as_name()) facts.base_font = *name;
-  }
+  if (const std::string* name = doc.get_name(font, "BaseFont")) facts.base_font = *name;
   if (const Object* first = font.find("FirstChar")) {
     metrics.first_char = first->as_integer().value_or(0);
   }
   metrics.widths = read_widths(doc, font);
   facts.scale = read_font_matrix(doc, font);
 
-  const Dictionary* descriptor = resolved_dict(doc, font, "FontDescriptor");
+  const Dictionary* descriptor = doc.get_dict(font, "FontDescriptor");
   facts.has_descriptor = descriptor && !descriptor->empty();
   if (facts.has_descriptor) {
     facts.descriptor_ascent = direct_number(*descriptor, "Ascent", kDefaultAscent);

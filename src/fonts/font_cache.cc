@@ -8,13 +8,10 @@ const model::Object* find_font_dictionary(const parser::PdfDoc& doc, const model
                                           std::string_view name) {
   const model::Dictionary* resource_dict = resources ? resources->as_dict() : nullptr;
   if (!resource_dict || resource_dict->empty()) return nullptr;
-  const model::Object* font_entry = resource_dict->find("Font");
-  const model::Dictionary* fonts = font_entry ? doc.resolve(*font_entry).as_dict() : nullptr;
+  const model::Dictionary* fonts = doc.get_dict(*resource_dict, "Font");
   if (!fonts || fonts->empty()) return nullptr;
-  const model::Object* entry = fonts->find(name);
-  if (!entry) return nullptr;
-  const model::Object& font = doc.resolve(*entry);
-  return font.as_dict() ? &font : nullptr;
+  const model::Object* font = doc.get(*fonts, name);
+  return font && font->as_dict() ? font : nullptr;
 }
 
 std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc,

@@ -85,13 +85,9 @@ const model::Array* type3_differences(const parser::PdfDoc& doc, const model::Di
   if (subtype == nullptr || !subtype->is_name("Type3")) return nullptr;
   if (font.find("CharProcs") == nullptr && font.find("CharProc") == nullptr) return nullptr;
   if (font.find("ToUnicode") != nullptr) return nullptr;
-  const Object* encoding_entry = font.find("Encoding");
-  if (encoding_entry == nullptr) return nullptr;
-  const model::Dictionary* encoding = doc.resolve(*encoding_entry).as_dict();
+  const model::Dictionary* encoding = doc.get_dict(font, "Encoding");
   if (encoding == nullptr || encoding->empty()) return nullptr;
-  const Object* differences = encoding->find("Differences");
-  if (differences == nullptr) return nullptr;
-  const model::Array* array = doc.resolve(*differences).as_array();
+  const model::Array* array = doc.get_array(*encoding, "Differences");
   return array != nullptr && !array->empty() ? array : nullptr;
 }
 

@@ -47,8 +47,7 @@ std::vector<Object> document_pages(const parser::PdfDoc& doc) {
   std::vector<Object> pages;
   if (!doc.trailer) return pages;
   const Dictionary* trailer = doc.trailer->as_dict();
-  const Object* root = trailer ? trailer->find("Root") : nullptr;
-  const Dictionary* catalog = root ? doc.resolve(*root).as_dict() : nullptr;
+  const Dictionary* catalog = doc.get_dict(trailer, "Root");
   const Object* tree = catalog ? catalog->find("Pages") : nullptr;
   if (tree)
     walk_page_tree(doc, *tree, std::nullopt, std::nullopt, std::nullopt, std::nullopt, pages);
@@ -81,23 +80,20 @@ void resolve_all_fonts(const parser::PdfDoc& doc, const Object& resources, const
   ++tally.resources;
   FontCache fonts_built;
   FontNameIndex& names = fonts_built.names_for(&resolved);
-  if (const Object* fonts_entry = dict->find("Font")) {
-    if (const Dictionary* fonts = doc.resolve(*fonts_entry).as_dict()) {
-      for (const auto& [name, value] : fonts->entries) {
-        std::optional<size_t> index = fonts_built.ensure_font(doc, cache, &resolved, names, name);
-        if (index) {
-          EXPECT_EQ(fonts_built.ensure_font(doc, cache, &resolved, names, name), index);
-          check_font(fonts_built.fonts[*index], where + " /" + name, tally);
-          // With its program read, as a shown code may ask.
-          fonts_built.read_program(doc, cache, *index);
-          EXPECT_FALSE(fonts_built.fonts[*index].program_pending);
-          check_font(fonts_built.fonts[*index], where + " /" + name + " (program read)", tally);
-        }
+  if (const Dictionary* fonts = doc.get_dict(*dict, "Font")) {
+    for (const auto& [name, value] : fonts->entries) {
+      std::optional<size_t> index = fonts_built.ensure_font(doc, cache, &resolved, names, name);
+      if (index) {
+        EXPECT_EQ(fonts_built.ensure_font(doc, cache, &resolved, names, name), index);
+        check_font(fonts_built.fonts[*index], where + " /" + name, tally);
+        // With its program read, as a shown code may ask.
+        fonts_built.read_program(doc, cache, *index);
+        EXPECT_FALSE(fonts_built.fonts[*index].program_pending);
+        check_font(fonts_built.fonts[*index], where + " /" + name + " (program read)", tally);
       }
     }
   }
-  const Object* xobjects_entry = dict->find("XObject");
-  const Dictionary* xobjects = xobjects_entry ? doc.resolve(*xobjects_entry).as_dict() : nullptr;
+  const Dictionary* xobjects = doc.get_dict(*dict, "XObject");
   if (!xobjects) return;
   for (const auto& [name, value] : xobjects->entries) {
     const model::Reference* ref = value.as_reference();
