@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "document/catalog.h"
 #include "document/stream_decode.h"
 #include "extract/extract_text.h"
 #include "index/index_serialization.h"
@@ -377,7 +378,7 @@ void add_stream_slices(SeedWriter& seeds, const tressa::parser::PdfDoc& doc) {
 
 void add_page_slices(SeedWriter& seeds, const tressa::parser::PdfDoc& doc) {
   size_t taken = 0;
-  for (const Object& page : tressa::extract::collect_pages(doc)) {
+  for (const Object& page : tressa::document::collect_pages(doc)) {
     const tressa::model::Dictionary* dict = page.as_dict();
     const Object* contents = dict ? dict->find("Contents") : nullptr;
     if (!contents || taken >= kSlicesPerFile) break;

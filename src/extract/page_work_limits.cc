@@ -4,49 +4,17 @@
 #include <unordered_map>
 #include <utility>
 
-#include "content/annotation_appearance.h"
-#include "extract/extract_text.h"
+#include "document/annotations.h"
+#include "document/catalog.h"
+#include "document/page_contents.h"
 #include "parser/decode_budget.h"
 
 namespace tressa::extract {
 namespace {
 
+using document::for_each_content_part;
 using model::Object;
 using model::ObjectId;
-
-// The XObject dictionary of a resources dictionary (may be null), or nullptr.
-const Object* xobjects_of(const parser::PdfDoc& doc, const model::Dictionary* resources) {
-  const Object* xobjects = doc.get(resources, "XObject");
-  return xobjects && xobjects->as_dict() ? xobjects : nullptr;
-}
-
-// The Forms an XObject dictionary names, and those their own resources name
-// in turn, each once, while `entries_left`, which counts down the document's
-// XObject entries, lasts.
-std::vector<ObjectId> forms_reached(const parser::PdfDoc& doc, const Object* xobjects,
-                                    size_t& entries_left) {
-  std::vector<ObjectId> forms;
-  std::unordered_set<ObjectId, model::ObjectIdHash> seen;
-  std::vector<const Object*> pending = {xobjects};
-  while (!pending.empty() && entries_left > 0) {
-    const model::Dictionary* dict = pending.back()->as_dict();
-    pending.pop_back();
-    for (const auto& [name, value] : dict->entries) {
-      if (entries_left == 0) break;
-      --entries_left;
-      const model::Reference* ref = value.as_reference();
-      const model::Stream* stream = ref ? doc.resolve(value).as_stream() : nullptr;
-      if (!stream) continue;
-      const Object* subtype = stream->dict.find("Subtype");
-      if (!subtype || !subtype->is_name("Form") || !seen.insert(ref->id()).second) continue;
-      forms.push_back(ref->id());
-      if (const Object* nested = xobjects_of(doc, doc.get_dict(stream->dict, "Resources"))) {
-        pending.push_back(nested);
-      }
-    }
-  }
-  return forms;
-}
 
 // The streams one page reads by itself: its content streams and its
 // annotations' appearances (while `entries_left`, which counts down the
@@ -60,9 +28,11 @@ std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictio
   const model::Array* list = doc.get_array(page, "Annots");
   if (!list || list->size() > entries_left) return ids;
   entries_left -= list->size();
-  for (const content::AnnotationJob& job : content::collect_annotation_jobs(doc, page)) {
-    const model::Reference* ref = job.key ? job.key->as_reference() : nullptr;
-    if (ref) ids.push_back(ref->id());
+  for (const document::Annotation& annotation : document::page_annotations(doc, page)) {
+    if (!annotation.appearance) continue;
+    if (const model::Reference* ref = annotation.appearance->key->as_reference()) {
+      ids.push_back(ref->id());
+    }
   }
   return ids;
 }
@@ -118,7 +88,7 @@ std::vector<size_t> same_pages(const parser::PdfDoc& doc, std::span<const Object
 
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
   PageWorkLimits limits;
-  limits.acro_form = find_acro_form(doc);
+  limits.acro_form = document::find_acro_form(doc);
   // Who reads each stream: pages one by one for their own streams, and the
   // pages of one XObject dictionary together for its Forms.
   struct FormGroup {
@@ -142,11 +112,11 @@ PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Objec
     });
     page_streams[i] = own_streams(doc, *page, entries_left);
     for (ObjectId id : page_streams[i]) ++uses[id];
-    const Object* xobjects = xobjects_of(doc, doc.get_dict(*page, "Resources"));
+    const Object* xobjects = document::xobject_dictionary(doc, doc.get_dict(*page, "Resources"));
     if (!xobjects) continue;
     page_xobjects[i] = xobjects;
     auto [group, added] = groups.try_emplace(xobjects);
-    if (added) group->second.forms = forms_reached(doc, xobjects, entries_left);
+    if (added) group->second.forms = document::forms_reached(doc, xobjects, entries_left);
     ++group->second.pages;
   }
   for (const auto& [xobjects, group] : groups) {

@@ -63,21 +63,6 @@ std::vector<size_t> same_pages(const parser::PdfDoc& doc, std::span<const model:
 // The limits for the pages of a walk_page_tree list.
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);
 
-// Calls `visit` for each part of a page's Contents entry: the elements of an
-// Array (a reference looked up once) in order, any other value itself, so
-// that a stream reached through a reference is visited as that reference.
-template <typename Visit>
-void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& page,
-                           Visit&& visit) {
-  const model::Object* entry = page.find("Contents");
-  if (!entry) return;
-  if (const model::Array* parts = doc.resolve(*entry).as_array()) {
-    for (const model::Object& part : *parts) visit(part);
-  } else {
-    visit(*entry);
-  }
-}
-
 }  // namespace tressa::extract
 
 #endif  // TRESSA_EXTRACT_PAGE_WORK_LIMITS_H_

@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "extract/extract_text.h"
+#include "document/annotations.h"
+#include "extract/page_interpretation.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
 
@@ -246,18 +247,18 @@ TEST_F(AnnotationTest, FieldValuesAreOneBlockPerWordAndBounded) {
                                      {"FT", obj::name("Tx")},
                                      {"V", obj::str(std::string(1 << 16, 'x'))},
                                      {"Rect", rect_array(100, 700, 300, 720)}});
-  model::Array annots(kMaxAnnotationsPerPage + 1000, obj::ref(20));
+  model::Array annots(document::kMaxAnnotationsPerPage + 1000, obj::ref(20));
   EXPECT_FALSE(run_page("", annots, std::nullopt, &form).empty());
 }
 
 TEST_F(AnnotationTest, RepeatedAnnotationsAreBounded) {
   add_appearance(10, "X");
   doc_.objects[{20, 0}] = widget(obj::ref(10));
-  model::Array annots(kMaxAnnotationsPerPage + 1000, obj::ref(20));
+  model::Array annots(document::kMaxAnnotationsPerPage + 1000, obj::ref(20));
   std::vector<TextBlock> blocks = run_page("", annots);
   // Every drawing lands on the same spot and joins one block.
   ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_EQ(blocks[0].text.size(), kMaxAnnotationsPerPage);
+  EXPECT_EQ(blocks[0].text.size(), document::kMaxAnnotationsPerPage);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "content/actual_text.h"
+#include "content/text_show.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
 #include "text/text_block.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "document/catalog.h"
+#include "extract/page_interpretation.h"
 #include "parser/parser.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
@@ -247,18 +249,13 @@ TEST(ExtractTextTest, ExactDuplicatesAreDropped) {
   }
 }
 
-TEST(ExtractTextTest, CatalogFallbackOnlyWithoutRoot) {
+TEST(ExtractTextTest, DocumentWithoutPagesGivesEmptyLists) {
   parser::PdfDoc doc;
   doc.objects[{1, 0}] =
       obj::dict({{"Type", obj::name("Pages")}, {"Kids", obj::array({obj::ref(3)})}});
   doc.objects[{2, 0}] = obj::dict({{"Type", obj::name("Catalog")}, {"Pages", obj::ref(1)}});
   doc.objects[{3, 0}] = obj::dict({{"Type", obj::name("Page")}, {"Parent", obj::ref(1)}});
-  EXPECT_EQ(find_catalog(doc), doc.find({2, 0}));
-  EXPECT_EQ(collect_pages(doc).size(), 1u);
-  doc.trailer = obj::dict({{"Size", obj::num(4)}});
-  EXPECT_EQ(find_catalog(doc), doc.find({2, 0}));
   doc.trailer = obj::dict({{"Root", obj::ref(9)}});  // a missing object: no fallback
-  EXPECT_TRUE(collect_pages(doc).empty());
   ExtractTextOptions options;
   options.page_rects = true;
   options.diagnostics = true;

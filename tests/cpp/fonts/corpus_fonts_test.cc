@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "document/page_tree.h"
+#include "document/catalog.h"
 #include "fonts/font_cache.h"
 #include "model/object.h"
 #include "parser/parser.h"
@@ -21,8 +21,6 @@
 #include "testing/corpus.h"
 
 namespace tressa::fonts {
-using namespace tressa::base;
-using namespace tressa::geometry;
 using namespace tressa::document;
 
 namespace {
@@ -41,17 +39,6 @@ std::optional<parser::PdfDoc> open_entry(const testing::CorpusEntry& entry,
     if (auto* doc = std::get_if<parser::PdfDoc>(&result)) return std::move(*doc);
   }
   return std::nullopt;
-}
-
-std::vector<Object> document_pages(const parser::PdfDoc& doc) {
-  std::vector<Object> pages;
-  if (!doc.trailer) return pages;
-  const Dictionary* trailer = doc.trailer->as_dict();
-  const Dictionary* catalog = doc.get_dict(trailer, "Root");
-  const Object* tree = catalog ? catalog->find("Pages") : nullptr;
-  if (tree)
-    walk_page_tree(doc, *tree, std::nullopt, std::nullopt, std::nullopt, std::nullopt, pages);
-  return pages;
 }
 
 struct Tally {
@@ -118,7 +105,7 @@ TEST(CorpusFonts, EveryFontResolvesWithSaneMetrics) {
     ++documents;
     DecodedStreamCache cache;
     std::set<model::ObjectId> seen_forms;
-    const std::vector<Object> pages = document_pages(*doc);
+    const std::vector<Object> pages = collect_pages(*doc);
     for (size_t i = 0; i < pages.size(); ++i) {
       const Dictionary* page = pages[i].as_dict();
       const Object* resources = page ? page->find("Resources") : nullptr;
