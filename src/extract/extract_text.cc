@@ -13,6 +13,7 @@
 
 #include "document/catalog.h"
 #include "extract/document_coordinates.h"
+#include "extract/obfuscated_text.h"
 #include "extract/page_interpretation.h"
 
 namespace tressa::extract {
@@ -202,11 +203,10 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
     result.page_rects = std::move(rects);
   }
   if (options.diagnostics) {
-    text::DiagnosticsResult diagnostics =
-        text::compute_document_diagnostics(raw.large_images, result.blocks, doc, raw.page_starts);
-    result.large_image_presence = diagnostics.large_image_presence;
-    result.large_image_pages = std::move(diagnostics.large_image_pages);
-    result.obfuscated_text_present = diagnostics.obfuscated_text_present;
+    result.large_image_pages =
+        text::find_large_image_pages(raw.large_images, result.blocks, raw.page_starts);
+    result.large_image_presence = !result.large_image_pages->empty();
+    result.obfuscated_text_present = obfuscated_type3_text_present(doc);
   }
   return result;
 }

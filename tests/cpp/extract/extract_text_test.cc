@@ -358,6 +358,23 @@ TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
   EXPECT_TRUE(r.large_image_presence);
 }
 
+TEST(ExtractTextTest, Type3FontWithMadeUpGlyphNamesIsReportedWithDiagnostics) {
+  PdfWriter writer;
+  // Used by no page: the document's objects decide.
+  writer.add(obj::dict(
+      {{"Type", obj::name("Font")},
+       {"Subtype", obj::name("Type3")},
+       {"CharProcs", obj::dict({})},
+       {"Encoding", obj::dict({{"Differences", obj::array({obj::num(65), obj::name("g17")})}})}}));
+  const uint32_t catalog =
+      testing::add_page_tree(writer, {page_with("BT /F1 10 Tf 72 700 Td (A) Tj ET")});
+  const std::string pdf = writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+  EXPECT_TRUE(extract_pdf(pdf).obfuscated_text_present);
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  EXPECT_FALSE(
+      extract_text(std::get<parser::PdfDoc>(parsed), ExtractTextOptions{}).obfuscated_text_present);
+}
+
 TEST(ExtractTextTest, FormFieldValuesUseTheCatalogsInteractiveForm) {
   // A form that asks for new appearances: the stale appearance text of the
   // field gives way to its value on every page, serial or parallel; a field
