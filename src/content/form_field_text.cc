@@ -310,7 +310,7 @@ namespace {
 
 // The width of `code` in `font`, when positive and finite. A code of a
 // composite font is taken to be as long as its value needs.
-std::optional<double> code_width(const fonts::FontMetrics& font, uint32_t code) {
+std::optional<double> code_width(const fonts::ResolvedFont& font, uint32_t code) {
   const fonts::CharCode char_code{code, code > 0xFFFFFF ? 4u
                                         : code > 0xFFFF ? 3u
                                         : code > 0xFF   ? 2u
@@ -333,7 +333,7 @@ double FieldFontMetrics::width(char32_t c) const {
   return is_wide(c) ? 1.0 : fallback_width;
 }
 
-FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font) {
+FieldFontMetrics field_font_metrics(const fonts::ResolvedFont& font) {
   FieldFontMetrics metrics;
   if (!fonts::is_composite(font)) {
     // The lowest code wins when several show the same character.

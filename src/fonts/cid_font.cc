@@ -83,7 +83,7 @@ std::vector<char32_t> cid_characters(const parser::PdfDoc& doc, const Dictionary
 }
 
 void read_vertical_metrics(const parser::PdfDoc& doc, const Dictionary& cid_font,
-                           FontMetrics& metrics) {
+                           ResolvedFont& metrics) {
   if (const Array* values = doc.get_array(cid_font, "DW2")) {
     std::optional<double> origin_y = doc.get_number(*values, 0);
     std::optional<double> advance = doc.get_number(*values, 1);

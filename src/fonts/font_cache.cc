@@ -23,7 +23,7 @@ std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc,
   if (!font) return std::nullopt;
   auto [it, inserted] = index_by_font.try_emplace(font, fonts.size());
   if (inserted) {
-    fonts.push_back(build_font_metrics(doc, *font->as_dict(), streams, ProgramReading::kDeferred));
+    fonts.push_back(resolve_font(doc, *font->as_dict(), streams, ProgramReading::kDeferred));
     sources.push_back(font);
   }
   names.emplace(std::string(name), it->second);
@@ -33,7 +33,7 @@ std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc,
 void FontCache::read_program(const parser::PdfDoc& doc, document::DecodedStreamCache& streams,
                              size_t index) {
   if (index >= fonts.size() || !fonts[index].program_pending) return;
-  fonts[index] = build_font_metrics(doc, *sources[index]->as_dict(), streams, ProgramReading::kNow);
+  fonts[index] = resolve_font(doc, *sources[index]->as_dict(), streams, ProgramReading::kNow);
 }
 
 }  // namespace tressa::fonts

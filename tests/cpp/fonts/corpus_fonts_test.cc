@@ -47,7 +47,7 @@ struct Tally {
   std::vector<std::string> odd;
 };
 
-void check_font(const FontMetrics& font, const std::string& where, Tally& tally) {
+void check_font(const ResolvedFont& font, const std::string& where, Tally& tally) {
   ++tally.fonts;
   if (!std::isfinite(font.glyph_scale) || font.glyph_scale == 0 || std::isnan(font.ascent) ||
       std::isnan(font.descent)) {
