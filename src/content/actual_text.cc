@@ -100,10 +100,8 @@ void emit_actual_text(const ActualTextSpan& span, uint64_t page_index, uint64_t&
     const SpannedGlyph& glyph =
         span.glyphs[std::min(index * m / std::max<size_t>(visible, 1), m - 1)];
     --chars_left;
-    text::show_text_for_block_accumulator(
-        glyph.font_size,
-        text::CharBBox{page_index, box.min_y, box.min_x, box.max_y, box.max_x, c, glyph.style},
-        accumulator, text::direction_of_advance(glyph.direction.x, glyph.direction.y));
+    accumulator.add_char(glyph.font_size, text::PageChar{page_index, box, c, glyph.style},
+                         text::direction_of_advance(glyph.direction.x, glyph.direction.y));
     if (!white) ++next;
   }
 }

@@ -513,10 +513,8 @@ void show_field_value(const PageContentContext& page, const FieldValue& value,
     if (!box) continue;
     if (chars_left == 0) break;
     --chars_left;
-    text::show_text_for_block_accumulator(layout.font_size,
-                                          text::CharBBox{page.page_index, box->min_y, box->min_x,
-                                                         box->max_y, box->max_x, placed.ch, style},
-                                          page.accumulator);
+    page.accumulator.add_char(layout.font_size,
+                              text::PageChar{page.page_index, *box, placed.ch, style});
   }
   page.accumulator.flush_current_text_block();
 }

@@ -166,10 +166,8 @@ class GlyphPlacer {
     const geometry::Rect& box = *seen;
     if (ctx_.chars_left == 0) return;
     --ctx_.chars_left;
-    text::show_text_for_block_accumulator(
-        font_size_,
-        text::CharBBox{ctx_.page_index, box.min_y, box.min_x, box.max_y, box.max_x, ch, style_},
-        ctx_.accumulator, direction_);
+    ctx_.accumulator.add_char(font_size_, text::PageChar{ctx_.page_index, box, ch, style_},
+                              direction_);
   }
 
   const TextShowContext& ctx_;

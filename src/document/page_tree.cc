@@ -196,9 +196,10 @@ geometry::Rectangle page_rectangle(const PageGeometry& page) {
                              page.display_width};
 }
 
-geometry::Rectangle canonicalize_rect(const geometry::Rectangle& rect, uint64_t page_index,
-                                      std::span<const PageGeometry> pages) {
-  geometry::Rectangle n = geometry::extents(rect);
+geometry::Rectangle document_rect(const geometry::Rect& box, uint64_t page_index,
+                                  std::span<const PageGeometry> pages) {
+  geometry::Rectangle n =
+      geometry::extents(geometry::Rectangle{box.min_y, box.min_x, box.max_y, box.max_x});
   if (page_index >= pages.size()) return n;
   const PageGeometry& g = pages[page_index];
   double dx[2] = {n.left - g.box_min_x, n.right - g.box_min_x};

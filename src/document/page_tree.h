@@ -77,11 +77,11 @@ std::vector<PageGeometry> page_geometries(const parser::PdfDoc& doc,
 // The rectangle a page occupies in document coordinates.
 geometry::Rectangle page_rectangle(const PageGeometry& page);
 
-// Maps a box in the user space of page `page_index` into document
-// coordinates, cut off at the page edges. With no geometry for that page the
-// box is only normalised.
-geometry::Rectangle canonicalize_rect(const geometry::Rectangle& rect, uint64_t page_index,
-                                      std::span<const PageGeometry> pages);
+// The rectangle in document coordinates of a box in the user space of page
+// `page_index` (y upwards), cut off at the page edges. With no geometry for
+// that page the box's extents are given as they are (top = min y).
+geometry::Rectangle document_rect(const geometry::Rect& box, uint64_t page_index,
+                                  std::span<const PageGeometry> pages);
 
 }  // namespace tressa::document
 

@@ -33,7 +33,7 @@ ParallelMode effective_mode(const ExtractTextOptions& options) {
 
 // One page interpreted, in page space.
 struct PageSpaceResult {
-  text::FinishedBlocks finished;
+  text::PageText text;
   std::optional<PageImageDraws> images;  // with diagnostics
 };
 
@@ -49,7 +49,7 @@ PageSpaceResult interpret_page(const parser::PdfDoc& doc, std::span<const Object
     text::BlockAccumulator accumulator(options.collect_chars);
     process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
                             fonts, streams, limits, options.ocr_layer);
-    result.finished = accumulator.finish_with_chars();
+    result.text = accumulator.finish();
   }
   if (large_images) {
     // Only this page's entry is filled; the others are kept out of the
@@ -64,36 +64,28 @@ PageSpaceResult interpret_page(const parser::PdfDoc& doc, std::span<const Object
 // What the interpretation of a page gives for another that is the same page:
 // the blocks and characters moved to page `page`.
 PageSpaceResult copy_for_page(const PageSpaceResult& from, uint64_t page) {
-  PageSpaceResult out;
-  out.finished.blocks = from.finished.blocks;
-  for (text::TextBlock& block : out.finished.blocks) block.page_index = page;
-  out.finished.chars = from.finished.chars;
-  out.finished.chars.move_to_page(page);
-  out.finished.styles = from.finished.styles;
-  out.images = from.images;
+  PageSpaceResult out = from;
+  for (text::PageBlock& block : out.text.blocks) block.page_index = page;
+  for (text::PageChar& c : out.text.chars) c.page_index = page;
   return out;
 }
 
-// A page's result: with `geometries`, in document coordinates and without
-// the page's exact duplicates.
+// A page's result: in document coordinates and without the page's exact
+// duplicates.
 PageRawTextExtractionResult finish_page(PageSpaceResult page, const ExtractTextOptions& options,
                                         std::span<const document::PageGeometry> geometries) {
-  text::FinishedBlocks& finished = page.finished;
-  if (!geometries.empty()) {
-    convert_to_document_coordinates(finished.blocks,
-                                    options.collect_chars ? &finished.chars : nullptr, geometries);
-    // Duplicates are blocks of one page: removing them page by page gives
-    // what a pass over the whole document gives.
-    text::dedupe_exact_blocks_with_chars(finished.blocks, finished.chars);
-  }
+  DocumentBlocks converted = to_document_coordinates(page.text, options.collect_chars, geometries);
+  // Duplicates are blocks of one page: removing them page by page gives what
+  // a pass over the whole document gives.
+  text::dedupe_exact_blocks_with_chars(converted.blocks, converted.chars);
   PageRawTextExtractionResult result;
-  result.blocks = std::move(finished.blocks);
+  result.blocks = std::move(converted.blocks);
   result.blocks.shrink_to_fit();
   if (options.collect_chars) {
-    result.chars = std::move(finished.chars);
+    result.chars = std::move(converted.chars);
     result.chars->shrink_to_fit();
   }
-  result.styles = std::move(finished.styles);
+  result.styles = std::move(page.text.styles);
   result.large_images = std::move(page.images);
   return result;
 }

@@ -57,17 +57,18 @@ struct ExtractTextResult {
 ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptions& options);
 
 // Interprets every page on the thread pool, one task per page, each with its
-// own accumulator; results in page order. A page that is the same page as
-// an earlier one (PageWorkLimits::same_as) is not interpreted again: it gets
-// the earlier page's blocks and characters, moved to its own page. Fonts
-// are kept per worker thread and reused by the pages it runs (a font comes
-// out the same whichever page builds it, so this only saves work); decoded
-// streams are kept once for all workers. With `geometries`, each task also
-// converts its page into document coordinates and removes the page's exact
-// duplicate blocks. Without `limits`, those of page_work_limits apply.
+// own accumulator, and converts it into document coordinates with the
+// pages' `geometries` (page_geometries), removing its exact duplicate
+// blocks; results in page order. A page that is the same page as an earlier
+// one (PageWorkLimits::same_as) is not interpreted again: it gets the
+// earlier page's blocks and characters, moved to its own page. Fonts are
+// kept per worker thread and reused by the pages it runs (a font comes out
+// the same whichever page builds it, so this only saves work); decoded
+// streams are kept once for all workers. Without `limits`, those of
+// page_work_limits apply.
 std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     const parser::PdfDoc& doc, std::span<const model::Object> pages,
-    const ExtractTextOptions& options, std::span<const document::PageGeometry> geometries = {},
+    const ExtractTextOptions& options, std::span<const document::PageGeometry> geometries,
     const PageWorkLimits* limits = nullptr);
 
 }  // namespace tressa::extract

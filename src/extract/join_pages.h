@@ -23,8 +23,8 @@ struct PageImageDraws {
   std::vector<geometry::Rect> draws;
 };
 
-// One page of a parallel run: in page space, or in document coordinates
-// (empty boxes dropped) when the run was given the page geometries.
+// One page's share of an extraction, in document coordinates (empty boxes
+// dropped).
 struct PageRawTextExtractionResult {
   std::vector<text::TextBlock> blocks;
   std::optional<text::BlockChars> chars;       // when characters are collected

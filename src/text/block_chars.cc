@@ -205,28 +205,6 @@ void BlockChars::shrink_to_fit() {
   part_ends_.shrink_to_fit();
 }
 
-void BlockChars::move_to_page(uint64_t page) {
-  // A character whose page is written differs from the one before it or
-  // from its part's first; the parts without one only change their page.
-  for (Part& part : parts_) {
-    const bool one_page = std::none_of(part.layout.begin(), part.layout.end(),
-                                       [](uint8_t layout) { return (layout & kPage) != 0; });
-    if (one_page) {
-      part.page = page;
-      continue;
-    }
-    BlockChars moved;
-    std::vector<CharBBox> list;
-    const size_t blocks = part.size();
-    for (size_t k = 0; k < blocks; ++k) {
-      read_part(part, k, list);
-      for (CharBBox& c : list) c.page_index = page;
-      moved.push_back(list);
-    }
-    part = std::move(moved.parts_.front());
-  }
-}
-
 void BlockChars::read(size_t block, std::vector<CharBBox>& out) const {
   out.clear();
   const auto [part, k] = locate(block);

@@ -56,8 +56,6 @@ class BlockChars {
   void remap_styles(std::span<const uint32_t> mapping);
   // Gives back the memory held beyond what is stored.
   void shrink_to_fit();
-  // Puts every character on page `page`.
-  void move_to_page(uint64_t page);
 
   // Block `block`'s characters, replacing the content of `out` (empty past
   // the last block).

@@ -297,8 +297,8 @@ TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
   const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
   const std::vector<model::Object> page_list = collect_pages(doc);
   ExtractTextOptions options;
-  std::vector<PageRawTextExtractionResult> raw =
-      extract_text_raw_parallel_from_pages(doc, page_list, options);
+  std::vector<PageRawTextExtractionResult> raw = extract_text_raw_parallel_from_pages(
+      doc, page_list, options, page_geometries(doc, page_list));
   ASSERT_EQ(raw.size(), 8u);
   EXPECT_EQ(raw[3].blocks.at(1).text, "3");
   EXPECT_FALSE(raw[3].chars);
@@ -435,7 +435,7 @@ class PageBudgetTest : public ::testing::Test {
     FontCache fonts;
     DecodedStreamCache streams;
     process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
-    return joined_text(accumulator.finish_with_chars().blocks);
+    return joined_text(accumulator.finish().blocks);
   }
   parser::PdfDoc doc_;
 };
@@ -482,7 +482,7 @@ TEST_F(PageBudgetTest, StreamsAreInflatedNoFurtherThanTheBudgetLeft) {
   process_page_for_blocks(doc_, 0, with_form, accumulator, nullptr, fonts, streams, limits);
   process_page_for_blocks(doc_, 1, with_shared, accumulator, nullptr, fonts, streams, limits);
   // The Form is longer than the budget left: it does not run.
-  EXPECT_EQ(joined_text(accumulator.finish_with_chars().blocks), "AB");
+  EXPECT_EQ(joined_text(accumulator.finish().blocks), "AB");
   ASSERT_TRUE(streams.find({2, 0}));
   ASSERT_TRUE(streams.find({3, 0}));
   EXPECT_LE(streams.find({2, 0})->size(), room);

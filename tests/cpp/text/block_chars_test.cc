@@ -88,20 +88,6 @@ TEST(BlockChars, JoinedStoresKeepEveryBlockInOrder) {
   expect_same(store, expected);
 }
 
-TEST(BlockChars, MovingToAnotherPageKeepsEveryBox) {
-  // One part on one page, one whose characters change pages.
-  const Lists one_page = {sample_blocks(5)[1], sample_blocks(5)[3], sample_blocks(5)[4]};
-  BlockChars store = store_of(one_page);
-  store.append(store_of(sample_blocks(8)));
-  Lists expected = one_page;
-  for (const std::vector<CharBBox>& list : sample_blocks(8)) expected.push_back(list);
-  for (std::vector<CharBBox>& list : expected) {
-    for (CharBBox& c : list) c.page_index = 42;
-  }
-  store.move_to_page(42);
-  expect_same(store, expected);
-}
-
 TEST(BlockChars, MaskingAndResizingAcrossJoinedParts) {
   struct Case {
     const char* name;
