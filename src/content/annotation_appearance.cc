@@ -114,8 +114,7 @@ void process_annotation_appearances(const PageContentContext& context,
     // A Form reached from the appearance that is the appearance itself is
     // not run a second time.
     guards.active_forms.push_back(job.stream_object);
-    process_page_content_with_blocks(context, job.resources ? job.resources : page_resources,
-                                     content, ctm, clip);
+    run_page_stream(context, job.resources ? job.resources : page_resources, content, ctm, clip);
     guards.active_forms.pop_back();
     // An empty appearance (at most a border and a background) leaves the
     // field's value to the viewer.

@@ -795,8 +795,8 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
   geometry::Matrix form_ctm = ctm_.multiply(matrix);
   std::optional<geometry::Rect> form_clip = clip_;
   guards.active_forms.push_back(form_object);
-  process_content_impl(page_, form_resources, *bytes, form_ctm, text_, form_clip, fills_,
-                       active_span());
+  run_content_stream(page_, form_resources, *bytes, form_ctm, text_, form_clip, fills_,
+                     active_span());
   guards.active_forms.pop_back();
 }
 
@@ -813,24 +813,24 @@ geometry::Matrix matrix_from_object(const Object* value) {
   return geometry::Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-void process_content_impl(const PageContentContext& page, const Object* resources,
-                          std::string_view content, geometry::Matrix& ctm, TextState text,
-                          std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills,
-                          ActualTextSpan* enclosing_span) {
+void run_content_stream(const PageContentContext& page, const Object* resources,
+                        std::string_view content, geometry::Matrix& ctm, TextState text,
+                        std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills,
+                        ActualTextSpan* enclosing_span) {
   Interpreter(page, resources, content, ctm, std::move(text), clip, fills, enclosing_span).run();
 }
 
-void process_page_content_with_blocks(const PageContentContext& page, const Object* resources,
-                                      std::string_view content, geometry::Matrix& ctm,
-                                      std::optional<geometry::Rect>& clip) {
+void run_page_stream(const PageContentContext& page, const Object* resources,
+                     std::string_view content, geometry::Matrix& ctm,
+                     std::optional<geometry::Rect>& clip) {
   std::vector<PaintedFill> fills;
   if (page.large_images) {
-    process_content_impl(page, resources, content, ctm, TextState{}, clip, fills);
+    run_content_stream(page, resources, content, ctm, TextState{}, clip, fills);
     return;
   }
   PageContentContext without_page_rect = page;
   without_page_rect.page_rect.reset();
-  process_content_impl(without_page_rect, resources, content, ctm, TextState{}, clip, fills);
+  run_content_stream(without_page_rect, resources, content, ctm, TextState{}, clip, fills);
 }
 
 }  // namespace tressa::content

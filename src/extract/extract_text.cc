@@ -38,17 +38,18 @@ struct PageSpaceResult {
 };
 
 // Interprets page `i` with an accumulator of its own.
-PageSpaceResult interpret_page(const parser::PdfDoc& doc, std::span<const Object> pages, size_t i,
-                               const ExtractTextOptions& options, const PageWorkLimits& limits,
-                               fonts::FontCache& fonts, document::DecodedStreamCache& streams) {
+PageSpaceResult interpret_page_alone(const parser::PdfDoc& doc, std::span<const Object> pages,
+                                     size_t i, const ExtractTextOptions& options,
+                                     const PageWorkLimits& limits, fonts::FontCache& fonts,
+                                     document::DecodedStreamCache& streams) {
   PageSpaceResult result;
   const model::Dictionary* page = pages[i].as_dict();
   std::optional<text::LargeImageDiagnosticsAccumulator> large_images;
   if (options.diagnostics) large_images.emplace();
   if (page) {
     text::BlockAccumulator accumulator(options.collect_chars);
-    process_page_for_blocks(doc, i, *page, accumulator, large_images ? &*large_images : nullptr,
-                            fonts, streams, limits, options.ocr_layer);
+    interpret_page(doc, i, *page, accumulator, large_images ? &*large_images : nullptr, fonts,
+                   streams, limits, options.ocr_layer);
     result.text = accumulator.finish();
   }
   if (large_images) {
@@ -72,13 +73,13 @@ PageSpaceResult copy_for_page(const PageSpaceResult& from, uint64_t page) {
 
 // A page's result: in document coordinates and without the page's exact
 // duplicates.
-PageRawTextExtractionResult finish_page(PageSpaceResult page, const ExtractTextOptions& options,
-                                        std::span<const document::PageGeometry> geometries) {
+PageExtraction finish_page(PageSpaceResult page, const ExtractTextOptions& options,
+                           std::span<const document::PageGeometry> geometries) {
   DocumentBlocks converted = to_document_coordinates(page.text, options.collect_chars, geometries);
   // Duplicates are blocks of one page: removing them page by page gives what
   // a pass over the whole document gives.
   text::dedupe_exact_blocks_with_chars(converted.blocks, converted.chars);
-  PageRawTextExtractionResult result;
+  PageExtraction result;
   result.blocks = std::move(converted.blocks);
   result.blocks.shrink_to_fit();
   if (options.collect_chars) {
@@ -90,10 +91,10 @@ PageRawTextExtractionResult finish_page(PageSpaceResult page, const ExtractTextO
   return result;
 }
 
-RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object> pages,
-                               std::span<const document::PageGeometry> geometries,
-                               const PageWorkLimits& limits, const ExtractTextOptions& options) {
-  std::vector<PageRawTextExtractionResult> results(pages.size());
+JoinedPages extract_serially(const parser::PdfDoc& doc, std::span<const Object> pages,
+                             std::span<const document::PageGeometry> geometries,
+                             const PageWorkLimits& limits, const ExtractTextOptions& options) {
+  std::vector<PageExtraction> results(pages.size());
   fonts::FontCache fonts;
   document::DecodedStreamCache streams;
   // The interpretations that later pages reuse, kept until their last reuse.
@@ -103,7 +104,7 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
   for (size_t i = 0; i < pages.size(); ++i) {
     const size_t first = limits.interpreted_as(i);
     if (first == i) {
-      PageSpaceResult page = interpret_page(doc, pages, i, options, limits, fonts, streams);
+      PageSpaceResult page = interpret_page_alone(doc, pages, i, options, limits, fonts, streams);
       if (last_use[i] > i) kept.emplace(i, page);
       results[i] = finish_page(std::move(page), options, geometries);
       continue;
@@ -114,21 +115,21 @@ RawExtraction extract_serially(const parser::PdfDoc& doc, std::span<const Object
   return join_pages(std::move(results), /*parallel=*/false);
 }
 
-RawExtraction extract_in_parallel(const parser::PdfDoc& doc, std::span<const Object> pages,
-                                  std::span<const document::PageGeometry> geometries,
-                                  const PageWorkLimits& limits, const ExtractTextOptions& options) {
-  return join_pages(extract_text_raw_parallel_from_pages(doc, pages, options, geometries, &limits),
+JoinedPages extract_in_parallel(const parser::PdfDoc& doc, std::span<const Object> pages,
+                                std::span<const document::PageGeometry> geometries,
+                                const PageWorkLimits& limits, const ExtractTextOptions& options) {
+  return join_pages(extract_pages_in_parallel(doc, pages, options, geometries, &limits),
                     /*parallel=*/true);
 }
 
 }  // namespace
 
-std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
+std::vector<PageExtraction> extract_pages_in_parallel(
     const parser::PdfDoc& doc, std::span<const Object> pages, const ExtractTextOptions& options,
     std::span<const document::PageGeometry> geometries, const PageWorkLimits* limits) {
   std::optional<PageWorkLimits> own_limits;
   if (!limits) limits = &own_limits.emplace(page_work_limits(doc, pages));
-  std::vector<PageRawTextExtractionResult> results(pages.size());
+  std::vector<PageExtraction> results(pages.size());
   // Fonts per worker thread, reused by every page the worker interprets.
   tbb::enumerable_thread_specific<fonts::FontCache> worker_fonts;
   document::DecodedStreamCache streams;
@@ -142,7 +143,7 @@ std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
     const size_t first = limits->interpreted_as(i);
     if (first != i) return;
     PageSpaceResult page =
-        interpret_page(doc, pages, i, options, *limits, worker_fonts.local(), streams);
+        interpret_page_alone(doc, pages, i, options, *limits, worker_fonts.local(), streams);
     if (reused[i]) kept[i] = page;
     results[i] = finish_page(std::move(page), options, geometries);
   };
@@ -179,8 +180,8 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
     find_geometries();
     find_limits();
   }
-  RawExtraction raw = parallel ? extract_in_parallel(doc, pages, geometries, limits, options)
-                               : extract_serially(doc, pages, geometries, limits, options);
+  JoinedPages raw = parallel ? extract_in_parallel(doc, pages, geometries, limits, options)
+                             : extract_serially(doc, pages, geometries, limits, options);
 
   ExtractTextResult result;
   result.parallel = parallel;

@@ -66,7 +66,7 @@ ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptio
 // the same whichever page builds it, so this only saves work); decoded
 // streams are kept once for all workers. Without `limits`, those of
 // page_work_limits apply.
-std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
+std::vector<PageExtraction> extract_pages_in_parallel(
     const parser::PdfDoc& doc, std::span<const model::Object> pages,
     const ExtractTextOptions& options, std::span<const document::PageGeometry> geometries,
     const PageWorkLimits* limits = nullptr);

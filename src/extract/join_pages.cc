@@ -12,8 +12,8 @@
 
 namespace tressa::extract {
 
-RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool parallel) {
-  RawExtraction raw;
+JoinedPages join_pages(std::vector<PageExtraction> pages, bool parallel) {
+  JoinedPages raw;
   std::vector<size_t>& starts = raw.page_starts;
   starts.assign(pages.size() + 1, 0);
   for (size_t i = 0; i < pages.size(); ++i) starts[i + 1] = starts[i] + pages[i].blocks.size();
@@ -34,7 +34,7 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
   // Where page i's blocks go; the list holds them by the time they move.
   text::TextBlock* const slots = raw.blocks.data();
   auto move_page = [&](size_t i) {
-    PageRawTextExtractionResult& page = pages[i];
+    PageExtraction& page = pages[i];
     text::BlockChars no_chars;
     text::remap_block_styles(styles[i], page.blocks, page.chars ? *page.chars : no_chars);
     std::move(page.blocks.begin(), page.blocks.end(), slots + starts[i]);
@@ -84,7 +84,7 @@ RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool pa
     const size_t first = part == 0 ? 0 : part_ends[part - 1];
     for (size_t i = first; i < part_ends[part]; ++i) {
       if (pages[i].chars) raw.chars.append(std::move(*pages[i].chars));
-      pages[i] = PageRawTextExtractionResult{};
+      pages[i] = PageExtraction{};
     }
     const size_t moved = starts[part_ends[part]];
     const size_t before = part == 0 ? 0 : starts[part_ends[part - 1]];

@@ -25,7 +25,7 @@ struct PageImageDraws {
 
 // One page's share of an extraction, in document coordinates (empty boxes
 // dropped).
-struct PageRawTextExtractionResult {
+struct PageExtraction {
   std::vector<text::TextBlock> blocks;
   std::optional<text::BlockChars> chars;       // when characters are collected
   text::StyleTable styles;                     // what the page's style indices name
@@ -33,7 +33,7 @@ struct PageRawTextExtractionResult {
 };
 
 // Blocks and characters of all pages in page order.
-struct RawExtraction {
+struct JoinedPages {
   std::vector<text::TextBlock> blocks;
   std::vector<size_t> page_starts;  // page p's blocks: [page_starts[p], page_starts[p + 1])
   text::BlockChars chars;
@@ -51,7 +51,7 @@ struct RawExtraction {
 // For a large document, what the pages' work left free goes back to the
 // system before the list is filled, a few times while it fills, and at the
 // end.
-RawExtraction join_pages(std::vector<PageRawTextExtractionResult> pages, bool parallel);
+JoinedPages join_pages(std::vector<PageExtraction> pages, bool parallel);
 
 }  // namespace tressa::extract
 

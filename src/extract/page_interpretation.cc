@@ -51,11 +51,11 @@ std::string page_content(const parser::PdfDoc& doc, const model::Dictionary& pag
 
 }  // namespace
 
-void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
-                             const model::Dictionary& page, text::BlockAccumulator& accumulator,
-                             text::LargeImageDiagnosticsAccumulator* large_images,
-                             fonts::FontCache& fonts, document::DecodedStreamCache& streams,
-                             const PageWorkLimits& limits, bool ocr_layer) {
+void interpret_page(const parser::PdfDoc& doc, uint64_t page_index, const model::Dictionary& page,
+                    text::BlockAccumulator& accumulator,
+                    text::LargeImageDiagnosticsAccumulator* large_images, fonts::FontCache& fonts,
+                    document::DecodedStreamCache& streams, const PageWorkLimits& limits,
+                    bool ocr_layer) {
   std::optional<geometry::Rect> page_clip;
   if (const Object* crop = doc.get(page, "CropBox")) page_clip = document::parse_rect(*crop);
   std::optional<geometry::Rect> page_rect;
@@ -70,7 +70,7 @@ void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
   guards.content_bytes_left -= content.size();
   geometry::Matrix ctm = geometry::Matrix::identity();
   std::optional<geometry::Rect> clip = page_clip;
-  content::process_page_content_with_blocks(context, resources, content, ctm, clip);
+  content::run_page_stream(context, resources, content, ctm, clip);
   content::process_annotation_appearances(context, page, resources, page_clip, limits.acro_form);
 }
 

@@ -19,12 +19,11 @@ namespace tressa::extract {
 // Interprets one page: its content streams, then its annotation appearances,
 // within the page's budget in `limits` (none for a page that another stands
 // for). `ocr_layer` keeps render mode 3 text (see ExtractTextOptions).
-void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
-                             const model::Dictionary& page, text::BlockAccumulator& accumulator,
-                             text::LargeImageDiagnosticsAccumulator* large_images,
-                             fonts::FontCache& fonts, document::DecodedStreamCache& streams,
-                             const PageWorkLimits& limits = PageWorkLimits{},
-                             bool ocr_layer = false);
+void interpret_page(const parser::PdfDoc& doc, uint64_t page_index, const model::Dictionary& page,
+                    text::BlockAccumulator& accumulator,
+                    text::LargeImageDiagnosticsAccumulator* large_images, fonts::FontCache& fonts,
+                    document::DecodedStreamCache& streams,
+                    const PageWorkLimits& limits = PageWorkLimits{}, bool ocr_layer = false);
 
 }  // namespace tressa::extract
 

@@ -89,7 +89,7 @@ class AnnotationTest : public ::testing::Test {
     DecodedStreamCache streams;
     PageWorkLimits limits;
     limits.acro_form = acro_form;
-    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
+    interpret_page(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
     return accumulator.finish().blocks;
   }
   parser::PdfDoc doc_;

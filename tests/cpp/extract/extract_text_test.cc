@@ -297,8 +297,8 @@ TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
   const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
   const std::vector<model::Object> page_list = collect_pages(doc);
   ExtractTextOptions options;
-  std::vector<PageRawTextExtractionResult> raw = extract_text_raw_parallel_from_pages(
-      doc, page_list, options, page_geometries(doc, page_list));
+  std::vector<PageExtraction> raw =
+      extract_pages_in_parallel(doc, page_list, options, page_geometries(doc, page_list));
   ASSERT_EQ(raw.size(), 8u);
   EXPECT_EQ(raw[3].blocks.at(1).text, "3");
   EXPECT_FALSE(raw[3].chars);
@@ -434,7 +434,7 @@ class PageBudgetTest : public ::testing::Test {
     BlockAccumulator accumulator(false);
     FontCache fonts;
     DecodedStreamCache streams;
-    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
+    interpret_page(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
     return joined_text(accumulator.finish().blocks);
   }
   parser::PdfDoc doc_;
@@ -479,8 +479,8 @@ TEST_F(PageBudgetTest, StreamsAreInflatedNoFurtherThanTheBudgetLeft) {
   BlockAccumulator accumulator(false);
   FontCache fonts;
   DecodedStreamCache streams;
-  process_page_for_blocks(doc_, 0, with_form, accumulator, nullptr, fonts, streams, limits);
-  process_page_for_blocks(doc_, 1, with_shared, accumulator, nullptr, fonts, streams, limits);
+  interpret_page(doc_, 0, with_form, accumulator, nullptr, fonts, streams, limits);
+  interpret_page(doc_, 1, with_shared, accumulator, nullptr, fonts, streams, limits);
   // The Form is longer than the budget left: it does not run.
   EXPECT_EQ(joined_text(accumulator.finish().blocks), "AB");
   ASSERT_TRUE(streams.find({2, 0}));

@@ -37,7 +37,7 @@ ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources
       doc,         0,      page_rect,     page_rect ? &run.images : nullptr, fonts, streams,
       accumulator, guards, keep_ocr_layer};
   geometry::Matrix ctm;
-  content::process_page_content_with_blocks(context, resources, content, ctm, clip);
+  content::run_page_stream(context, resources, content, ctm, clip);
   text::PageText finished = accumulator.finish();
   run.blocks = std::move(finished.blocks);
   run.chars = std::move(finished.chars);
