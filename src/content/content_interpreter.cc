@@ -155,7 +155,9 @@ class Interpreter {
 
   // XObjects.
   void draw_xobject();
-  void run_form(const Object& entry, const model::Stream& form);
+  // `entry` as the XObject dictionary holds it, the Form's object it leads
+  // to and its stream.
+  void run_form(const Object& entry, const Object& form_object, const model::Stream& form);
 
   const PageContentContext& page_;
   const parser::PdfDoc& doc_;
@@ -757,15 +759,15 @@ void Interpreter::draw_xobject() {
   if (!has_at_least(1) || !xobjects_) return;
   const std::string* name = operands_[0].as_name();
   if (!name) return;
-  const Object* entry = xobjects_->find(*name);
-  if (!entry) return;
-  const model::Stream* stream = doc_.resolve(*entry).as_stream();
+  const Object* xobject = doc_.get(*xobjects_, *name);
+  const model::Stream* stream = xobject ? xobject->as_stream() : nullptr;
   if (!stream || stream->dict.empty()) return;
   const Object* subtype = stream->dict.find("Subtype");
   const std::string* kind = subtype ? subtype->as_name() : nullptr;
   if (!kind) return;
   if (*kind == "Form") {
-    run_form(*entry, *stream);
+    // The entry as stored keys the decoded stream.
+    run_form(*xobjects_->find(*name), *xobject, *stream);
   } else if (*kind == "Image") {
     record_image(doc_.get_bool(stream->dict, "ImageMask") == true);
     text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_,
@@ -773,11 +775,11 @@ void Interpreter::draw_xobject() {
   }
 }
 
-void Interpreter::run_form(const Object& entry, const model::Stream& form) {
+void Interpreter::run_form(const Object& entry, const Object& form_object,
+                           const model::Stream& form) {
   ContentGuards& guards = page_.guards;
-  const Object* form_object = &doc_.resolve(entry);
   if (guards.active_forms.size() >= kMaxFormNesting ||
-      std::find(guards.active_forms.begin(), guards.active_forms.end(), form_object) !=
+      std::find(guards.active_forms.begin(), guards.active_forms.end(), &form_object) !=
           guards.active_forms.end()) {
     return;
   }
@@ -794,7 +796,7 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
 
   geometry::Matrix form_ctm = ctm_.multiply(matrix);
   std::optional<geometry::Rect> form_clip = clip_;
-  guards.active_forms.push_back(form_object);
+  guards.active_forms.push_back(&form_object);
   run_content_stream(page_, form_resources, *bytes, form_ctm, text_, form_clip, fills_,
                      active_span());
   guards.active_forms.pop_back();

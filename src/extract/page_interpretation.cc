@@ -7,7 +7,7 @@
 
 #include "content/annotation_appearance.h"
 #include "content/content_interpreter.h"
-#include "document/page_contents.h"
+#include "document/page_streams.h"
 #include "document/page_tree.h"
 #include "filters/flate.h"
 

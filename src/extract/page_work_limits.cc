@@ -4,9 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "document/annotations.h"
 #include "document/catalog.h"
-#include "document/page_contents.h"
+#include "document/page_streams.h"
 #include "parser/decode_budget.h"
 
 namespace tressa::extract {
@@ -15,27 +14,6 @@ namespace {
 using document::for_each_content_part;
 using model::Object;
 using model::ObjectId;
-
-// The streams one page reads by itself: its content streams and its
-// annotations' appearances (while `entries_left`, which counts down the
-// document's annotations, lasts).
-std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictionary& page,
-                                  size_t& entries_left) {
-  std::vector<ObjectId> ids;
-  for_each_content_part(doc, page, [&](const Object& part) {
-    if (const model::Reference* ref = part.as_reference()) ids.push_back(ref->id());
-  });
-  const model::Array* list = doc.get_array(page, "Annots");
-  if (!list || list->size() > entries_left) return ids;
-  entries_left -= list->size();
-  for (const document::Annotation& annotation : document::page_annotations(doc, page)) {
-    if (!annotation.appearance) continue;
-    if (const model::Reference* ref = annotation.appearance->key->as_reference()) {
-      ids.push_back(ref->id());
-    }
-  }
-  return ids;
-}
 
 // Whether two page dictionaries hold the same entries but for Parent.
 bool same_but_parent(const model::Dictionary& a, const model::Dictionary& b) {
@@ -110,7 +88,7 @@ PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Objec
         if (++content_uses[ref->id()] == 2) limits.shared_contents.insert(ref->id());
       }
     });
-    page_streams[i] = own_streams(doc, *page, entries_left);
+    page_streams[i] = document::own_streams(doc, *page, entries_left);
     for (ObjectId id : page_streams[i]) ++uses[id];
     const Object* xobjects = document::xobject_dictionary(doc, doc.get_dict(*page, "Resources"));
     if (!xobjects) continue;

@@ -18,7 +18,7 @@ std::optional<std::vector<uint16_t>> cid_to_gid_map(const parser::PdfDoc& doc,
                                                     const Dictionary& cid_font,
                                                     document::DecodedStreamCache& streams) {
   if (!doc.get_stream(cid_font, "CIDToGIDMap")) return std::nullopt;
-  // The entry itself keys the decoded stream.
+  // The entry as stored keys the decoded stream.
   const document::DecodedBytes bytes = streams.decode_stream(doc, *cid_font.find("CIDToGIDMap"));
   std::vector<uint16_t> gids;
   if (!bytes) return gids;

@@ -44,18 +44,17 @@ bool is_identity_cmap_name(const std::string& name) {
 // writing mode.
 void read_composite_encoding(const parser::PdfDoc& doc, const Dictionary& font,
                              document::DecodedStreamCache& cache, ResolvedFont& resolved) {
-  // The entry itself keys the decoded stream.
-  const Object* entry = font.find("Encoding");
-  if (!entry) return;
-  const Object& value = doc.resolve(*entry);
-  if (value.as_stream()) {
-    const document::DecodedBytes bytes = cache.decode_stream(doc, *entry);
+  const Object* value = doc.get(font, "Encoding");
+  if (!value) return;
+  if (value->as_stream()) {
+    // The entry as stored keys the decoded stream.
+    const document::DecodedBytes bytes = cache.decode_stream(doc, *font.find("Encoding"));
     if (!bytes) return;
     resolved.encoding = parse_encoding_cmap(*bytes);
     resolved.vertical = resolved.encoding->vertical;
     return;
   }
-  const std::string* name = value.as_name();
+  const std::string* name = value->as_name();
   if (!name) return;
   if (is_identity_cmap_name(*name)) {
     EncodingMap identity;

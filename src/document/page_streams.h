@@ -1,10 +1,10 @@
-// The streams a page's content reads: the parts of its Contents entry, and
-// the Form XObjects its resources name, directly or through the resources of
-// those Forms. Content interpretation reads them as it runs (a Form when `Do`
-// draws it); the work bounds weigh them before any page runs
-// (extract/page_work_limits.h).
-#ifndef TRESSA_DOCUMENT_PAGE_CONTENTS_H_
-#define TRESSA_DOCUMENT_PAGE_CONTENTS_H_
+// The streams a page reads: the parts of its Contents entry, the Form
+// XObjects its resources name (directly or through the resources of those
+// Forms) and the appearance streams of its annotations (annotations.h).
+// Content interpretation reads them as it runs (a Form when `Do` draws it);
+// the work bounds weigh them before any page runs (extract/page_work_limits.h).
+#ifndef TRESSA_DOCUMENT_PAGE_STREAMS_H_
+#define TRESSA_DOCUMENT_PAGE_STREAMS_H_
 
 #include <cstddef>
 #include <vector>
@@ -20,11 +20,9 @@ namespace tressa::document {
 template <typename Visit>
 void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& page,
                            Visit&& visit) {
-  const model::Object* entry = page.find("Contents");
-  if (!entry) return;
-  if (const model::Array* parts = doc.resolve(*entry).as_array()) {
+  if (const model::Array* parts = doc.get_array(page, "Contents")) {
     for (const model::Object& part : *parts) visit(part);
-  } else {
+  } else if (const model::Object* entry = page.find("Contents")) {
     visit(*entry);
   }
 }
@@ -41,6 +39,13 @@ const model::Object* xobject_dictionary(const parser::PdfDoc& doc,
 std::vector<model::ObjectId> forms_reached(const parser::PdfDoc& doc, const model::Object* xobjects,
                                            size_t& entries_left);
 
+// The streams one page reads by itself, as the references that reach them:
+// its content streams, then its annotations' appearance streams unless its
+// Annots array holds more entries than `annotations_left`, which counts down
+// the annotation entries looked at.
+std::vector<model::ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictionary& page,
+                                         size_t& annotations_left);
+
 }  // namespace tressa::document
 
-#endif  // TRESSA_DOCUMENT_PAGE_CONTENTS_H_
+#endif  // TRESSA_DOCUMENT_PAGE_STREAMS_H_

@@ -1,6 +1,8 @@
-#include "document/page_contents.h"
+#include "document/page_streams.h"
 
 #include <unordered_set>
+
+#include "document/annotations.h"
 
 namespace tressa::document {
 
@@ -34,6 +36,24 @@ std::vector<ObjectId> forms_reached(const parser::PdfDoc& doc, const Object* xob
     }
   }
   return forms;
+}
+
+std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictionary& page,
+                                  size_t& annotations_left) {
+  std::vector<ObjectId> ids;
+  for_each_content_part(doc, page, [&](const Object& part) {
+    if (const model::Reference* ref = part.as_reference()) ids.push_back(ref->id());
+  });
+  const model::Array* list = doc.get_array(page, "Annots");
+  if (!list || list->size() > annotations_left) return ids;
+  annotations_left -= list->size();
+  for (const Annotation& annotation : page_annotations(doc, page)) {
+    if (!annotation.appearance) continue;
+    if (const model::Reference* ref = annotation.appearance->key->as_reference()) {
+      ids.push_back(ref->id());
+    }
+  }
+  return ids;
 }
 
 }  // namespace tressa::document
