@@ -15,6 +15,7 @@ DocumentBlocks to_document_coordinates(text::PageText& text, bool with_chars,
                                        std::span<const document::PageGeometry> pages) {
   DocumentBlocks out;
   out.blocks.reserve(text.blocks.size());
+  std::vector<text::PageChar> page_chars;
   std::vector<text::CharBBox> list;
   for (size_t i = 0; i < text.blocks.size(); ++i) {
     text::PageBlock& block = text.blocks[i];
@@ -25,8 +26,9 @@ DocumentBlocks to_document_coordinates(text::PageText& text, bool with_chars,
       direction = text::turned_clockwise(direction, pages[block.page_index].rotation / 90);
     }
     if (with_chars) {
+      text.chars.read(i, page_chars);
       list.clear();
-      for (const text::PageChar& c : text.chars_of(i)) {
+      for (const text::PageChar& c : page_chars) {
         const geometry::Rectangle r = document::document_rect(c.box, c.page_index, pages);
         if (!has_area(r)) continue;
         list.push_back(

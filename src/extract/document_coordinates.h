@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/page_tree.h"
+#include "text/block_accumulator.h"
 #include "text/block_chars.h"
 #include "text/page_text.h"
 #include "text/text_block.h"

@@ -67,7 +67,7 @@ PageSpaceResult interpret_page_alone(const parser::PdfDoc& doc, std::span<const 
 PageSpaceResult copy_for_page(const PageSpaceResult& from, uint64_t page) {
   PageSpaceResult out = from;
   for (text::PageBlock& block : out.text.blocks) block.page_index = page;
-  for (text::PageChar& c : out.text.chars) c.page_index = page;
+  out.text.chars.move_to_page(page);
   return out;
 }
 

@@ -114,10 +114,7 @@ void BlockAccumulator::flush_current_text_block() {
     // A copy of exact size goes out; the working buffers stay for reuse.
     text_.blocks.push_back(
         PageBlock{current_text_, current_page_, *current_box_, current_direction_, current_style_});
-    if (collect_chars_) {
-      text_.chars.insert(text_.chars.end(), current_chars_.begin(), current_chars_.end());
-      text_.char_ends.push_back(text_.chars.size());
-    }
+    if (collect_chars_) text_.chars.push_back(current_chars_);
   }
   current_text_.clear();
   current_chars_.clear();

@@ -22,6 +22,18 @@
 
 namespace tressa::text {
 
+// The blocks of a page (or of several pages shown one after the other), the
+// characters of each when they are collected, and the styles they name: what
+// an accumulator hands over when it is finished.
+struct PageText {
+  std::vector<PageBlock> blocks;
+  // One list per block, parallel to `blocks`; empty when characters are not
+  // collected.
+  PageBlockChars chars;
+  // The styles the blocks and characters name (and possibly more).
+  StyleTable styles;
+};
+
 // Collects the blocks of one page (or of a whole document, fed page by page).
 // Fed by text showing, one character at a time; owned by one thread at a
 // time.

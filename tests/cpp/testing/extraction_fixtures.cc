@@ -40,7 +40,10 @@ ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources
   content::run_page_stream(context, resources, content, ctm, clip);
   text::PageText finished = accumulator.finish();
   run.blocks = std::move(finished.blocks);
-  run.chars = std::move(finished.chars);
+  for (size_t i = 0; i < finished.chars.size(); ++i) {
+    const std::vector<text::PageChar> list = finished.chars.block(i);
+    run.chars.insert(run.chars.end(), list.begin(), list.end());
+  }
   run.styles = std::move(finished.styles);
   return run;
 }

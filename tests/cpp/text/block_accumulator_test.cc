@@ -164,7 +164,7 @@ TEST(BlockAccumulator, BlockBoxStaysInPageSpace) {
       run({Glyph{'a', -8, 0, 2, 5}, Glyph{'b', -8, 5, 2, 10}}, true, TextDirection::kBottomToTop);
   ASSERT_EQ(out.blocks.size(), 1u);
   EXPECT_EQ(out.blocks[0].box, (Rect{-8, 0, 2, 10}));
-  EXPECT_EQ(out.chars_of(0)[1].box.min_y, 5);
+  EXPECT_EQ(out.chars.block(0)[1].box.min_y, 5);
 }
 
 TEST(BlockAccumulator, FontSizeChange) {
@@ -216,8 +216,8 @@ TEST(BlockAccumulator, UnicodeWhitespaceEndsBlocksAndIsNotStored) {
        {U'\t', U'\n', U' ', U'\u0085', U'\u00A0', U'\u2007', U'\u2028', U'\u202F', U'\u3000'}) {
     PageText out = run({at('a', 0), at(space, 5), at('b', 10)}, true);
     ASSERT_EQ(out.blocks.size(), 2u) << static_cast<uint32_t>(space);
-    EXPECT_EQ(out.chars_of(0).size(), 1u);
-    EXPECT_EQ(out.chars_of(1).size(), 1u);
+    EXPECT_EQ(out.chars.block(0).size(), 1u);
+    EXPECT_EQ(out.chars.block(1).size(), 1u);
   }
   // Zero-width space and other format characters are not White_Space.
   EXPECT_EQ(texts({at('a', 0), at(U'\u200B', 5), at('b', 10)}), (Texts{"a\u200Bb"}));
@@ -245,10 +245,10 @@ TEST(BlockAccumulator, BoxesCharactersAndUtf8) {
   const PageBlock& b = out.blocks[0];
   EXPECT_EQ(b.text, "aé€😀\uFFFD");
   EXPECT_EQ(b.box, (Rect{0, -1, 25, 10}));
-  ASSERT_EQ(out.char_ends.size(), 1u);
-  ASSERT_EQ(out.chars_of(0).size(), 5u);
-  EXPECT_EQ(out.chars_of(0)[1].ch, U'é');
-  EXPECT_EQ(out.chars_of(0)[3].box.min_x, 15);
+  ASSERT_EQ(out.chars.size(), 1u);
+  ASSERT_EQ(out.chars.block(0).size(), 5u);
+  EXPECT_EQ(out.chars.block(0)[1].ch, U'é');
+  EXPECT_EQ(out.chars.block(0)[3].box.min_x, 15);
 }
 
 TEST(BlockAccumulator, CharactersFollowKeptBlocksOnly) {
@@ -257,9 +257,9 @@ TEST(BlockAccumulator, CharactersFollowKeptBlocksOnly) {
   for (const Glyph& g : word(U"ok", 20)) glyphs.push_back(g);
   PageText collected = run(glyphs, true);
   ASSERT_EQ(collected.blocks.size(), 1u);
-  ASSERT_EQ(collected.char_ends.size(), 1u);
-  EXPECT_EQ(collected.chars_of(0).size(), 2u);
-  EXPECT_EQ(collected.chars_of(0)[0].ch, U'o');
+  ASSERT_EQ(collected.chars.size(), 1u);
+  EXPECT_EQ(collected.chars.block(0).size(), 2u);
+  EXPECT_EQ(collected.chars.block(0)[0].ch, U'o');
   PageText plain = run(glyphs, false);
   EXPECT_EQ(plain.blocks.size(), 1u);
   EXPECT_TRUE(plain.chars.empty());
@@ -273,7 +273,7 @@ TEST(BlockAccumulator, ExplicitFlushAndReuseAfterFinish) {
   acc.add_char(10, char_of(at('b', 5)));
   PageText first = acc.finish();
   ASSERT_EQ(first.blocks.size(), 2u);
-  EXPECT_EQ(first.char_ends.size(), 2u);
+  EXPECT_EQ(first.chars.size(), 2u);
   acc.add_char(10, char_of(at('c', 50)));
   PageText second = acc.finish();
   ASSERT_EQ(second.blocks.size(), 1u);
