@@ -1,5 +1,6 @@
 #include "document/page_streams.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "document/annotations.h"
@@ -36,6 +37,36 @@ std::vector<ObjectId> forms_reached(const parser::PdfDoc& doc, const Object* xob
     }
   }
   return forms;
+}
+
+StreamReaders stream_readers(const parser::PdfDoc& doc, std::span<const Object> pages,
+                             size_t max_entries) {
+  StreamReaders readers;
+  readers.own_streams.resize(pages.size());
+  readers.form_group.resize(pages.size());
+  std::unordered_map<ObjectId, uint32_t, model::ObjectIdHash> content_uses;
+  std::unordered_map<const Object*, size_t> groups;  // XObject dictionary -> its group
+  size_t entries_left = max_entries;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const model::Dictionary* page = pages[i].as_dict();
+    if (!page) continue;
+    for_each_content_part(doc, *page, [&](const Object& part) {
+      if (const model::Reference* ref = part.as_reference()) {
+        if (++content_uses[ref->id()] == 2) readers.shared_contents.insert(ref->id());
+      }
+    });
+    readers.own_streams[i] = own_streams(doc, *page, entries_left);
+    const Object* xobjects = xobject_dictionary(doc, doc.get_dict(*page, "Resources"));
+    if (!xobjects) continue;
+    auto [group, added] = groups.try_emplace(xobjects, readers.form_groups.size());
+    if (added) {
+      readers.form_groups.push_back(
+          StreamReaders::FormGroup{0, forms_reached(doc, xobjects, entries_left)});
+    }
+    ++readers.form_groups[group->second].pages;
+    readers.form_group[i] = group->second;
+  }
+  return readers;
 }
 
 std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictionary& page,

@@ -7,6 +7,10 @@
 #define TRESSA_DOCUMENT_PAGE_STREAMS_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "model/object.h"
@@ -45,6 +49,30 @@ std::vector<model::ObjectId> forms_reached(const parser::PdfDoc& doc, const mode
 // the annotation entries looked at.
 std::vector<model::ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictionary& page,
                                          size_t& annotations_left);
+
+// Who reads which streams among the pages of a walk_page_tree list: each
+// page the streams it reads by itself (own_streams), and the pages of one
+// XObject dictionary together the Forms it reaches (forms_reached). The
+// annotation and XObject entries looked at count down one bound,
+// `max_entries`, page by page.
+struct StreamReaders {
+  // Per page: the streams it reads by itself.
+  std::vector<std::vector<model::ObjectId>> own_streams;
+  // The pages that share one XObject dictionary and the Forms it reaches, in
+  // the order of their first page.
+  struct FormGroup {
+    uint64_t pages = 0;
+    std::vector<model::ObjectId> forms;
+  };
+  std::vector<FormGroup> form_groups;
+  // Per page: the group of its XObject dictionary, when it has one.
+  std::vector<std::optional<size_t>> form_group;
+  // The content streams read more than once (by two pages, or twice by one).
+  std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
+};
+
+StreamReaders stream_readers(const parser::PdfDoc& doc, std::span<const model::Object> pages,
+                             size_t max_entries);
 
 }  // namespace tressa::document
 
