@@ -29,11 +29,11 @@ void bench_accumulator(bool collect) {
   double x = 0, y = 0;
   for (size_t i = 0; i < kGlyphs; ++i) {
     const char32_t ch = i % 7 == 6 ? U' ' : static_cast<char32_t>(i % 3 == 0 ? U'é' : 'a' + i % 26);
-    show_text_for_block_accumulator(10, CharBBox{i / 100000, y, x, y + 10, x + 5, ch}, acc);
+    acc.add_char(10, PageChar{i / 100000, Rect{x, y, x + 5, y + 10}, ch});
     x += 5;
     if (x > 500) x = 0, y += 12;
   }
-  FinishedBlocks out = acc.finish_with_chars();
+  PageText out = acc.finish();
   const double s = seconds_since(start);
   std::printf("accumulator (collect=%d): %.1f ns/glyph, %zu blocks\n", collect, s * 1e9 / kGlyphs,
               out.blocks.size());

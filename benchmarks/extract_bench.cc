@@ -1,6 +1,7 @@
-// Parse + extract throughput over the corpus: every PDF of the manifest that
-// opens (encrypted files with their manifest password), extracted with
-// character boxes, page rectangles and diagnostics, serially and on the
+// Opening throughput over the corpus: every PDF of the manifest that opens
+// (encrypted files with their manifest password), opened as the Python
+// module opens it (open/open_document.h: parsed, extracted with character
+// boxes, page rectangles and diagnostics, and indexed), serially and on the
 // thread pool. Reports pages/s and MB/s for the whole corpus and for the
 // ordinary files (neither encrypted nor malformed), the parallel speed-up on
 // multi-page files, the slowest files per page and the peak resident memory.
@@ -20,13 +21,11 @@
 #include <variant>
 #include <vector>
 
-#include "extract/extract_text.h"
-#include "parser/parser.h"
+#include "open/open_document.h"
 #include "testing/corpus.h"
 
 namespace {
 
-using tressa::extract::ExtractTextOptions;
 using tressa::extract::ParallelMode;
 
 struct Entry {
@@ -68,15 +67,15 @@ double cpu_seconds(clockid_t clock) {
 struct Timing {
   size_t pages = 0;
   size_t chars = 0;
-  double serial = 1e300;        // best parse + extract, serial
+  double serial = 1e300;        // best opening, serial
   double serial_cpu = 1e300;    // its thread CPU time
   double parallel_cpu = 1e300;  // process CPU time of the parallel run
-  double parallel = 1e300;      // best parse + extract, thread pool
+  double parallel = 1e300;      // best opening, thread pool
   bool opened = false;
 };
 
-// Parses and extracts once; returns the wall seconds taken (0 when the file
-// does not open) and fills the counts and `cpu`.
+// Opens once; returns the wall seconds taken (0 when the file does not
+// open) and fills the counts and `cpu`.
 double run_once(const Entry& e, ParallelMode mode, Timing& timing, double& cpu) {
   const auto start = std::chrono::steady_clock::now();
   // Serial runs: the calling thread's CPU time. Parallel runs: the whole
@@ -85,24 +84,18 @@ double run_once(const Entry& e, ParallelMode mode, Timing& timing, double& cpu) 
   const clockid_t clock =
       mode == ParallelMode::Off ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID;
   const double cpu_start = cpu_seconds(clock);
-  tressa::parser::ParseResult parsed = tressa::parser::Parser(e.bytes).parse_with_password(
-      e.password ? std::optional<std::string_view>(*e.password) : std::nullopt);
-  auto* doc = std::get_if<tressa::parser::PdfDoc>(&parsed);
-  if (!doc) return 0;
-  ExtractTextOptions options;
-  options.collect_chars = true;
-  options.page_rects = true;
-  options.diagnostics = true;
+  tressa::open::OpenOptions options;
+  options.password = e.password;
   options.parallel_mode = mode;
-  tressa::extract::ExtractTextResult result = tressa::extract::extract_text(*doc, options);
+  tressa::open::OpenResult result =
+      tressa::open::open_document(tressa::open::BorrowedBytes{e.bytes}, options);
+  auto* opened = std::get_if<tressa::open::OpenedDocument>(&result);
+  if (!opened) return 0;
   const double elapsed = seconds_since(start);
   cpu = cpu_seconds(clock) - cpu_start;
   timing.opened = true;
-  timing.pages = result.page_rects ? result.page_rects->size() : 0;
-  timing.chars = 0;
-  if (result.chars) {
-    timing.chars = result.chars->char_count();
-  }
+  timing.pages = opened->index.page_rects().size();
+  timing.chars = opened->index.block_chars()->char_count();
   return elapsed;
 }
 
@@ -166,7 +159,8 @@ int main(int argc, char** argv) {
     if (is_ordinary && t.pages >= 2) multi_page.add(entries[i], t);
     if (t.pages > 0) per_page.emplace_back(t.serial_cpu / t.pages, i);
   }
-  std::printf("best of %d runs, parse + extract with character boxes\n", repetitions);
+  std::printf("best of %d runs, opening: parse, extraction with character boxes, index\n",
+              repetitions);
   all.print("all opened files");
   ordinary.print("ordinary files");
   multi_page.print("ordinary multi-page files");

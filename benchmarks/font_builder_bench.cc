@@ -7,7 +7,7 @@
 
 #include "fonts/font_builder.h"
 #include "fonts/font_cache.h"
-#include "fonts/font_metrics.h"
+#include "fonts/resolved_font.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ model::Dictionary composite_font() {
             {"DescendantFonts", model::Object(model::Array{model::Object(descendant)})}});
 }
 
-double glyph_loop(const FontMetrics& font, const std::string& shown, size_t repeats) {
+double glyph_loop(const ResolvedFont& font, const std::string& shown, size_t repeats) {
   std::u32string text;
   double total = 0;
   for (size_t r = 0; r < repeats; ++r) {
@@ -66,7 +66,7 @@ double glyph_loop(const FontMetrics& font, const std::string& shown, size_t repe
   return total;
 }
 
-void bench_glyphs(const char* what, const FontMetrics& font, const std::string& shown) {
+void bench_glyphs(const char* what, const ResolvedFont& font, const std::string& shown) {
   constexpr size_t kRepeats = 20'000;
   const auto start = Clock::now();
   const double sink = glyph_loop(font, shown, kRepeats);
@@ -90,12 +90,12 @@ int main() {
 
   auto start = Clock::now();
   constexpr int kBuilds = 200;
-  for (int i = 0; i < kBuilds; ++i) build_font_metrics(doc, composite, cache);
+  for (int i = 0; i < kBuilds; ++i) resolve_font(doc, composite, cache);
   std::printf("build composite font (2000 widths, 2000 ToUnicode codes): %.1f us\n",
               seconds_since(start) * 1e6 / kBuilds);
 
-  const FontMetrics simple_font = build_font_metrics(doc, simple, cache);
-  const FontMetrics composite_metrics = build_font_metrics(doc, composite, cache);
+  const ResolvedFont simple_font = resolve_font(doc, simple, cache);
+  const ResolvedFont composite_metrics = resolve_font(doc, composite, cache);
   std::string latin;
   for (int i = 0; i < 200; ++i) latin += static_cast<char>(32 + i % 95);
   std::string cjk;

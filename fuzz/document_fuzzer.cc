@@ -1,20 +1,20 @@
-// Fuzz target: a whole file through parsing and extraction with characters,
-// page rectangles and diagnostics. The first byte chooses the run: bit 0
-// clear extracts serially; set, it extracts on the thread pool as well and
-// requires the same result from both (styles compared by what they hold). The rest is the file.
+// Fuzz target: a whole file opened as the Python module opens it: parsed,
+// extracted with characters, page rectangles and diagnostics, and indexed.
+// The first byte chooses the run: bit 0 clear opens serially; set, it opens
+// on the thread pool as well and requires the same index and diagnostics
+// from both (styles compared by what they hold). The rest is the file.
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <variant>
 #include <vector>
 
-#include "extract/extract_text.h"
 #include "fuzz_input.h"
-#include "parser/parser.h"
+#include "open/open_document.h"
 
 namespace {
 
-using tressa::extract::ExtractTextResult;
+using tressa::open::OpenedDocument;
 
 // Bit equality, so that NaN equals NaN.
 bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
@@ -33,29 +33,28 @@ bool same_style(const tressa::text::StyleTable& s, uint32_t i, const tressa::tex
   return x == nullptr ? y == nullptr : y != nullptr && *x == *y;
 }
 
-bool same_result(const ExtractTextResult& a, const ExtractTextResult& b) {
-  if (a.blocks.size() != b.blocks.size() || a.chars->size() != b.chars->size() ||
-      a.page_rects->size() != b.page_rects->size() || a.large_image_pages != b.large_image_pages ||
-      a.large_image_presence != b.large_image_presence ||
-      a.obfuscated_text_present != b.obfuscated_text_present) {
+bool same_result(const OpenedDocument& a, const OpenedDocument& b) {
+  const tressa::index::TextBlockIndex &x = a.index, &y = b.index;
+  const tressa::text::StyleTable &s = *x.styles(), &t = *y.styles();
+  if (x.block_count() != y.block_count() || x.block_chars()->size() != y.block_chars()->size() ||
+      x.page_rects().size() != y.page_rects().size() || !(a.diagnostics == b.diagnostics)) {
     return false;
   }
-  for (size_t i = 0; i < a.blocks.size(); ++i) {
-    const auto &x = a.blocks[i], &y = b.blocks[i];
-    if (x.text != y.text || x.page_index != y.page_index || !same(x.rect, y.rect) ||
-        !same_style(a.styles, x.style, b.styles, y.style)) {
+  for (size_t i = 0; i < x.block_count(); ++i) {
+    const auto &u = x.block(i), &v = y.block(i);
+    if (u.text != v.text || u.page_index != v.page_index || !same(u.rect, v.rect) ||
+        !same_style(s, u.style, t, v.style)) {
       return false;
     }
-    const std::vector<tressa::text::CharBBox> p = a.chars->block(i), q = b.chars->block(i);
+    const std::vector<tressa::text::CharBBox> p = x.block_chars()->block(i),
+                                              q = y.block_chars()->block(i);
     if (p.size() != q.size()) return false;
     for (size_t j = 0; j < p.size(); ++j) {
-      if (!same(p[j], q[j]) || !same_style(a.styles, p[j].style, b.styles, q[j].style)) {
-        return false;
-      }
+      if (!same(p[j], q[j]) || !same_style(s, p[j].style, t, q[j].style)) return false;
     }
   }
-  for (size_t i = 0; i < a.page_rects->size(); ++i) {
-    if (!same((*a.page_rects)[i], (*b.page_rects)[i])) return false;
+  for (size_t i = 0; i < x.page_rects().size(); ++i) {
+    if (!same(x.page_rects()[i], y.page_rects()[i])) return false;
   }
   return true;
 }
@@ -65,16 +64,17 @@ bool same_result(const ExtractTextResult& a, const ExtractTextResult& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tressa::fuzz::FuzzInput input(data, size);
   const bool parallel = input.take_byte() & 1;
-  tressa::parser::ParseResult parsed = tressa::parser::Parser(input.rest()).parse_with_password({});
-  const auto* doc = std::get_if<tressa::parser::PdfDoc>(&parsed);
-  if (!doc) return 0;
-  tressa::extract::ExtractTextOptions options{.collect_chars = true,
-                                              .page_rects = true,
-                                              .diagnostics = true,
-                                              .parallel_mode = tressa::extract::ParallelMode::Off};
-  const ExtractTextResult serial = tressa::extract::extract_text(*doc, options);
-  if (!parallel) return 0;
+  const std::string_view bytes = input.rest();
+  tressa::open::OpenOptions options;
+  options.parallel_mode = tressa::extract::ParallelMode::Off;
+  tressa::open::OpenResult serial =
+      tressa::open::open_document(tressa::open::BorrowedBytes{bytes}, options);
+  const auto* opened = std::get_if<OpenedDocument>(&serial);
+  if (!opened || !parallel) return 0;
   options.parallel_mode = tressa::extract::ParallelMode::On;
-  if (!same_result(serial, tressa::extract::extract_text(*doc, options))) std::abort();
+  tressa::open::OpenResult other =
+      tressa::open::open_document(tressa::open::BorrowedBytes{bytes}, options);
+  const auto* on_pool = std::get_if<OpenedDocument>(&other);
+  if (!on_pool || !same_result(*opened, *on_pool)) std::abort();
   return 0;
 }

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc.objects[{2, 0}] = obj::stream(std::move(cid_to_gid));
   const Object font = options & 0x04 ? composite_font(options) : simple_font(options);
   tressa::document::DecodedStreamCache streams;
-  (void)tressa::fonts::build_font_metrics(doc, *font.as_dict(), streams,
-                                          tressa::fonts::ProgramReading::kNow);
+  (void)tressa::fonts::resolve_font(doc, *font.as_dict(), streams,
+                                    tressa::fonts::ProgramReading::kNow);
   return 0;
 }

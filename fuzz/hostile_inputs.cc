@@ -4,8 +4,8 @@
 //   fuzz_hostile_inputs write <folder>
 //       writes one <name>.pdf per document
 //   fuzz_hostile_inputs measure [name ...]
-//       parses and extracts each document (or those named) with characters,
-//       page rectangles and diagnostics, serially and on the thread pool,
+//       opens each document (or those named) as the Python module does,
+//       serially and on the thread pool,
 //       each run in a process of its own; prints the wall and processor time
 //       and the peak memory of each run
 //
@@ -23,23 +23,24 @@
 #include <variant>
 #include <vector>
 
-#include "extract/extract_text.h"
-#include "parser/parser.h"
+#include "open/open_document.h"
 #include "testing/hostile_documents.h"
 
 namespace {
 
 using tressa::extract::ParallelMode;
 
-// Runs in the child: parses and extracts `pdf`, then prints one line.
+// Runs in the child: opens `pdf` (parse, extraction, index), then prints one
+// line.
 void measure(const tressa::testing::HostileDocument& document, ParallelMode mode) {
   const auto start = std::chrono::steady_clock::now();
   size_t blocks = 0;
-  tressa::parser::ParseResult parsed =
-      tressa::parser::Parser(document.bytes).parse_with_password({});
-  if (const auto* doc = std::get_if<tressa::parser::PdfDoc>(&parsed)) {
-    const tressa::extract::ExtractTextOptions options{true, true, true, mode};
-    blocks = tressa::extract::extract_text(*doc, options).blocks.size();
+  tressa::open::OpenOptions options;
+  options.parallel_mode = mode;
+  const tressa::open::OpenResult result =
+      tressa::open::open_document(tressa::open::BorrowedBytes{document.bytes}, options);
+  if (const auto* opened = std::get_if<tressa::open::OpenedDocument>(&result)) {
+    blocks = opened->index.block_count();
   }
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   rusage usage{};

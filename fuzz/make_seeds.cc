@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "document/catalog.h"
 #include "document/stream_decode.h"
 #include "extract/extract_text.h"
 #include "index/index_serialization.h"
@@ -340,14 +341,9 @@ void add_written_seeds(SeedWriter& seeds) {
 
 // The stream's first filter name, or "" when it has none.
 std::string first_filter(const tressa::parser::PdfDoc& doc, const tressa::model::Stream& stream) {
-  const Object* filter = stream.dict.find("Filter");
-  if (!filter) return "";
-  const Object* first = &doc.resolve(*filter);
-  if (const auto* array = first->as_array()) {
-    if (array->empty()) return "";
-    first = &doc.resolve(array->front());
-  }
-  const std::string* name = first->as_name();
+  const Object* first = doc.get(stream.dict, "Filter");
+  if (const auto* array = first ? first->as_array() : nullptr) first = doc.get(*array, 0);
+  const std::string* name = first ? first->as_name() : nullptr;
   return name ? *name : "";
 }
 
@@ -364,8 +360,7 @@ void add_stream_slices(SeedWriter& seeds, const tressa::parser::PdfDoc& doc) {
     if (target == kTargets.end() || taken[target->second]++ >= kSlicesPerFile) continue;
     const std::string prefix = target->second == "lzw" ? "\x00"s : ""s;
     seeds.add_slice(target->second, prefix + cap_prefix(22, 0) + stream->data);
-    const Object* parms = stream->dict.find("DecodeParms");
-    const tressa::model::Dictionary* dict = parms ? doc.resolve(*parms).as_dict() : nullptr;
+    const tressa::model::Dictionary* dict = doc.get_dict(stream->dict, "DecodeParms");
     const Object* predictor = dict ? dict->find("Predictor") : nullptr;
     if (!predictor || target->second != "flate" || taken["predictor"]++ >= kSlicesPerFile) continue;
     auto entry = [&](const char* key, int64_t fallback) {
@@ -383,7 +378,7 @@ void add_stream_slices(SeedWriter& seeds, const tressa::parser::PdfDoc& doc) {
 
 void add_page_slices(SeedWriter& seeds, const tressa::parser::PdfDoc& doc) {
   size_t taken = 0;
-  for (const Object& page : tressa::extract::collect_pages(doc)) {
+  for (const Object& page : tressa::document::collect_pages(doc)) {
     const tressa::model::Dictionary* dict = page.as_dict();
     const Object* contents = dict ? dict->find("Contents") : nullptr;
     if (!contents || taken >= kSlicesPerFile) break;
@@ -401,8 +396,8 @@ void add_page_slices(SeedWriter& seeds, const tressa::parser::PdfDoc& doc) {
     const tressa::model::Dictionary* font = object.as_dict();
     if (!font || taken >= kSlicesPerFile) continue;
     for (const char* key : {"ToUnicode", "Encoding"}) {
-      const Object* entry = font->find(key);
-      if (!entry || !doc.resolve(*entry).as_stream()) continue;
+      const Object* entry = doc.get(*font, key);
+      if (!entry || !entry->as_stream()) continue;
       if (std::optional<std::string> cmap = tressa::document::decode_stream(doc, *entry)) {
         seeds.add_slice("cmap", *cmap);
         ++taken;

@@ -8,7 +8,8 @@
 # replaying everything the run kept through the target built without
 # sanitizers (build/fuzz-replay): its time there and the peak memory of a
 # process that opens only it. --jobs J runs J targets at a time (one core
-# each) instead.
+# each) instead. The fuzz build uses clang 14 unless CC and CXX in the
+# environment name other compilers.
 #
 #   bash scripts/fuzz.sh [--minutes N] [--jobs J] [target ...]   run (default: 1 minute, every target)
 #   bash scripts/fuzz.sh --report [target ...]        the report of the last run only
@@ -48,7 +49,9 @@ logs=$build/logs
 if [ "$report_only" = 0 ]; then
   bash scripts/setup.sh --fuzz
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}" CCACHE_NOHASHDIR=1
-  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  # clang 14 unless the environment names a compiler.
+  CC="${CC:-clang-14}" CXX="${CXX:-clang++-14}" cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTRESSA_BUILD_TESTS=OFF -DTRESSA_BUILD_FUZZERS=ON >/dev/null
   build_targets=(fuzz_make_seeds)
   for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done

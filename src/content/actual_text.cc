@@ -38,11 +38,8 @@ std::optional<std::u32string> actual_text_of(const parser::PdfDoc& doc,
                                              const model::Dictionary* property_resources) {
   if (properties.size() == 1) {
     const std::string* name = properties[0].as_name();
-    const model::Object* entry =
-        name && property_resources ? property_resources->find(*name) : nullptr;
-    const model::Dictionary* dict = entry ? doc.resolve(*entry).as_dict() : nullptr;
-    const model::Object* text = dict ? dict->find("ActualText") : nullptr;
-    const std::string* bytes = text ? doc.resolve(*text).as_string() : nullptr;
+    const model::Dictionary* dict = name ? doc.get_dict(property_resources, *name) : nullptr;
+    const std::string* bytes = doc.get_string(dict, "ActualText");
     if (!bytes) return std::nullopt;
     return base::decode_pdf_text_string(*bytes);
   }
@@ -103,10 +100,8 @@ void emit_actual_text(const ActualTextSpan& span, uint64_t page_index, uint64_t&
     const SpannedGlyph& glyph =
         span.glyphs[std::min(index * m / std::max<size_t>(visible, 1), m - 1)];
     --chars_left;
-    text::show_text_for_block_accumulator(
-        glyph.font_size,
-        text::CharBBox{page_index, box.min_y, box.min_x, box.max_y, box.max_x, c, glyph.style},
-        accumulator, text::direction_of_advance(glyph.direction.x, glyph.direction.y));
+    accumulator.add_char(glyph.font_size, text::PageChar{page_index, box, c, glyph.style},
+                         text::direction_of_advance(glyph.direction.x, glyph.direction.y));
     if (!white) ++next;
   }
 }

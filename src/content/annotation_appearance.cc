@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "document/annotations.h"
 #include "document/page_tree.h"
 #include "tokenizer/lexer.h"
 
@@ -10,37 +11,6 @@ namespace tressa::content {
 namespace {
 
 using model::Object;
-
-// Depth-limited search with a visited set, so that state dictionaries that
-// refer to each other cost at most one visit each.
-std::optional<AppearanceStream> find_stream(const parser::PdfDoc& doc, const Object& value,
-                                            std::optional<std::string_view> preferred, int depth,
-                                            std::vector<const Object*>& visited) {
-  const Object& target = doc.resolve(value);
-  if (const model::Stream* stream = target.as_stream()) {
-    return AppearanceStream{stream, &value};
-  }
-  const model::Dictionary* states = target.as_dict();
-  if (!states || depth >= kMaxAppearanceDepth) return std::nullopt;
-  if (std::find(visited.begin(), visited.end(), &target) != visited.end()) return std::nullopt;
-  visited.push_back(&target);
-  if (preferred) {
-    if (const Object* state = states->find(*preferred)) {
-      if (auto found = find_stream(doc, *state, std::nullopt, depth + 1, visited)) return found;
-    }
-  }
-  std::vector<const std::string*> names;
-  names.reserve(states->size());
-  for (const auto& [name, state] : states->entries) names.push_back(&name);
-  std::sort(names.begin(), names.end(),
-            [](const std::string* a, const std::string* b) { return *a < *b; });
-  for (const std::string* name : names) {
-    if (auto found = find_stream(doc, *states->find(*name), std::nullopt, depth + 1, visited)) {
-      return found;
-    }
-  }
-  return std::nullopt;
-}
 
 // Whether a content stream shows text, draws an XObject or an inline image,
 // or paints a shading.
@@ -65,58 +35,7 @@ bool shows_text_or_pictures(std::string_view content) {
   return false;
 }
 
-std::optional<std::string_view> appearance_state(const model::Dictionary& annotation) {
-  const Object* state = annotation.find("AS");
-  const std::string* name = state ? state->as_name() : nullptr;
-  if (!name) return std::nullopt;
-  return std::string_view(*name);
-}
-
-std::optional<AppearanceStream> normal_appearance(const parser::PdfDoc& doc,
-                                                  const model::Dictionary& annotation) {
-  const Object* ap_entry = annotation.find("AP");
-  const model::Dictionary* ap = ap_entry ? doc.resolve(*ap_entry).as_dict() : nullptr;
-  if (!ap || ap->empty()) return std::nullopt;
-  const Object* normal = ap->find("N");
-  if (!normal) return std::nullopt;
-  return resolve_appearance_stream(doc, *normal, appearance_state(annotation));
-}
-
-std::optional<AnnotationJob> job_for_annotation(const parser::PdfDoc& doc,
-                                                const model::Dictionary& annotation) {
-  std::optional<geometry::Rect> rect;
-  if (const Object* value = annotation.find("Rect")) rect = document::resolve_rect(doc, *value);
-  AnnotationJob job;
-  const Object* subtype = annotation.find("Subtype");
-  if (rect && (annotation.find("FT") || (subtype && doc.resolve(*subtype).is_name("Widget")))) {
-    job.widget = &annotation;
-    job.widget_rect = *rect;
-  }
-  std::optional<AppearanceStream> found = normal_appearance(doc, annotation);
-  if (!found) {
-    if (job.widget) return job;
-    return std::nullopt;
-  }
-
-  job.key = found->key;
-  job.stream_object = &doc.resolve(*found->key);
-
-  const model::Dictionary& dict = found->stream->dict;
-  if (const Object* resources = dict.find("Resources")) job.resources = &doc.resolve(*resources);
-  std::optional<geometry::Rect> box;
-  if (const Object* value = dict.find("BBox")) box = document::resolve_rect(doc, *value);
-  job.ctm = appearance_ctm(matrix_from_object(doc, dict.find("Matrix")), rect, box);
-  return job;
-}
-
 }  // namespace
-
-std::optional<AppearanceStream> resolve_appearance_stream(
-    const parser::PdfDoc& doc, const Object& value,
-    std::optional<std::string_view> preferred_state) {
-  std::vector<const Object*> visited;
-  return find_stream(doc, value, preferred_state, 0, visited);
-}
 
 geometry::Matrix appearance_ctm(const geometry::Matrix& m,
                                 const std::optional<geometry::Rect>& annotation_rect,
@@ -140,23 +59,25 @@ geometry::Matrix appearance_ctm(const geometry::Matrix& m,
 std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
                                                    const model::Dictionary& page) {
   std::vector<AnnotationJob> jobs;
-  const Object* annots_entry = page.find("Annots");
-  const model::Array* annots = annots_entry ? doc.resolve(*annots_entry).as_array() : nullptr;
-  if (!annots || annots->empty()) return jobs;
-  const size_t count = std::min(annots->size(), kMaxAnnotationsPerPage);
-  for (size_t i = 0; i < count; ++i) {
-    const model::Dictionary* annotation = doc.resolve((*annots)[i]).as_dict();
-    if (!annotation || annotation->empty()) continue;
-    if (std::optional<AnnotationJob> job = job_for_annotation(doc, *annotation)) {
-      jobs.push_back(std::move(*job));
+  for (const document::Annotation& annotation : document::page_annotations(doc, page)) {
+    AnnotationJob& job = jobs.emplace_back();
+    if (annotation.widget) {
+      job.widget = annotation.dict;
+      job.widget_rect = *annotation.rect;
     }
+    if (!annotation.appearance) continue;
+    job.key = annotation.appearance->key;
+    job.stream_object = annotation.appearance->object;
+    const model::Dictionary& dict = annotation.appearance->stream->dict;
+    job.resources = doc.get(dict, "Resources");
+    const std::optional<geometry::Rect> box = document::get_rect(doc, dict, "BBox");
+    job.ctm = appearance_ctm(matrix_from_object(doc.get(dict, "Matrix")), annotation.rect, box);
   }
   return jobs;
 }
 
 bool form_needs_appearances(const parser::PdfDoc& doc, const model::Dictionary* acro_form) {
-  const Object* flag = acro_form ? acro_form->find("NeedAppearances") : nullptr;
-  return flag && doc.resolve(*flag).as_bool() == true;
+  return doc.get_bool(acro_form, "NeedAppearances") == true;
 }
 
 void process_annotation_appearances(const PageContentContext& context,
@@ -193,8 +114,7 @@ void process_annotation_appearances(const PageContentContext& context,
     // A Form reached from the appearance that is the appearance itself is
     // not run a second time.
     guards.active_forms.push_back(job.stream_object);
-    process_page_content_with_blocks(context, job.resources ? job.resources : page_resources,
-                                     content, ctm, clip);
+    run_page_stream(context, job.resources ? job.resources : page_resources, content, ctm, clip);
     guards.active_forms.pop_back();
     // An empty appearance (at most a border and a background) leaves the
     // field's value to the viewer.

@@ -1,17 +1,14 @@
 // Annotation appearance streams: the text of filled-in form fields, stamps
 // and free-text notes lives in the normal appearance streams of a page's
-// annotations. After the page content, each such stream is interpreted as
-// one more content stream, placed on the page by its matrix and its fitting
-// into the annotation rectangle, and its text joins the page's blocks.
-// Text and choice fields whose appearance a viewer would build itself show
-// their value instead (form_field_text.h).
+// annotations (document/annotations.h finds them). After the page content,
+// each such stream is interpreted as one more content stream, placed on the
+// page by its matrix and its fitting into the annotation rectangle, and its
+// text joins the page's blocks. Text and choice fields whose appearance a
+// viewer would build itself show their value instead (form_field_text.h).
 #ifndef TRESSA_CONTENT_ANNOTATION_APPEARANCE_H_
 #define TRESSA_CONTENT_ANNOTATION_APPEARANCE_H_
 
-#include <cstddef>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "content/content_interpreter.h"
@@ -21,27 +18,6 @@
 #include "parser/pdf_doc.h"
 
 namespace tressa::content {
-
-// Annotations read per page; the rest of a longer Annots array is ignored.
-inline constexpr size_t kMaxAnnotationsPerPage = 16384;
-// Appearance-state dictionaries nest one level in practice; deeper nesting
-// is followed this far.
-inline constexpr int kMaxAppearanceDepth = 4;
-
-// An appearance stream and the value it was reached through (a reference, or
-// the stream itself), which keys its decoding.
-struct AppearanceStream {
-  const model::Stream* stream = nullptr;
-  const model::Object* key = nullptr;
-};
-
-// The stream of an appearance entry: a stream (a reference looked up once),
-// or, for an appearance-state dictionary, the stream of one of its states:
-// `preferred_state` (the annotation's AS) when it yields one, else the first
-// state in name order that does. Nothing for any other value.
-std::optional<AppearanceStream> resolve_appearance_stream(
-    const parser::PdfDoc& doc, const model::Object& value,
-    std::optional<std::string_view> preferred_state = std::nullopt);
 
 // One annotation to draw. Its appearance stream, when it has one: the value
 // that reaches it (which keys its decoding), the stream object, its

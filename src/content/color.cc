@@ -19,13 +19,13 @@ ColorSpaceKind color_space_kind_of(const parser::PdfDoc& doc, const model::Objec
   }
   const model::Array* array = space.as_array();
   if (!array || array->empty()) return ColorSpaceKind::Other;
-  const std::string* family = doc.resolve(array->front()).as_name();
+  const std::string* family = doc.get_name(*array, 0);
   if (!family) return ColorSpaceKind::Other;
   if (*family == "CalRGB" || *family == "DeviceRGB") return ColorSpaceKind::Rgb;
   if (*family == "CalGray" || *family == "DeviceGray") return ColorSpaceKind::Gray;
   if (*family == "DeviceCMYK") return ColorSpaceKind::Cmyk;
   if (*family != "ICCBased" || array->size() < 2) return ColorSpaceKind::Other;
-  const model::Stream* profile = doc.resolve((*array)[1]).as_stream();
+  const model::Stream* profile = doc.get_stream(*array, 1);
   const model::Object* components = profile ? profile->dict.find("N") : nullptr;
   const int64_t* n = components ? components->get_if<int64_t>() : nullptr;
   if (!n) return ColorSpaceKind::Other;

@@ -83,22 +83,13 @@ class Interpreter {
         enclosing_span_(enclosing_span) {
     operands_.reserve(kInitialOperandRoom);
     resources_dict_ = resources ? resources->as_dict() : nullptr;
-    if (resources_dict_) {
-      xobjects_ = sub_dictionary("XObject");
-      ext_g_states_ = sub_dictionary("ExtGState");
-    }
+    xobjects_ = doc_.get_dict(resources_dict_, "XObject");
+    ext_g_states_ = doc_.get_dict(resources_dict_, "ExtGState");
   }
 
   void run();
 
  private:
-  // An entry of the resources dictionary, a reference looked up once; only
-  // a dictionary is kept.
-  const model::Dictionary* sub_dictionary(std::string_view key) const {
-    const Object* value = resources_dict_->find(key);
-    return value ? doc_.resolve(*value).as_dict() : nullptr;
-  }
-
   void push_operand(Object&& object) {
     ++operand_count_;
     if (operands_.size() < kMaxOperands) operands_.push_back(std::move(object));
@@ -164,7 +155,9 @@ class Interpreter {
 
   // XObjects.
   void draw_xobject();
-  void run_form(const Object& entry, const model::Stream& form);
+  // `entry` as the XObject dictionary holds it, the Form's object it leads
+  // to and its stream.
+  void run_form(const Object& entry, const Object& form_object, const model::Stream& form);
 
   const PageContentContext& page_;
   const parser::PdfDoc& doc_;
@@ -445,9 +438,7 @@ void Interpreter::set_ext_g_state() {
   if (!has_at_least(1) || !ext_g_states_) return;
   const std::string* name = operands_[0].as_name();
   if (!name) return;
-  const Object* entry = ext_g_states_->find(*name);
-  if (!entry) return;
-  const model::Dictionary* dict = doc_.resolve(*entry).as_dict();
+  const model::Dictionary* dict = doc_.get_dict(*ext_g_states_, *name);
   if (!dict) return;
   for (std::string_view key : {"Tr", "TR", "TR2"}) {
     if (const Object* mode = dict->find(key)) {
@@ -633,11 +624,9 @@ void Interpreter::set_fill_color_space() {
 }
 
 ColorSpaceKind Interpreter::named_color_space_kind(std::string_view name) const {
-  if (!resources_dict_) return ColorSpaceKind::Other;
-  const model::Dictionary* spaces = sub_dictionary("ColorSpace");
-  const Object* entry = spaces ? spaces->find(name) : nullptr;
-  if (!entry) return ColorSpaceKind::Other;
-  return color_space_kind_of(doc_, doc_.resolve(*entry));
+  const Object* space = doc_.get(doc_.get_dict(resources_dict_, "ColorSpace"), name);
+  if (!space) return ColorSpaceKind::Other;
+  return color_space_kind_of(doc_, *space);
 }
 
 // Sets the fill colour from exactly `count` numeric operands; any other
@@ -738,7 +727,7 @@ void Interpreter::begin_marked_content() {
   // BDC with a properties operand may open a replacement sequence; one
   // inside another is part of the outer one.
   if (operands_.size() >= 2 && !active_span()) {
-    const model::Dictionary* properties = resources_dict_ ? sub_dictionary("Properties") : nullptr;
+    const model::Dictionary* properties = doc_.get_dict(resources_dict_, "Properties");
     const std::span<const Object> after_tag(operands_.data() + 1, operands_.size() - 1);
     if (std::optional<std::u32string> text = actual_text_of(doc_, after_tag, properties)) {
       own_span_ = ActualTextSpan{std::move(*text), {}};
@@ -770,34 +759,33 @@ void Interpreter::draw_xobject() {
   if (!has_at_least(1) || !xobjects_) return;
   const std::string* name = operands_[0].as_name();
   if (!name) return;
-  const Object* entry = xobjects_->find(*name);
-  if (!entry) return;
-  const model::Stream* stream = doc_.resolve(*entry).as_stream();
+  const Object* xobject = doc_.get(*xobjects_, *name);
+  const model::Stream* stream = xobject ? xobject->as_stream() : nullptr;
   if (!stream || stream->dict.empty()) return;
   const Object* subtype = stream->dict.find("Subtype");
   const std::string* kind = subtype ? subtype->as_name() : nullptr;
   if (!kind) return;
   if (*kind == "Form") {
-    run_form(*entry, *stream);
+    // The entry as stored keys the decoded stream.
+    run_form(*xobjects_->find(*name), *xobject, *stream);
   } else if (*kind == "Image") {
-    const Object* mask = stream->dict.find("ImageMask");
-    record_image(mask && doc_.resolve(*mask).as_bool() == true);
+    record_image(doc_.get_bool(stream->dict, "ImageMask") == true);
     text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_,
                                   ctm_);
   }
 }
 
-void Interpreter::run_form(const Object& entry, const model::Stream& form) {
+void Interpreter::run_form(const Object& entry, const Object& form_object,
+                           const model::Stream& form) {
   ContentGuards& guards = page_.guards;
-  const Object* form_object = &doc_.resolve(entry);
   if (guards.active_forms.size() >= kMaxFormNesting ||
-      std::find(guards.active_forms.begin(), guards.active_forms.end(), form_object) !=
+      std::find(guards.active_forms.begin(), guards.active_forms.end(), &form_object) !=
           guards.active_forms.end()) {
     return;
   }
-  const geometry::Matrix matrix = matrix_from_object(doc_, form.dict.find("Matrix"));
-  const Object* form_resources = resources_;
-  if (const Object* own = form.dict.find("Resources")) form_resources = &doc_.resolve(*own);
+  const geometry::Matrix matrix = matrix_from_object(doc_.get(form.dict, "Matrix"));
+  const Object* form_resources = doc_.get(form.dict, "Resources");
+  if (!form_resources) form_resources = resources_;
 
   // A Form longer than the bytes left cannot be paid for: nothing past them
   // is decoded.
@@ -808,17 +796,16 @@ void Interpreter::run_form(const Object& entry, const model::Stream& form) {
 
   geometry::Matrix form_ctm = ctm_.multiply(matrix);
   std::optional<geometry::Rect> form_clip = clip_;
-  guards.active_forms.push_back(form_object);
-  process_content_impl(page_, form_resources, *bytes, form_ctm, text_, form_clip, fills_,
-                       active_span());
+  guards.active_forms.push_back(&form_object);
+  run_content_stream(page_, form_resources, *bytes, form_ctm, text_, form_clip, fills_,
+                     active_span());
   guards.active_forms.pop_back();
 }
 
 }  // namespace
 
-geometry::Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* entry) {
-  if (!entry) return geometry::Matrix::identity();
-  const model::Array* items = doc.resolve(*entry).as_array();
+geometry::Matrix matrix_from_object(const Object* value) {
+  const model::Array* items = value ? value->as_array() : nullptr;
   if (!items || items->size() != 6) return geometry::Matrix::identity();
   double v[6];
   for (size_t i = 0; i < 6; ++i) {
@@ -828,24 +815,24 @@ geometry::Matrix matrix_from_object(const parser::PdfDoc& doc, const Object* ent
   return geometry::Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-void process_content_impl(const PageContentContext& page, const Object* resources,
-                          std::string_view content, geometry::Matrix& ctm, TextState text,
-                          std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills,
-                          ActualTextSpan* enclosing_span) {
+void run_content_stream(const PageContentContext& page, const Object* resources,
+                        std::string_view content, geometry::Matrix& ctm, TextState text,
+                        std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills,
+                        ActualTextSpan* enclosing_span) {
   Interpreter(page, resources, content, ctm, std::move(text), clip, fills, enclosing_span).run();
 }
 
-void process_page_content_with_blocks(const PageContentContext& page, const Object* resources,
-                                      std::string_view content, geometry::Matrix& ctm,
-                                      std::optional<geometry::Rect>& clip) {
+void run_page_stream(const PageContentContext& page, const Object* resources,
+                     std::string_view content, geometry::Matrix& ctm,
+                     std::optional<geometry::Rect>& clip) {
   std::vector<PaintedFill> fills;
   if (page.large_images) {
-    process_content_impl(page, resources, content, ctm, TextState{}, clip, fills);
+    run_content_stream(page, resources, content, ctm, TextState{}, clip, fills);
     return;
   }
   PageContentContext without_page_rect = page;
   without_page_rect.page_rect.reset();
-  process_content_impl(without_page_rect, resources, content, ctm, TextState{}, clip, fills);
+  run_content_stream(without_page_rect, resources, content, ctm, TextState{}, clip, fills);
 }
 
 }  // namespace tressa::content

@@ -67,25 +67,24 @@ struct PageContentContext {
 // with the initial text state and a fresh painted-fill list. `resources` may
 // be null; `ctm` and `clip` are updated in place. Without a large-image
 // accumulator the page rectangle counts as absent.
-void process_page_content_with_blocks(const PageContentContext& page,
-                                      const model::Object* resources, std::string_view content,
-                                      geometry::Matrix& ctm, std::optional<geometry::Rect>& clip);
+void run_page_stream(const PageContentContext& page, const model::Object* resources,
+                     std::string_view content, geometry::Matrix& ctm,
+                     std::optional<geometry::Rect>& clip);
 
 // Runs `content` to its end with the given state. Used for page-level
 // streams and, recursively, for Form XObjects; `fills` is the painted-fill
 // list shared by a page-level stream and its Forms, and `enclosing_span`
 // the replacement-text sequence open where a Form is drawn, which collects
 // the Form's glyphs.
-void process_content_impl(const PageContentContext& page, const model::Object* resources,
-                          std::string_view content, geometry::Matrix& ctm, TextState text,
-                          std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills,
-                          ActualTextSpan* enclosing_span = nullptr);
+void run_content_stream(const PageContentContext& page, const model::Object* resources,
+                        std::string_view content, geometry::Matrix& ctm, TextState text,
+                        std::optional<geometry::Rect>& clip, std::vector<PaintedFill>& fills,
+                        ActualTextSpan* enclosing_span = nullptr);
 
-// A Form or appearance `Matrix` entry (resolved once): an Array of exactly
-// six elements, where an element that is not a number counts as 1 at
-// positions a and d and 0 elsewhere; anything else, or no entry, gives the
-// identity.
-geometry::Matrix matrix_from_object(const parser::PdfDoc& doc, const model::Object* entry);
+// The value of a Form or appearance `Matrix` entry: an Array of exactly six
+// elements, where an element that is not a number counts as 1 at positions
+// a and d and 0 elsewhere; anything else, or no value, gives the identity.
+geometry::Matrix matrix_from_object(const model::Object* value);
 
 }  // namespace tressa::content
 

@@ -37,15 +37,14 @@ class FieldChain {
     while (node && chain_.size() <= kMaxFieldAncestors) {
       if (std::find(chain_.begin(), chain_.end(), node) != chain_.end()) break;
       chain_.push_back(node);
-      const Object* parent = node->find("Parent");
-      node = parent ? doc.resolve(*parent).as_dict() : nullptr;
+      node = doc.get_dict(*node, "Parent");
     }
   }
 
   // The entry `key` of the nearest dictionary that has it, resolved.
   const Object* inherited(std::string_view key) const {
     for (const model::Dictionary* node : chain_) {
-      if (const Object* value = node->find(key)) return &doc_.resolve(*value);
+      if (const Object* value = doc_.get(*node, key)) return value;
     }
     return nullptr;
   }
@@ -54,12 +53,6 @@ class FieldChain {
   const parser::PdfDoc& doc_;
   std::vector<const model::Dictionary*> chain_;
 };
-
-const Object* resolved_entry(const parser::PdfDoc& doc, const model::Dictionary* dict,
-                             std::string_view key) {
-  const Object* value = dict ? dict->find(key) : nullptr;
-  return value ? &doc.resolve(*value) : nullptr;
-}
 
 int64_t integer_or(const Object* value, int64_t fallback) {
   const std::optional<int64_t> integer = value ? value->as_integer() : std::nullopt;
@@ -86,13 +79,11 @@ std::optional<Rgb> color_of_components(std::span<const double> values) {
 
 std::optional<double> background_luminance(const parser::PdfDoc& doc,
                                            const model::Dictionary& widget) {
-  const Object* mk = resolved_entry(doc, &widget, "MK");
-  const Object* bg = resolved_entry(doc, mk ? mk->as_dict() : nullptr, "BG");
-  const model::Array* items = bg ? bg->as_array() : nullptr;
+  const model::Array* items = doc.get_array(doc.get_dict(widget, "MK"), "BG");
   if (!items || items->size() > 4) return std::nullopt;
   double values[4];
   for (size_t i = 0; i < items->size(); ++i) {
-    const std::optional<double> v = doc.resolve((*items)[i]).as_number();
+    const std::optional<double> v = doc.get_number(*items, i);
     if (!v) return std::nullopt;
     values[i] = *v;
   }
@@ -113,12 +104,12 @@ std::u32string choice_label(const parser::PdfDoc& doc, const model::Array* optio
   if (options) {
     const size_t count = std::min(options->size(), kMaxFieldOptions);
     for (size_t i = 0; i < count; ++i) {
-      const Object& option = doc.resolve((*options)[i]);
+      const Object& option = *doc.get(*options, i);
       if (const std::string* text = option.as_string()) {
         if (*text == value) return decode_value(*text);
       } else if (const model::Array* pair = option.as_array(); pair && pair->size() >= 2) {
-        const std::string* exported = doc.resolve((*pair)[0]).as_string();
-        const std::string* label = doc.resolve((*pair)[1]).as_string();
+        const std::string* exported = doc.get_string(*pair, 0);
+        const std::string* label = doc.get_string(*pair, 1);
         if (exported && label && *exported == value) return decode_value(*label);
       }
     }
@@ -270,7 +261,7 @@ DefaultAppearance parse_default_appearance(std::string_view da) {
 std::optional<FieldValue> read_field_value(const parser::PdfDoc& doc,
                                            const model::Dictionary& widget,
                                            const model::Dictionary* acro_form) {
-  const int64_t annotation_flags = integer_or(resolved_entry(doc, &widget, "F"), 0);
+  const int64_t annotation_flags = doc.get_int(widget, "F").value_or(0);
   if (annotation_flags & (kHiddenFlag | kNoViewFlag)) return std::nullopt;
   const FieldChain field(doc, widget);
   const Object* type = field.inherited("FT");
@@ -301,15 +292,15 @@ std::optional<FieldValue> read_field_value(const parser::PdfDoc& doc,
   }
 
   const Object* da = field.inherited("DA");
-  if (!da) da = resolved_entry(doc, acro_form, "DA");
+  if (!da) da = doc.get(acro_form, "DA");
   if (const std::string* text = da ? da->as_string() : nullptr) {
     result.appearance = parse_default_appearance(*text);
   }
   const Object* quadding = field.inherited("Q");
-  if (!quadding) quadding = resolved_entry(doc, acro_form, "Q");
+  if (!quadding) quadding = doc.get(acro_form, "Q");
   result.quadding = static_cast<int>(std::clamp<int64_t>(integer_or(quadding, 0), 0, 2));
   result.field_resources = field.inherited("DR");
-  result.form_resources = resolved_entry(doc, acro_form, "DR");
+  result.form_resources = doc.get(acro_form, "DR");
   result.background_luminance = background_luminance(doc, widget);
   return result;
 }
@@ -318,7 +309,7 @@ namespace {
 
 // The width of `code` in `font`, when positive and finite. A code of a
 // composite font is taken to be as long as its value needs.
-std::optional<double> code_width(const fonts::FontMetrics& font, uint32_t code) {
+std::optional<double> code_width(const fonts::ResolvedFont& font, uint32_t code) {
   const fonts::CharCode char_code{code, code > 0xFFFFFF ? 4u
                                         : code > 0xFFFF ? 3u
                                         : code > 0xFF   ? 2u
@@ -341,7 +332,7 @@ double FieldFontMetrics::width(char32_t c) const {
   return is_wide(c) ? 1.0 : fallback_width;
 }
 
-FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font) {
+FieldFontMetrics field_font_metrics(const fonts::ResolvedFont& font) {
   FieldFontMetrics metrics;
   if (!fonts::is_composite(font)) {
     // The lowest code wins when several show the same character.
@@ -521,10 +512,8 @@ void show_field_value(const PageContentContext& page, const FieldValue& value,
     if (!box) continue;
     if (chars_left == 0) break;
     --chars_left;
-    text::show_text_for_block_accumulator(layout.font_size,
-                                          text::CharBBox{page.page_index, box->min_y, box->min_x,
-                                                         box->max_y, box->max_x, placed.ch, style},
-                                          page.accumulator);
+    page.accumulator.add_char(layout.font_size,
+                              text::PageChar{page.page_index, *box, placed.ch, style});
   }
   page.accumulator.flush_current_text_block();
 }

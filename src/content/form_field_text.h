@@ -18,7 +18,7 @@
 #include "content/color.h"
 #include "content/content_interpreter.h"
 #include "fonts/cmap.h"
-#include "fonts/font_metrics.h"
+#include "fonts/resolved_font.h"
 #include "geometry/geometry.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
@@ -86,7 +86,7 @@ struct FieldFontMetrics {
   std::unordered_map<char32_t, double> widths;
   // A composite font's widths are found when asked for: the font, and for
   // each character the lowest code whose text is that character alone.
-  const fonts::FontMetrics* composite = nullptr;
+  const fonts::ResolvedFont* composite = nullptr;
   std::vector<fonts::CodeRun> lowest_codes;
   double fallback_width = 0.5;  // a narrow character the font does not map
   double ascent = 0.8;
@@ -100,7 +100,7 @@ struct FieldFontMetrics {
 
 // The metrics of a resolved font: each character's width is that of the
 // lowest code whose text is that character alone.
-FieldFontMetrics field_font_metrics(const fonts::FontMetrics& font);
+FieldFontMetrics field_font_metrics(const fonts::ResolvedFont& font);
 
 // The metrics of a standard font by its name, Helvetica for any other name
 // (and then named so).

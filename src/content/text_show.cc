@@ -17,7 +17,7 @@ class GlyphPlacer {
  public:
   // `state` is advanced; `judged` (the same state, or a copy that the
   // visibility rules see differently) decides what can be seen.
-  GlyphPlacer(const TextShowContext& ctx, const fonts::FontMetrics& font, TextState& state,
+  GlyphPlacer(const TextShowContext& ctx, const fonts::ResolvedFont& font, TextState& state,
               const TextState& judged, bool near_white)
       : ctx_(ctx), font_(font), state_(state), judged_(judged), near_white_(near_white) {
     const geometry::Matrix& tm = state.text_matrix;
@@ -168,14 +168,12 @@ class GlyphPlacer {
     const geometry::Rect& box = *seen;
     if (ctx_.chars_left == 0) return;
     --ctx_.chars_left;
-    text::show_text_for_block_accumulator(
-        font_size_,
-        text::CharBBox{ctx_.page_index, box.min_y, box.min_x, box.max_y, box.max_x, ch, style_},
-        ctx_.accumulator, direction_);
+    ctx_.accumulator.add_char(font_size_, text::PageChar{ctx_.page_index, box, ch, style_},
+                              direction_);
   }
 
   const TextShowContext& ctx_;
-  const fonts::FontMetrics& font_;
+  const fonts::ResolvedFont& font_;
   TextState& state_;
   const TextState& judged_;
   bool near_white_;
@@ -193,7 +191,7 @@ class GlyphPlacer {
 
 // The font the state refers to, resolving it by name when the state holds
 // no index yet; nullptr when there is none.
-const fonts::FontMetrics* current_font(const TextShowContext& ctx, TextState& state) {
+const fonts::ResolvedFont* current_font(const TextShowContext& ctx, TextState& state) {
   if (!state.font) {
     state.font = ctx.fonts.ensure_font(ctx.doc, ctx.streams, ctx.resources, ctx.font_names,
                                        *state.font_name);
@@ -252,7 +250,7 @@ std::optional<geometry::Rect> clip_glyph_box(const geometry::Rect& box, const ge
 
 void emit_text_operation(const TextShowContext& ctx, TextState& state, std::string_view bytes) {
   if (!state.font_name || bytes.empty()) return;
-  const fonts::FontMetrics* font = current_font(ctx, state);
+  const fonts::ResolvedFont* font = current_font(ctx, state);
   if (font == nullptr) return;
   // A kept OCR text layer is judged as filled text.
   std::optional<TextState> as_filled;

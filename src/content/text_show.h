@@ -28,7 +28,7 @@
 #include "content/visibility.h"
 #include "document/stream_decode.h"
 #include "fonts/font_cache.h"
-#include "fonts/font_metrics.h"
+#include "fonts/resolved_font.h"
 #include "geometry/geometry.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"

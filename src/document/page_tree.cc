@@ -98,8 +98,7 @@ void walk_page_tree(const parser::PdfDoc& doc, const Object& node,
 
     Inherited effective = item.inherited;
     for (size_t i = 0; i < kInheritableCount; ++i) {
-      if (const Object* value = dict->find(kInheritableKeys[i]))
-        effective[i] = &doc.resolve(*value);
+      if (const Object* value = doc.get(*dict, kInheritableKeys[i])) effective[i] = value;
     }
     if (is_page) {
       pages.push_back(make_page(*dict, effective));
@@ -118,8 +117,8 @@ void walk_page_tree(const parser::PdfDoc& doc, const Object& node,
 std::optional<geometry::Rect> effective_page_box_from_dict(const parser::PdfDoc& doc,
                                                            const Dictionary& page) {
   if (page.empty()) return std::nullopt;
-  if (const Object* crop = page.find("CropBox")) return parse_rect(doc.resolve(*crop));
-  if (const Object* media = page.find("MediaBox")) return parse_rect(doc.resolve(*media));
+  if (const Object* crop = doc.get(page, "CropBox")) return parse_rect(*crop);
+  if (const Object* media = doc.get(page, "MediaBox")) return parse_rect(*media);
   return std::nullopt;
 }
 
@@ -136,12 +135,13 @@ std::optional<geometry::Rect> parse_rect(const Object& object) {
                         base::max_num(v[0], v[2]), base::max_num(v[1], v[3])};
 }
 
-std::optional<geometry::Rect> resolve_rect(const parser::PdfDoc& doc, const Object& object) {
-  const model::Array* array = doc.resolve(object).as_array();
+std::optional<geometry::Rect> get_rect(const parser::PdfDoc& doc, const Dictionary& dict,
+                                       std::string_view key) {
+  const model::Array* array = doc.get_array(dict, key);
   if (!array || array->size() < 4) return std::nullopt;
   double v[4];
   for (size_t i = 0; i < 4; ++i) {
-    auto number = doc.resolve((*array)[i]).as_number();
+    auto number = doc.get_number(*array, i);
     if (!number) return std::nullopt;
     v[i] = *number;
   }
@@ -196,9 +196,10 @@ geometry::Rectangle page_rectangle(const PageGeometry& page) {
                              page.display_width};
 }
 
-geometry::Rectangle canonicalize_rect(const geometry::Rectangle& rect, uint64_t page_index,
-                                      std::span<const PageGeometry> pages) {
-  geometry::Rectangle n = geometry::extents(rect);
+geometry::Rectangle document_rect(const geometry::Rect& box, uint64_t page_index,
+                                  std::span<const PageGeometry> pages) {
+  geometry::Rectangle n =
+      geometry::extents(geometry::Rectangle{box.min_y, box.min_x, box.max_y, box.max_x});
   if (page_index >= pages.size()) return n;
   const PageGeometry& g = pages[page_index];
   double dx[2] = {n.left - g.box_min_x, n.right - g.box_min_x};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -45,9 +46,10 @@ std::optional<geometry::Rect> effective_page_box_from_dict(const parser::PdfDoc&
 // followed), normalised so that min <= max on each axis (a NaN operand loses).
 std::optional<geometry::Rect> parse_rect(const model::Object& object);
 
-// parse_rect of a value that may be indirect: `object` and each of its first
-// four elements are looked up once when they are references.
-std::optional<geometry::Rect> resolve_rect(const parser::PdfDoc& doc, const model::Object& object);
+// parse_rect of the entry `key` of `dict`, the entry and each of its first
+// four elements followed one reference.
+std::optional<geometry::Rect> get_rect(const parser::PdfDoc& doc, const model::Dictionary& dict,
+                                       std::string_view key);
 
 // One page's placement in document coordinates.
 struct PageGeometry {
@@ -75,11 +77,11 @@ std::vector<PageGeometry> page_geometries(const parser::PdfDoc& doc,
 // The rectangle a page occupies in document coordinates.
 geometry::Rectangle page_rectangle(const PageGeometry& page);
 
-// Maps a box in the user space of page `page_index` into document
-// coordinates, cut off at the page edges. With no geometry for that page the
-// box is only normalised.
-geometry::Rectangle canonicalize_rect(const geometry::Rectangle& rect, uint64_t page_index,
-                                      std::span<const PageGeometry> pages);
+// The rectangle in document coordinates of a box in the user space of page
+// `page_index` (y upwards), cut off at the page edges. With no geometry for
+// that page the box's extents are given as they are (top = min y).
+geometry::Rectangle document_rect(const geometry::Rect& box, uint64_t page_index,
+                                  std::span<const PageGeometry> pages);
 
 }  // namespace tressa::document
 

@@ -1,10 +1,10 @@
 // The extraction driver: from a parsed document to its text blocks with
 // character boxes in document coordinates, one rectangle per page and the
-// document diagnostics. Finds and measures the pages, interprets them (page
-// content, then annotation appearances) serially or on a thread pool, merges
-// the pages in page order, converts every box into document coordinates and
-// drops empty boxes and exact duplicates. Never fails: a damaged document
-// yields fewer blocks.
+// document diagnostics. Schedules the work: finds and measures the pages,
+// interprets them (page_interpretation.h) serially or on a thread pool,
+// converts each page into document coordinates and drops its empty boxes and
+// exact duplicates (document_coordinates.h), and joins the pages in page
+// order (join_pages.h). Never fails: a damaged document yields fewer blocks.
 #ifndef TRESSA_EXTRACT_EXTRACT_TEXT_H_
 #define TRESSA_EXTRACT_EXTRACT_TEXT_H_
 
@@ -15,16 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "content/content_interpreter.h"
 #include "document/page_tree.h"
-#include "document/stream_decode.h"
+#include "extract/join_pages.h"
 #include "extract/page_work_limits.h"
 #include "extract/parallel_mode.h"
 #include "geometry/geometry.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
-#include "text/block_accumulator.h"
-#include "text/diagnostics.h"
+#include "text/block_chars.h"
+#include "text/char_style.h"
 #include "text/text_block.h"
 
 namespace tressa::extract {
@@ -57,64 +56,20 @@ struct ExtractTextResult {
 // Extracts the whole document.
 ExtractTextResult extract_text(const parser::PdfDoc& doc, const ExtractTextOptions& options);
 
-// The document catalog: the trailer's Root (looked up once), or, only when
-// the trailer has no Root, the first object in (number, generation) order
-// that is a Catalog dictionary with a Pages entry. nullptr when there is none.
-const model::Object* find_catalog(const parser::PdfDoc& doc);
-
-// The page dictionaries in document order (see walk_page_tree); empty when
-// the catalog or its page tree is missing.
-std::vector<model::Object> collect_pages(const parser::PdfDoc& doc);
-
-// The catalog's AcroForm dictionary (looked up once), or nullptr.
-const model::Dictionary* find_acro_form(const parser::PdfDoc& doc);
-
-// Interprets one page: its content streams, then its annotation appearances,
-// within the page's budget in `limits` (none for a page that another stands
-// for). `ocr_layer` keeps render mode 3 text (see ExtractTextOptions).
-void process_page_for_blocks(const parser::PdfDoc& doc, uint64_t page_index,
-                             const model::Dictionary& page, text::BlockAccumulator& accumulator,
-                             text::LargeImageDiagnosticsAccumulator* large_images,
-                             fonts::FontCache& fonts, document::DecodedStreamCache& streams,
-                             const PageWorkLimits& limits = PageWorkLimits{},
-                             bool ocr_layer = false);
-
-// The image draws one page recorded for the diagnostics: its page box (from
-// the first draw) and the visible part of each draw.
-struct PageImageDraws {
-  std::optional<geometry::Rect> page_rect;
-  std::vector<geometry::Rect> draws;
-};
-
-// One page of a parallel run: in page space, or in document coordinates
-// (empty boxes dropped) when the run was given the page geometries.
-struct PageRawTextExtractionResult {
-  std::vector<text::TextBlock> blocks;
-  std::optional<text::BlockChars> chars;       // when characters are collected
-  text::StyleTable styles;                     // what the page's style indices name
-  std::optional<PageImageDraws> large_images;  // with diagnostics
-};
-
 // Interprets every page on the thread pool, one task per page, each with its
-// own accumulator; results in page order. A page that is the same page as
-// an earlier one (PageWorkLimits::same_as) is not interpreted again: it gets
-// the earlier page's blocks and characters, moved to its own page. Fonts
-// are kept per worker thread and reused by the pages it runs (a font comes
-// out the same whichever page builds it, so this only saves work); decoded
-// streams are kept once for all workers. With `geometries`, each task also
-// converts its page into document coordinates and removes the page's exact
-// duplicate blocks. Without `limits`, those of page_work_limits apply.
-std::vector<PageRawTextExtractionResult> extract_text_raw_parallel_from_pages(
+// own accumulator, and converts it into document coordinates with the
+// pages' `geometries` (page_geometries), removing its exact duplicate
+// blocks; results in page order. A page that is the same page as an earlier
+// one (PageWorkLimits::same_as) is not interpreted again: it gets the
+// earlier page's blocks and characters, moved to its own page. Fonts are
+// kept per worker thread and reused by the pages it runs (a font comes out
+// the same whichever page builds it, so this only saves work); decoded
+// streams are kept once for all workers. Without `limits`, those of
+// page_work_limits apply.
+std::vector<PageExtraction> extract_pages_in_parallel(
     const parser::PdfDoc& doc, std::span<const model::Object> pages,
-    const ExtractTextOptions& options, std::span<const document::PageGeometry> geometries = {},
+    const ExtractTextOptions& options, std::span<const document::PageGeometry> geometries,
     const PageWorkLimits* limits = nullptr);
-
-// Converts blocks (and, when given, their parallel character lists) from
-// page space into document coordinates, dropping every box that ends up
-// without area; a dropped block takes its characters with it. A block's
-// direction is turned with its page's rotation.
-void convert_to_document_coordinates(std::vector<text::TextBlock>& blocks, text::BlockChars* chars,
-                                     std::span<const document::PageGeometry> pages);
 
 }  // namespace tressa::extract
 

@@ -4,158 +4,28 @@
 #include <unordered_map>
 #include <utility>
 
-#include "content/annotation_appearance.h"
-#include "extract/extract_text.h"
+#include "document/catalog.h"
+#include "document/page_streams.h"
+#include "document/same_pages.h"
 #include "parser/decode_budget.h"
 
 namespace tressa::extract {
-namespace {
 
 using model::Object;
 using model::ObjectId;
 
-// The XObject dictionary of a resources entry (references looked up once),
-// or nullptr.
-const Object* xobjects_of(const parser::PdfDoc& doc, const Object* resources_entry) {
-  if (!resources_entry) return nullptr;
-  const model::Dictionary* resources = doc.resolve(*resources_entry).as_dict();
-  const Object* xobjects = resources ? resources->find("XObject") : nullptr;
-  if (!xobjects) return nullptr;
-  const Object& dict = doc.resolve(*xobjects);
-  return dict.as_dict() ? &dict : nullptr;
-}
-
-// The Forms an XObject dictionary names, and those their own resources name
-// in turn, each once, while `entries_left`, which counts down the document's
-// XObject entries, lasts.
-std::vector<ObjectId> forms_reached(const parser::PdfDoc& doc, const Object* xobjects,
-                                    size_t& entries_left) {
-  std::vector<ObjectId> forms;
-  std::unordered_set<ObjectId, model::ObjectIdHash> seen;
-  std::vector<const Object*> pending = {xobjects};
-  while (!pending.empty() && entries_left > 0) {
-    const model::Dictionary* dict = pending.back()->as_dict();
-    pending.pop_back();
-    for (const auto& [name, value] : dict->entries) {
-      if (entries_left == 0) break;
-      --entries_left;
-      const model::Reference* ref = value.as_reference();
-      const model::Stream* stream = ref ? doc.resolve(value).as_stream() : nullptr;
-      if (!stream) continue;
-      const Object* subtype = stream->dict.find("Subtype");
-      if (!subtype || !subtype->is_name("Form") || !seen.insert(ref->id()).second) continue;
-      forms.push_back(ref->id());
-      if (const Object* nested = xobjects_of(doc, stream->dict.find("Resources"))) {
-        pending.push_back(nested);
-      }
-    }
-  }
-  return forms;
-}
-
-// The streams one page reads by itself: its content streams and its
-// annotations' appearances (while `entries_left`, which counts down the
-// document's annotations, lasts).
-std::vector<ObjectId> own_streams(const parser::PdfDoc& doc, const model::Dictionary& page,
-                                  size_t& entries_left) {
-  std::vector<ObjectId> ids;
-  for_each_content_part(doc, page, [&](const Object& part) {
-    if (const model::Reference* ref = part.as_reference()) ids.push_back(ref->id());
-  });
-  const Object* annots = page.find("Annots");
-  const model::Array* list = annots ? doc.resolve(*annots).as_array() : nullptr;
-  if (!list || list->size() > entries_left) return ids;
-  entries_left -= list->size();
-  for (const content::AnnotationJob& job : content::collect_annotation_jobs(doc, page)) {
-    const model::Reference* ref = job.key ? job.key->as_reference() : nullptr;
-    if (ref) ids.push_back(ref->id());
-  }
-  return ids;
-}
-
-// Whether two page dictionaries hold the same entries but for Parent.
-bool same_but_parent(const model::Dictionary& a, const model::Dictionary& b) {
-  size_t compared = 0;
-  for (const auto& [key, value] : a.entries) {
-    if (key == "Parent") continue;
-    const Object* other = b.find(key);
-    if (!other || !(*other == value)) return false;
-    ++compared;
-  }
-  return compared + (b.find("Parent") ? 1 : 0) == b.entries.size();
-}
-
-struct ContentKeyHash {
-  size_t operator()(const std::vector<ObjectId>& ids) const noexcept {
-    size_t h = ids.size();
-    for (const ObjectId& id : ids) h = h * 0x9E3779B97F4A7C15ull ^ model::ObjectIdHash()(id);
-    return h;
-  }
-};
-
-}  // namespace
-
-std::vector<size_t> same_pages(const parser::PdfDoc& doc, std::span<const Object> pages) {
-  std::vector<size_t> same(pages.size());
-  std::unordered_map<std::vector<ObjectId>, std::vector<size_t>, ContentKeyHash> by_contents;
-  for (size_t i = 0; i < pages.size(); ++i) {
-    same[i] = i;
-    const model::Dictionary* page = pages[i].as_dict();
-    if (!page) continue;
-    std::vector<ObjectId> contents;
-    bool by_reference = true;
-    for_each_content_part(doc, *page, [&](const Object& part) {
-      const model::Reference* ref = part.as_reference();
-      if (ref) contents.push_back(ref->id());
-      by_reference = by_reference && ref;
-    });
-    if (contents.empty() || !by_reference) continue;
-    std::vector<size_t>& candidates = by_contents[std::move(contents)];
-    for (size_t j : candidates) {
-      if (same_but_parent(*pages[j].as_dict(), *page)) {
-        same[i] = j;
-        break;
-      }
-    }
-    if (same[i] == i && candidates.size() < kMaxSamePageCandidates) candidates.push_back(i);
-  }
-  return same;
-}
-
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Object> pages) {
   PageWorkLimits limits;
-  limits.acro_form = find_acro_form(doc);
+  limits.acro_form = document::find_acro_form(doc);
   // Who reads each stream: pages one by one for their own streams, and the
   // pages of one XObject dictionary together for its Forms.
-  struct FormGroup {
-    uint64_t pages = 0;
-    std::vector<ObjectId> forms;
-    double weight = 0;
-  };
+  document::StreamReaders readers = document::stream_readers(doc, pages, kMaxWeighedEntries);
+  limits.shared_contents = std::move(readers.shared_contents);
   std::unordered_map<ObjectId, uint64_t, model::ObjectIdHash> uses;
-  std::unordered_map<ObjectId, uint32_t, model::ObjectIdHash> content_uses;
-  std::unordered_map<const Object*, FormGroup> groups;
-  std::vector<std::vector<ObjectId>> page_streams(pages.size());
-  std::vector<const Object*> page_xobjects(pages.size(), nullptr);
-  size_t entries_left = kMaxWeighedEntries;
-  for (size_t i = 0; i < pages.size(); ++i) {
-    const model::Dictionary* page = pages[i].as_dict();
-    if (!page) continue;
-    for_each_content_part(doc, *page, [&](const Object& part) {
-      if (const model::Reference* ref = part.as_reference()) {
-        if (++content_uses[ref->id()] == 2) limits.shared_contents.insert(ref->id());
-      }
-    });
-    page_streams[i] = own_streams(doc, *page, entries_left);
-    for (ObjectId id : page_streams[i]) ++uses[id];
-    const Object* xobjects = xobjects_of(doc, page->find("Resources"));
-    if (!xobjects) continue;
-    page_xobjects[i] = xobjects;
-    auto [group, added] = groups.try_emplace(xobjects);
-    if (added) group->second.forms = forms_reached(doc, xobjects, entries_left);
-    ++group->second.pages;
+  for (const std::vector<ObjectId>& own : readers.own_streams) {
+    for (ObjectId id : own) ++uses[id];
   }
-  for (const auto& [xobjects, group] : groups) {
+  for (const document::StreamReaders::FormGroup& group : readers.form_groups) {
     for (ObjectId id : group.forms) uses[id] += group.pages;
   }
 
@@ -167,16 +37,17 @@ PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const Objec
     const uint64_t weight = (stream ? stream->data.size() : 0) + parser::kStreamShareBase;
     return static_cast<double>(weight) / static_cast<double>(uses[id]);
   };
-  for (auto& [xobjects, group] : groups) {
-    for (ObjectId id : group.forms) group.weight += share(id);
+  std::vector<double> group_weights(readers.form_groups.size(), 0.0);
+  for (size_t g = 0; g < readers.form_groups.size(); ++g) {
+    for (ObjectId id : readers.form_groups[g].forms) group_weights[g] += share(id);
   }
   std::vector<double> weights(pages.size(), 0.0);
   for (size_t i = 0; i < pages.size(); ++i) {
-    for (ObjectId id : page_streams[i]) weights[i] += share(id);
-    if (page_xobjects[i]) weights[i] += groups.at(page_xobjects[i]).weight;
+    for (ObjectId id : readers.own_streams[i]) weights[i] += share(id);
+    if (readers.form_group[i]) weights[i] += group_weights[*readers.form_group[i]];
   }
   limits.budgets = content::page_budgets(content::document_budget(doc.source.file_bytes), weights);
-  limits.same_as = same_pages(doc, pages);
+  limits.same_as = document::same_pages(doc, pages);
   for (size_t i = 0; i < pages.size(); ++i) {
     const size_t first = limits.same_as[i];
     if (first == i) continue;

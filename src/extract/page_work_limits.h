@@ -36,8 +36,8 @@ struct PageWorkLimits {
   // stands for others has their shares added to its own (within the
   // per-page caps), and they keep none.
   std::vector<content::PageBudget> budgets;
-  // One per page: the first page that is the same page, whose
-  // interpretation serves for it; the page itself when there is none.
+  // One per page: the first page that is the same page (document::same_pages),
+  // whose interpretation serves for it; the page itself when there is none.
   std::vector<size_t> same_as;
   std::unordered_set<model::ObjectId, model::ObjectIdHash> shared_contents;
   const model::Dictionary* acro_form = nullptr;
@@ -50,33 +50,8 @@ struct PageWorkLimits {
   }
 };
 
-// Pages compared with each earlier page showing the same content streams
-// before one is taken as new: a bound on the comparisons a document of many
-// pages that differ only slightly can cause.
-inline constexpr size_t kMaxSamePageCandidates = 8;
-
-// For each page of a walk_page_tree list, the first page whose dictionary is
-// the same but for its Parent entry (see PageWorkLimits::same_as). Only
-// pages whose Contents are references are compared.
-std::vector<size_t> same_pages(const parser::PdfDoc& doc, std::span<const model::Object> pages);
-
 // The limits for the pages of a walk_page_tree list.
 PageWorkLimits page_work_limits(const parser::PdfDoc& doc, std::span<const model::Object> pages);
-
-// Calls `visit` for each part of a page's Contents entry: the elements of an
-// Array (a reference looked up once) in order, any other value itself, so
-// that a stream reached through a reference is visited as that reference.
-template <typename Visit>
-void for_each_content_part(const parser::PdfDoc& doc, const model::Dictionary& page,
-                           Visit&& visit) {
-  const model::Object* entry = page.find("Contents");
-  if (!entry) return;
-  if (const model::Array* parts = doc.resolve(*entry).as_array()) {
-    for (const model::Object& part : *parts) visit(part);
-  } else {
-    visit(*entry);
-  }
-}
 
 }  // namespace tressa::extract
 

@@ -12,20 +12,14 @@ using model::Array;
 using model::Dictionary;
 using model::Object;
 
-const std::string* string_entry(const parser::PdfDoc& doc, const Dictionary& dict,
-                                std::string_view key) {
-  const Object* value = dict.find(key);
-  return value ? doc.resolve(*value).as_string() : nullptr;
-}
-
 // The glyph of each CID from a "CIDToGIDMap" stream (two bytes per CID), or
 // nothing when the entry is missing or not a stream (Identity).
 std::optional<std::vector<uint16_t>> cid_to_gid_map(const parser::PdfDoc& doc,
                                                     const Dictionary& cid_font,
                                                     document::DecodedStreamCache& streams) {
-  const Object* entry = cid_font.find("CIDToGIDMap");
-  if (!entry || !doc.resolve(*entry).as_stream()) return std::nullopt;
-  const document::DecodedBytes bytes = streams.decode_stream(doc, *entry);
+  if (!doc.get_stream(cid_font, "CIDToGIDMap")) return std::nullopt;
+  // The entry as stored keys the decoded stream.
+  const document::DecodedBytes bytes = streams.decode_stream(doc, *cid_font.find("CIDToGIDMap"));
   std::vector<uint16_t> gids;
   if (!bytes) return gids;
   const size_t count = std::min(bytes->size() / 2, kMaxCids);
@@ -53,19 +47,14 @@ std::vector<char32_t> glyph_chars_with_names(FT_Face face) {
   return chars;
 }
 
-std::optional<double> number_at(const parser::PdfDoc& doc, const Array& array, size_t i) {
-  return i < array.size() ? doc.resolve(array[i]).as_number() : std::nullopt;
-}
-
 }  // namespace
 
 std::optional<CharacterCollection> cid_system_collection(const parser::PdfDoc& doc,
                                                          const Dictionary& cid_font) {
-  const Object* info_entry = cid_font.find("CIDSystemInfo");
-  const Dictionary* info = info_entry ? doc.resolve(*info_entry).as_dict() : nullptr;
+  const Dictionary* info = doc.get_dict(cid_font, "CIDSystemInfo");
   if (!info) return std::nullopt;
-  const std::string* registry = string_entry(doc, *info, "Registry");
-  const std::string* ordering = string_entry(doc, *info, "Ordering");
+  const std::string* registry = doc.get_string(*info, "Registry");
+  const std::string* ordering = doc.get_string(*info, "Ordering");
   if (!registry || !ordering) return std::nullopt;
   return character_collection(*registry, *ordering);
 }
@@ -94,39 +83,36 @@ std::vector<char32_t> cid_characters(const parser::PdfDoc& doc, const Dictionary
 }
 
 void read_vertical_metrics(const parser::PdfDoc& doc, const Dictionary& cid_font,
-                           FontMetrics& metrics) {
-  if (const Object* dw2 = cid_font.find("DW2")) {
-    if (const Array* values = doc.resolve(*dw2).as_array()) {
-      std::optional<double> origin_y = number_at(doc, *values, 0);
-      std::optional<double> advance = number_at(doc, *values, 1);
-      if (origin_y && advance) metrics.vertical_default = {*advance, 0, *origin_y};
-    }
+                           ResolvedFont& metrics) {
+  if (const Array* values = doc.get_array(cid_font, "DW2")) {
+    std::optional<double> origin_y = doc.get_number(*values, 0);
+    std::optional<double> advance = doc.get_number(*values, 1);
+    if (origin_y && advance) metrics.vertical_default = {*advance, 0, *origin_y};
   }
-  const Object* w2_entry = cid_font.find("W2");
-  const Array* w2 = w2_entry ? doc.resolve(*w2_entry).as_array() : nullptr;
+  const Array* w2 = doc.get_array(cid_font, "W2");
   if (!w2) return;
   std::vector<VerticalRange>& ranges = metrics.vertical_ranges;
   const size_t n = w2->size();
   for (size_t i = 0; i < n;) {
-    std::optional<int64_t> first = doc.resolve((*w2)[i]).as_integer();
+    std::optional<int64_t> first = doc.get_int(*w2, i);
     if (!first || i + 1 >= n) {
       ++i;
       continue;
     }
-    const Object& next = doc.resolve((*w2)[i + 1]);
+    const Object& next = *doc.get(*w2, i + 1);
     if (const Array* list = next.as_array()) {
       auto cid = static_cast<uint32_t>(*first);
       for (size_t k = 0; k + 2 < list->size(); k += 3, ++cid) {
-        std::optional<double> advance = number_at(doc, *list, k);
-        std::optional<double> x = number_at(doc, *list, k + 1);
-        std::optional<double> y = number_at(doc, *list, k + 2);
+        std::optional<double> advance = doc.get_number(*list, k);
+        std::optional<double> x = doc.get_number(*list, k + 1);
+        std::optional<double> y = doc.get_number(*list, k + 2);
         if (advance && x && y) ranges.push_back({cid, cid, {*advance, *x, *y}});
       }
       i += 2;
     } else if (std::optional<int64_t> last = next.as_integer()) {
-      std::optional<double> advance = number_at(doc, *w2, i + 2);
-      std::optional<double> x = number_at(doc, *w2, i + 3);
-      std::optional<double> y = number_at(doc, *w2, i + 4);
+      std::optional<double> advance = doc.get_number(*w2, i + 2);
+      std::optional<double> x = doc.get_number(*w2, i + 3);
+      std::optional<double> y = doc.get_number(*w2, i + 4);
       if (advance && x && y) {
         ranges.push_back(
             {static_cast<uint32_t>(*first), static_cast<uint32_t>(*last), {*advance, *x, *y}});

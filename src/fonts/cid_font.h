@@ -11,8 +11,8 @@
 
 #include "document/stream_decode.h"
 #include "fonts/character_collection.h"
-#include "fonts/font_metrics.h"
 #include "fonts/font_program.h"
+#include "fonts/resolved_font.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
 
@@ -42,7 +42,7 @@ std::vector<char32_t> cid_characters(const parser::PdfDoc& doc, const model::Dic
 // metrics, and "W2" as ranges sorted by first CID: "c [w1y v1x v1y ...]"
 // gives one CID per triple from c on, "c1 c2 w1y v1x v1y" one range.
 void read_vertical_metrics(const parser::PdfDoc& doc, const model::Dictionary& cid_font,
-                           FontMetrics& metrics);
+                           ResolvedFont& metrics);
 
 }  // namespace tressa::fonts
 

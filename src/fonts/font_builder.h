@@ -1,12 +1,13 @@
-// Font building: turns a PDF font dictionary into a FontMetrics (widths,
+// Font building: resolves a PDF font dictionary into a ResolvedFont (widths,
 // code length rules, Unicode decoding sources, vertical metrics, name and
-// style). The fonts
-// of an extraction are built once each through FontCache.
+// style). What every font has is read here; the parts of simple and of
+// composite fonts by simple_font.h and composite_font.h. The fonts of an
+// extraction are resolved once each through FontCache.
 #ifndef TRESSA_FONTS_FONT_BUILDER_H_
 #define TRESSA_FONTS_FONT_BUILDER_H_
 
 #include "document/stream_decode.h"
-#include "fonts/font_metrics.h"
+#include "fonts/resolved_font.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
 
@@ -20,12 +21,12 @@ namespace tressa::fonts {
 // needs_program): reading it later gives the font kNow would have built.
 enum class ProgramReading : uint8_t { kNow, kDeferred };
 
-// Builds one font from its font dictionary. An empty dictionary gives every
-// default of FontMetrics. Never fails: each malformed entry falls back to its
-// default.
-FontMetrics build_font_metrics(const parser::PdfDoc& doc, const model::Dictionary& font,
-                               document::DecodedStreamCache& cache,
-                               ProgramReading reading = ProgramReading::kNow);
+// Resolves one font from its font dictionary. An empty dictionary gives
+// every default of ResolvedFont. Never fails: each malformed entry falls
+// back to its default.
+ResolvedFont resolve_font(const parser::PdfDoc& doc, const model::Dictionary& font,
+                          document::DecodedStreamCache& cache,
+                          ProgramReading reading = ProgramReading::kNow);
 
 }  // namespace tressa::fonts
 

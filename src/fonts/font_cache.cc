@@ -8,13 +8,10 @@ const model::Object* find_font_dictionary(const parser::PdfDoc& doc, const model
                                           std::string_view name) {
   const model::Dictionary* resource_dict = resources ? resources->as_dict() : nullptr;
   if (!resource_dict || resource_dict->empty()) return nullptr;
-  const model::Object* font_entry = resource_dict->find("Font");
-  const model::Dictionary* fonts = font_entry ? doc.resolve(*font_entry).as_dict() : nullptr;
+  const model::Dictionary* fonts = doc.get_dict(*resource_dict, "Font");
   if (!fonts || fonts->empty()) return nullptr;
-  const model::Object* entry = fonts->find(name);
-  if (!entry) return nullptr;
-  const model::Object& font = doc.resolve(*entry);
-  return font.as_dict() ? &font : nullptr;
+  const model::Object* font = doc.get(*fonts, name);
+  return font && font->as_dict() ? font : nullptr;
 }
 
 std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc,
@@ -26,7 +23,7 @@ std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc,
   if (!font) return std::nullopt;
   auto [it, inserted] = index_by_font.try_emplace(font, fonts.size());
   if (inserted) {
-    fonts.push_back(build_font_metrics(doc, *font->as_dict(), streams, ProgramReading::kDeferred));
+    fonts.push_back(resolve_font(doc, *font->as_dict(), streams, ProgramReading::kDeferred));
     sources.push_back(font);
   }
   names.emplace(std::string(name), it->second);
@@ -36,7 +33,7 @@ std::optional<size_t> FontCache::ensure_font(const parser::PdfDoc& doc,
 void FontCache::read_program(const parser::PdfDoc& doc, document::DecodedStreamCache& streams,
                              size_t index) {
   if (index >= fonts.size() || !fonts[index].program_pending) return;
-  fonts[index] = build_font_metrics(doc, *sources[index]->as_dict(), streams, ProgramReading::kNow);
+  fonts[index] = resolve_font(doc, *sources[index]->as_dict(), streams, ProgramReading::kNow);
 }
 
 }  // namespace tressa::fonts

@@ -16,7 +16,7 @@
 
 #include "document/stream_decode.h"
 #include "fonts/font_builder.h"
-#include "fonts/font_metrics.h"
+#include "fonts/resolved_font.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
 
@@ -45,7 +45,7 @@ using FontNameIndex =
 struct FontCache {
   // Only grows; references stay valid. Fonts are built with their programs
   // deferred (ProgramReading::kDeferred).
-  std::deque<FontMetrics> fonts;
+  std::deque<ResolvedFont> fonts;
   // The font dictionary of each font, by index.
   std::deque<const model::Object*> sources;
   // The resolved font dictionary (its address in the document) -> index.

@@ -73,10 +73,8 @@ std::optional<SimpleEncoding> parse_encoding(const parser::PdfDoc& doc, const Ob
       result = std::move(*base_encoding);
     }
   }
-  if (const Object* differences = dict->find("Differences")) {
-    if (const model::Array* array = doc.resolve(*differences).as_array()) {
-      read_differences(doc, *array, result.differences);
-    }
+  if (const model::Array* array = doc.get_array(*dict, "Differences")) {
+    read_differences(doc, *array, result.differences);
   }
   return result;
 }

@@ -45,9 +45,7 @@ std::optional<TtfMetrics> build_ttf_metrics_from_face(FT_Face face) {
 std::optional<TtfMetrics> extract_ttf_metrics(const parser::PdfDoc& doc,
                                               const model::Dictionary& font,
                                               document::DecodedStreamCache& streams) {
-  const model::Object* descriptor_entry = font.find("FontDescriptor");
-  if (!descriptor_entry) return std::nullopt;
-  const model::Dictionary* descriptor = doc.resolve(*descriptor_entry).as_dict();
+  const model::Dictionary* descriptor = doc.get_dict(font, "FontDescriptor");
   if (!descriptor || descriptor->empty()) return std::nullopt;
   const model::Object* program = descriptor->find("FontFile2");
   if (!program) return std::nullopt;

@@ -13,25 +13,14 @@ using model::Object;
 
 ParseError malformed(const char* message) { return MalformedEncryption{message}; }
 
-// One level of reference, through the objects read so far.
-const Object* resolve_in(const ObjectMap& objects, const Object& value) {
-  const auto* ref = value.as_reference();
-  if (!ref) return &value;
-  auto it = objects.find(ref->id());
-  return it == objects.end() ? nullptr : &it->second;
-}
-
 // The first string of the trailer's /ID.
-std::variant<std::string_view, ParseError> first_file_id(const model::Dictionary& trailer,
-                                                         const ObjectMap& objects) {
-  const Object* entry = trailer.find("ID");
-  if (!entry) return malformed("encrypted file is missing /ID");
-  const Object* id = resolve_in(objects, *entry);
-  const model::Array* array = id ? id->as_array() : nullptr;
+std::variant<std::string_view, ParseError> first_file_id(const PdfDoc& doc,
+                                                         const model::Dictionary& trailer) {
+  if (!trailer.find("ID")) return malformed("encrypted file is missing /ID");
+  const model::Array* array = doc.get_array(trailer, "ID");
   if (!array) return malformed("/ID is not an array");
   if (array->empty()) return malformed("/ID is empty");
-  const Object* first = resolve_in(objects, array->front());
-  const std::string* bytes = first ? first->as_string() : nullptr;
+  const std::string* bytes = doc.get_string(*array, 0);
   if (!bytes) return malformed("first /ID entry is not a string");
   return std::string_view(*bytes);
 }
@@ -44,8 +33,7 @@ std::optional<EncryptionEntry> find_encryption_entry(const PdfDoc& doc) {
   if (!encrypt) return std::nullopt;
   EncryptionEntry entry;
   if (const auto* ref = encrypt->as_reference()) entry.id = ref->id();
-  const Object* resolved = resolve_in(doc.objects, *encrypt);
-  entry.dict = resolved ? resolved->as_dict() : nullptr;
+  entry.dict = doc.get_dict(*trailer, "Encrypt");
   return entry;
 }
 
@@ -56,7 +44,7 @@ std::variant<pdf_crypto::PdfEncryption, ParseError> read_encryption(const PdfDoc
   const model::Dictionary& trailer = *doc.trailer->as_dict();
   // A missing or damaged /ID matters only up to revision 4: the AES-256
   // revisions derive their key without it.
-  auto file_id = first_file_id(trailer, doc.objects);
+  auto file_id = first_file_id(doc, trailer);
   const auto* id_error = std::get_if<ParseError>(&file_id);
   std::string_view id = id_error ? std::string_view() : std::get<std::string_view>(file_id);
   auto encryption = pdf_crypto::PdfEncryption::from_dict(*entry.dict, entry.id, id);

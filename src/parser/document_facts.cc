@@ -88,10 +88,8 @@ EncryptionFacts encryption_facts(const PdfDoc& doc, const EncryptionEntry& entry
 // The /Version of the catalog the trailer's /Root names.
 std::optional<PdfVersion> catalog_version(const PdfDoc& doc) {
   const model::Dictionary* trailer = doc.trailer ? doc.trailer->as_dict() : nullptr;
-  const Object* root = trailer ? trailer->find("Root") : nullptr;
-  const model::Dictionary* catalog = root ? doc.resolve(*root).as_dict() : nullptr;
-  const Object* version = catalog ? catalog->find("Version") : nullptr;
-  const std::string* name = version ? doc.resolve(*version).as_name() : nullptr;
+  const model::Dictionary* catalog = trailer ? doc.get_dict(*trailer, "Root") : nullptr;
+  const std::string* name = catalog ? doc.get_name(*catalog, "Version") : nullptr;
   return name ? parse_pdf_version(*name) : std::nullopt;
 }
 

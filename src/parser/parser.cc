@@ -80,16 +80,9 @@ std::optional<model::ObjectId> object_id_of(int64_t number, int64_t generation) 
 
 std::optional<int64_t> resolve_length_value(const Object& value, const ObjectMap& objects,
                                             int depth) {
-  const Object* current = &value;
-  for (; depth <= 7; ++depth) {
-    if (auto n = current->as_integer()) return n;
-    const auto* ref = current->as_reference();
-    if (!ref) return std::nullopt;
-    auto it = objects.find(ref->id());
-    if (it == objects.end()) return std::nullopt;
-    current = &it->second;
-  }
-  return std::nullopt;
+  // Eight checks for an Integer from depth 0: seven references followed.
+  if (depth > 7) return std::nullopt;
+  return resolve_reference_chain(objects, value, 7 - depth).as_integer();
 }
 
 Parser::Parser(std::string_view bytes) : Parser(tokenizer::Lexer(bytes)) {}

@@ -3,10 +3,7 @@
 namespace tressa::parser {
 
 const model::Object& PdfDoc::resolve(const model::Object& object) const {
-  const auto* ref = object.as_reference();
-  if (!ref) return object;
-  const model::Object* target = find(ref->id());
-  return target ? *target : object;
+  return resolve_reference_chain(objects, object, 1);
 }
 
 const model::Object* PdfDoc::find(model::ObjectId id) const {
@@ -14,11 +11,23 @@ const model::Object* PdfDoc::find(model::ObjectId id) const {
   return it == objects.end() ? nullptr : &it->second;
 }
 
-const model::Object& resolve_reference_chain(const ObjectMap& objects,
-                                             const model::Object& object) {
-  constexpr int kMaxReferenceSteps = 8;
+const model::Object* PdfDoc::get(const model::Dictionary& dict, std::string_view key) const {
+  const model::Object* value = dict.find(key);
+  return value ? &resolve(*value) : nullptr;
+}
+
+const model::Object* PdfDoc::get(const model::Dictionary* dict, std::string_view key) const {
+  return dict ? get(*dict, key) : nullptr;
+}
+
+const model::Object* PdfDoc::get(const model::Array& array, size_t index) const {
+  return index < array.size() ? &resolve(array[index]) : nullptr;
+}
+
+const model::Object& resolve_reference_chain(const ObjectMap& objects, const model::Object& object,
+                                             int max_steps) {
   const model::Object* current = &object;
-  for (int step = 0; step < kMaxReferenceSteps; ++step) {
+  for (int step = 0; step < max_steps; ++step) {
     const auto* ref = current->as_reference();
     if (!ref) break;
     auto it = objects.find(ref->id());
@@ -26,6 +35,12 @@ const model::Object& resolve_reference_chain(const ObjectMap& objects,
     current = &it->second;
   }
   return *current;
+}
+
+const model::Object* get_through_chain(const ObjectMap& objects, const model::Dictionary& dict,
+                                       std::string_view key) {
+  const model::Object* value = dict.find(key);
+  return value ? &resolve_reference_chain(objects, *value) : nullptr;
 }
 
 }  // namespace tressa::parser

@@ -14,9 +14,8 @@ filters::FilterStep step_named(const Object& name) {
 // An integer entry of a parameter dictionary; anything else keeps `fallback`.
 int64_t integer_entry(const model::Dictionary& params, std::string_view key,
                       const ObjectMap& objects, int64_t fallback) {
-  const Object* value = params.find(key);
-  if (!value) return fallback;
-  return resolve_reference_chain(objects, *value).as_integer().value_or(fallback);
+  const Object* value = get_through_chain(objects, params, key);
+  return value ? value->as_integer().value_or(fallback) : fallback;
 }
 
 void read_params(const Object& entry, const ObjectMap& objects, filters::FilterStep& step) {
@@ -35,26 +34,24 @@ void read_params(const Object& entry, const ObjectMap& objects, filters::FilterS
 std::vector<filters::FilterStep> read_filter_chain(const model::Dictionary& dict,
                                                    const ObjectMap& objects) {
   std::vector<filters::FilterStep> steps;
-  const Object* filter = dict.find("Filter");
-  if (!filter) return steps;
-  const Object& value = resolve_reference_chain(objects, *filter);
-  if (value.as_name()) {
-    steps.push_back(step_named(value));
-  } else if (const model::Array* names = value.as_array()) {
+  const Object* value = get_through_chain(objects, dict, "Filter");
+  if (!value) return steps;
+  if (value->as_name()) {
+    steps.push_back(step_named(*value));
+  } else if (const model::Array* names = value->as_array()) {
     const size_t count = std::min(names->size(), filters::kMaxFilterChain);
     for (size_t i = 0; i < count; ++i) {
       steps.push_back(step_named(resolve_reference_chain(objects, (*names)[i])));
     }
   }
-  const Object* parms_entry = dict.find("DecodeParms");
-  if (steps.empty() || !parms_entry) return steps;
-  const Object& parms = resolve_reference_chain(objects, *parms_entry);
-  if (const model::Array* list = parms.as_array()) {
+  const Object* parms = steps.empty() ? nullptr : get_through_chain(objects, dict, "DecodeParms");
+  if (!parms) return steps;
+  if (const model::Array* list = parms->as_array()) {
     for (size_t i = 0; i < steps.size() && i < list->size(); ++i) {
       read_params((*list)[i], objects, steps[i]);
     }
   } else if (steps.size() == 1) {
-    read_params(parms, objects, steps.front());
+    read_params(*parms, objects, steps.front());
   }
   return steps;
 }

@@ -12,6 +12,7 @@
 #include <nanobind/nanobind.h>
 
 #include "extract/extract_text.h"
+#include "open/open_document.h"
 
 namespace tressa::py {
 
@@ -29,13 +30,10 @@ extract::ParallelMode map_concurrency_to_parallel_mode(std::string_view concurre
 // convert; no Python error is left set.
 std::optional<std::string> to_byte_vector(nanobind::handle object);
 
-// Where the document comes from.
-struct BorrowedBytes {
-  std::string_view bytes;  // the buffer of a bytes object the caller keeps alive
-};
-struct OwnedBytes {
-  std::string bytes;
-};
+// Where the document comes from: the buffer of a bytes object the caller
+// keeps alive, a copy of another byte source, or a path.
+using open::BorrowedBytes;
+using open::OwnedBytes;
 struct FilePath {
   nanobind::str text;   // as the caller gave it, for messages
   std::string fs_path;  // encoded for the file system (undecodable bytes kept)

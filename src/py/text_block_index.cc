@@ -13,7 +13,6 @@
 #include "index/index_serialization.h"
 #include "index/page_space.h"
 #include "index/reading_order.h"
-#include "parser/parser.h"
 #include "py/api_signatures.h"
 #include "py/arrow_export.h"
 #include "py/call_binding.h"
@@ -49,62 +48,21 @@ nb::object new_index_object(TextBlockIndex&& payload) {
   throw nb::value_error(("invalid regex pattern: " + error.message).c_str());
 }
 
-OpenResult parse_and_index(parser::Parser parser, const std::optional<std::string>& password,
-                           extract::ParallelMode mode, bool ocr_layer) {
-  std::optional<std::string_view> password_view;
-  if (password) password_view = *password;
-  parser::ParseResult parsed = std::move(parser).parse_with_password(password_view);
-  if (auto* error = std::get_if<parser::ParseError>(&parsed)) return *error;
-  return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode, ocr_layer);
-}
-
-// Opens the document that `source` names or holds. Runs without the
-// interpreter lock: reads only the C++ values it is given, and the buffer of
-// a bytes object that the caller keeps alive (bytes are immutable).
-std::variant<OpenedDocument, parser::ParseError, std::error_code> open_source(
-    DocumentSource& source, const std::optional<std::string>& password, extract::ParallelMode mode,
-    bool ocr_layer) {
-  return std::visit(
-      Overloaded{
-          [&](const BorrowedBytes& borrowed)
-              -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
-            auto result =
-                parse_and_index(parser::Parser(borrowed.bytes), password, mode, ocr_layer);
-            if (auto* error = std::get_if<parser::ParseError>(&result)) return *error;
-            return std::move(std::get<OpenedDocument>(result));
-          },
-          [&](OwnedBytes& owned)
-              -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
-            std::optional<std::string_view> password_view;
-            if (password) password_view = *password;
-            parser::ParseResult parsed = [&] {
-              // The copy is released as soon as parsing ends.
-              const std::string bytes = std::move(owned.bytes);
-              return parser::Parser(bytes).parse_with_password(password_view);
-            }();
-            if (auto* error = std::get_if<parser::ParseError>(&parsed)) return *error;
-            return TextBlockIndex::from_doc(std::move(std::get<parser::PdfDoc>(parsed)), mode,
-                                            ocr_layer);
-          },
-          [&](const FilePath& path)
-              -> std::variant<OpenedDocument, parser::ParseError, std::error_code> {
-            auto lexer = tokenizer::Lexer::from_file(path.fs_path);
-            if (auto* error = std::get_if<std::error_code>(&lexer)) return *error;
-            auto result = TextBlockIndex::from_lexer(std::move(std::get<tokenizer::Lexer>(lexer)),
-                                                     password, mode, ocr_layer);
-            if (auto* error = std::get_if<parser::ParseError>(&result)) return *error;
-            return std::move(std::get<OpenedDocument>(result));
-          },
-      },
-      source);
-}
-
 // Opens with the interpreter lock released, then raises what failed.
 OpenedDocument open_or_raise(DocumentSource source, const std::optional<std::string>& password,
                              extract::ParallelMode mode, bool ocr_layer = false) {
-  std::variant<OpenedDocument, parser::ParseError, std::error_code> result = [&] {
+  // Reads only C++ values: the buffer of a bytes object that the caller
+  // keeps alive (bytes are immutable), a copy, or the encoded path.
+  open::DocumentSource native = std::visit(
+      Overloaded{
+          [](const BorrowedBytes& borrowed) -> open::DocumentSource { return borrowed; },
+          [](OwnedBytes& owned) -> open::DocumentSource { return std::move(owned); },
+          [](const FilePath& path) -> open::DocumentSource { return open::FilePath{path.fs_path}; },
+      },
+      source);
+  open::OpenResult result = [&] {
     nb::gil_scoped_release unlocked;
-    return open_source(source, password, mode, ocr_layer);
+    return open::open_document(std::move(native), open::OpenOptions{password, mode, ocr_layer});
   }();
   if (auto* error = std::get_if<parser::ParseError>(&result)) parse_error_to_py(*error);
   if (auto* error = std::get_if<std::error_code>(&result)) {
@@ -450,37 +408,6 @@ TextBlockIndex::TextBlockIndex(TextBlockIndex&& other) noexcept
       core_(std::move(other.core_)),
       block_objects_(std::move(other.block_objects_)),
       regex_results_(std::move(other.regex_results_)) {}
-
-OpenResult TextBlockIndex::from_lexer(tokenizer::Lexer lexer,
-                                      const std::optional<std::string>& password,
-                                      extract::ParallelMode mode, bool ocr_layer) {
-  return parse_and_index(parser::Parser(std::move(lexer)), password, mode, ocr_layer);
-}
-
-OpenedDocument TextBlockIndex::from_doc(parser::PdfDoc doc, extract::ParallelMode mode,
-                                        bool ocr_layer) {
-  extract::ExtractTextOptions options;
-  options.collect_chars = true;
-  options.page_rects = true;
-  options.diagnostics = true;
-  options.parallel_mode = mode;
-  options.ocr_layer = ocr_layer;
-  extract::ExtractTextResult result = extract::extract_text(doc, options);
-  doc = parser::PdfDoc{};  // only the extraction results live on
-
-  DocumentDiagnostics diagnostics;
-  diagnostics.large_image_pages =
-      std::move(result.large_image_pages).value_or(std::vector<uint64_t>{});
-  diagnostics.large_image_presence = result.large_image_presence;
-  diagnostics.obfuscated_text_present = result.obfuscated_text_present;
-  text::BlockChars chars = std::move(result.chars).value_or(text::BlockChars{});
-  if (chars.size() != result.blocks.size()) chars.resize(result.blocks.size());
-  auto core = index::TextBlockIndex::new_with_chars_and_page_rects(
-      std::move(result.blocks), std::move(chars),
-      std::move(result.page_rects).value_or(std::vector<geometry::Rectangle>{}),
-      std::move(result.styles), result.parallel);
-  return OpenedDocument{std::move(core), std::move(diagnostics)};
-}
 
 TextBlockIndex::~TextBlockIndex() {
   if (core_.block_count() < kReleaseLockBlockCount || !PyGILState_Check()) return;

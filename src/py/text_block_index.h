@@ -17,25 +17,19 @@
 #include <nanobind/nanobind.h>
 
 #include "base/insertion_order_cache.h"
-#include "extract/extract_text.h"
 #include "index/text_block_index.h"
+#include "open/open_document.h"
 #include "parser/parse_error.h"
-#include "parser/pdf_doc.h"
 #include "py/value_classes.h"
-#include "tokenizer/lexer.h"
 
 namespace tressa::py {
 
 // Raises the Python exception for a document-layer error.
 [[noreturn]] void parse_error_to_py(const parser::ParseError& error);
 
-// The native result of opening a document, made without touching Python
-// objects (so with the interpreter lock released).
-struct OpenedDocument {
-  index::TextBlockIndex core;
-  DocumentDiagnostics diagnostics;
-};
-using OpenResult = std::variant<OpenedDocument, parser::ParseError>;
+// The native result of opening a document (open/open_document.h), made
+// without touching Python objects (so with the interpreter lock released).
+using open::OpenedDocument;
 
 // Regex results as Python objects per pattern, bounded like the core's
 // regex match cache.
@@ -49,22 +43,13 @@ class TextBlockIndex {
  public:
   TextBlockIndex(index::TextBlockIndex core, DocumentDiagnostics diagnostics);
   explicit TextBlockIndex(OpenedDocument opened)
-      : TextBlockIndex(std::move(opened.core), std::move(opened.diagnostics)) {}
+      : TextBlockIndex(std::move(opened.index), std::move(opened.diagnostics)) {}
   TextBlockIndex(const TextBlockIndex&) = delete;
   TextBlockIndex& operator=(const TextBlockIndex&) = delete;
   TextBlockIndex(TextBlockIndex&& other) noexcept;
   // A large index is freed with the interpreter lock released, so that a
   // thread dropping one does not hold up the others.
   ~TextBlockIndex();
-
-  // Parses the lexer's bytes with the password and continues as from_doc.
-  static OpenResult from_lexer(tokenizer::Lexer lexer, const std::optional<std::string>& password,
-                               extract::ParallelMode mode, bool ocr_layer = false);
-  // Extracts the document's text (with `ocr_layer`, also text in render
-  // mode 3) and builds the index; the document is released before this
-  // returns.
-  static OpenedDocument from_doc(parser::PdfDoc doc, extract::ParallelMode mode,
-                                 bool ocr_layer = false);
 
   // Raises RuntimeError unless called on the owning thread; an index left to
   // its first user is bound to the calling thread first.

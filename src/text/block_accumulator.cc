@@ -39,13 +39,9 @@ bool size_differs(const std::optional<double>& last_size, double size) {
   return last_size && std::fabs(*last_size - size) > 0.05 * std::fabs(*last_size);
 }
 
-geometry::Rect box_of(const CharBBox& ch) {
-  return geometry::Rect{ch.left, ch.top, ch.right, ch.bottom};
-}
-
 }  // namespace
 
-bool BlockAccumulator::ends_block_before(double font_size, const CharBBox& ch,
+bool BlockAccumulator::ends_block_before(double font_size, const PageChar& ch,
                                          const geometry::Rect& box, TextDirection direction) const {
   if (last_glyph_) {
     if (!current_box_ || ch.page_index != current_page_) return true;
@@ -73,40 +69,39 @@ void BlockAccumulator::forget_previous() {
   last_char_.reset();
 }
 
-void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc,
-                                     TextDirection direction) {
+void BlockAccumulator::add_char(double font_size, const PageChar& ch, TextDirection direction) {
   if (base::is_white_space(ch.ch)) {
-    acc.flush_current_text_block();
-    acc.forget_previous();
+    flush_current_text_block();
+    forget_previous();
     return;
   }
-  const geometry::Rect box = box_of(ch);
+  const geometry::Rect& box = ch.box;
   const geometry::Rect frame_box =
       direction == TextDirection::kLeftToRight ? box : box_in_reading_frame(box, direction);
-  if (!acc.current_text_.empty() && acc.ends_block_before(font_size, ch, frame_box, direction)) {
-    acc.flush_current_text_block();
+  if (!current_text_.empty() && ends_block_before(font_size, ch, frame_box, direction)) {
+    flush_current_text_block();
   }
-  if (!acc.current_text_.empty() && acc.current_box_ && acc.current_page_ == ch.page_index) {
-    base::append_utf8(acc.current_text_, ch.ch);
-    geometry::Rect& cur = *acc.current_box_;
+  if (!current_text_.empty() && current_box_ && current_page_ == ch.page_index) {
+    base::append_utf8(current_text_, ch.ch);
+    geometry::Rect& cur = *current_box_;
     cur.min_x = std::fmin(cur.min_x, box.min_x);
     cur.min_y = std::fmin(cur.min_y, box.min_y);
     cur.max_x = std::fmax(cur.max_x, box.max_x);
     cur.max_y = std::fmax(cur.max_y, box.max_y);
   } else {
-    if (!acc.current_text_.empty()) acc.flush_current_text_block();
-    acc.current_text_.clear();
-    base::append_utf8(acc.current_text_, ch.ch);
-    acc.current_page_ = ch.page_index;
-    acc.current_direction_ = direction;
-    acc.current_style_ = ch.style;
-    acc.current_box_ = box;
+    if (!current_text_.empty()) flush_current_text_block();
+    current_text_.clear();
+    base::append_utf8(current_text_, ch.ch);
+    current_page_ = ch.page_index;
+    current_direction_ = direction;
+    current_style_ = ch.style;
+    current_box_ = box;
   }
-  if (acc.collect_chars_) acc.current_chars_.push_back(ch);
-  acc.last_glyph_ = frame_box;
-  acc.last_direction_ = direction;
-  acc.last_size_ = font_size;
-  acc.last_char_ = ch.ch;
+  if (collect_chars_) current_chars_.push_back(ch);
+  last_glyph_ = frame_box;
+  last_direction_ = direction;
+  last_size_ = font_size;
+  last_char_ = ch.ch;
 }
 
 void BlockAccumulator::flush_current_text_block() {
@@ -115,26 +110,22 @@ void BlockAccumulator::flush_current_text_block() {
     return;
   }
   if (!is_rule_run(current_text_) && current_box_) {
-    const geometry::Rect& b = *current_box_;
-    // Copies of exact size go out; the working buffers stay for reuse.
-    blocks_.push_back(TextBlock{current_text_, current_page_,
-                                geometry::Rectangle{b.min_y, b.min_x, b.max_y, b.max_x},
-                                current_direction_, current_style_});
-    if (collect_chars_) block_chars_.push_back(current_chars_);
+    // A copy of exact size goes out; the working buffers stay for reuse.
+    text_.blocks.push_back(
+        PageBlock{current_text_, current_page_, *current_box_, current_direction_, current_style_});
+    if (collect_chars_) text_.chars.push_back(current_chars_);
   }
   current_text_.clear();
   current_chars_.clear();
   current_box_.reset();
 }
 
-FinishedBlocks BlockAccumulator::finish_with_chars() {
+PageText BlockAccumulator::finish() {
   flush_current_text_block();
-  FinishedBlocks out{std::move(blocks_), std::move(block_chars_), std::move(styles_)};
-  blocks_ = {};
-  block_chars_ = {};
-  styles_ = {};
+  PageText out = std::move(text_);
+  text_ = {};
   current_text_ = std::string();
-  current_chars_ = std::vector<CharBBox>();
+  current_chars_ = std::vector<PageChar>();
   return out;
 }
 

@@ -1,8 +1,9 @@
 // Turns the stream of positioned characters coming out of text showing into
-// word-level text blocks: a block is a run of non-whitespace characters on
-// one page that follow each other along their direction of advance, on the
-// same line, in the same size, without a gap. Also removes exact duplicate
-// blocks at the end of extraction.
+// word-level text blocks, in page space (page_text.h): a block is a run of
+// non-whitespace characters on one page that follow each other along their
+// direction of advance, on the same line, in the same size, without a gap.
+// Also removes exact duplicate blocks, and rewrites style indices, once the
+// blocks are in document coordinates.
 #ifndef TRESSA_TEXT_BLOCK_ACCUMULATOR_H_
 #define TRESSA_TEXT_BLOCK_ACCUMULATOR_H_
 
@@ -15,26 +16,38 @@
 #include "geometry/geometry.h"
 #include "text/block_chars.h"
 #include "text/char_style.h"
+#include "text/page_text.h"
 #include "text/text_block.h"
 #include "text/text_direction.h"
 
 namespace tressa::text {
 
-// What an accumulator hands over when it is finished.
-struct FinishedBlocks {
-  std::vector<TextBlock> blocks;
+// The blocks of a page (or of several pages shown one after the other), the
+// characters of each when they are collected, and the styles they name: what
+// an accumulator hands over when it is finished.
+struct PageText {
+  std::vector<PageBlock> blocks;
   // One list per block, parallel to `blocks`; empty when characters are not
   // collected.
-  BlockChars chars;
+  PageBlockChars chars;
   // The styles the blocks and characters name (and possibly more).
   StyleTable styles;
 };
 
 // Collects the blocks of one page (or of a whole document, fed page by page).
-// Fed by show_text_for_block_accumulator; owned by one thread at a time.
+// Fed by text showing, one character at a time; owned by one thread at a
+// time.
 class BlockAccumulator {
  public:
   explicit BlockAccumulator(bool collect_chars) : collect_chars_(collect_chars) {}
+
+  // Feeds one shown character with the `Tf` font size it was shown in and
+  // the direction its glyphs advance in on the unrotated page. A character
+  // continues the open block only in the block's direction, and the gap,
+  // baseline and height rules are measured in the frame of that direction.
+  // Whitespace ends the open block and is never stored.
+  void add_char(double font_size, const PageChar& ch,
+                TextDirection direction = TextDirection::kLeftToRight);
 
   // Ends the open block. Runs of more than two characters made only of `_`
   // and `-` (form-fill lines, rules) are discarded. The previous glyph, size
@@ -43,20 +56,17 @@ class BlockAccumulator {
 
   // Flushes and hands over everything collected; the accumulator is left
   // empty and its working buffers released.
-  FinishedBlocks finish_with_chars();
+  PageText finish();
 
   bool collects_chars() const { return collect_chars_; }
 
   // The styles of what is shown: text showing interns each style here and
   // gives its characters the index.
-  StyleTable& styles() { return styles_; }
+  StyleTable& styles() { return text_.styles; }
 
  private:
-  friend void show_text_for_block_accumulator(double font_size, const CharBBox& ch,
-                                              BlockAccumulator& acc, TextDirection direction);
-
   // `frame_box` is the character's box in the reading frame of `direction`.
-  bool ends_block_before(double font_size, const CharBBox& ch, const geometry::Rect& frame_box,
+  bool ends_block_before(double font_size, const PageChar& ch, const geometry::Rect& frame_box,
                          TextDirection direction) const;
   void forget_previous();
 
@@ -66,7 +76,7 @@ class BlockAccumulator {
   TextDirection current_direction_ = TextDirection::kLeftToRight;
   uint32_t current_style_ = kNoStyle;
   std::string current_text_;  // UTF-8, reused between blocks
-  std::vector<CharBBox> current_chars_;
+  std::vector<PageChar> current_chars_;
 
   // The previous character, its box (in the reading frame of its direction)
   // and its font size.
@@ -75,20 +85,9 @@ class BlockAccumulator {
   std::optional<double> last_size_;
   std::optional<char32_t> last_char_;
 
-  std::vector<TextBlock> blocks_;
-  BlockChars block_chars_;
-  StyleTable styles_;
+  PageText text_;  // the blocks flushed so far, and their characters
   bool collect_chars_;
 };
-
-// Feeds one shown character with the `Tf` font size it was shown in and the
-// direction its glyphs advance in on the unrotated page. The box fields of
-// `ch` are page space: top = min y, left = min x, bottom = max y, right =
-// max x. A character continues the open block only in the block's direction,
-// and the gap, baseline and height rules are measured in the frame of that
-// direction. Whitespace ends the open block and is never stored.
-void show_text_for_block_accumulator(double font_size, const CharBBox& ch, BlockAccumulator& acc,
-                                     TextDirection direction = TextDirection::kLeftToRight);
 
 // Removes exact duplicates: a block is dropped when an earlier one has the
 // same text, page and box (box compared after normalising its edges to

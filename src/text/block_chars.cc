@@ -30,9 +30,41 @@ constexpr size_t kPartLimit = std::numeric_limits<uint32_t>::max();
 uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
 double from_bits(uint64_t v) { return std::bit_cast<double>(v); }
 
+// The fields of a character as the store keeps them, whichever its frame:
+// its page, its low and high edges across the line (y) and along it (x),
+// the character and its style.
+struct Fields {
+  uint64_t page = 0;
+  double low_y = 0;
+  double high_y = 0;
+  double low_x = 0;
+  double high_x = 0;
+  char32_t ch = 0;
+  uint32_t style = 0;
+};
+
+Fields fields_of(const CharBBox& c) {
+  return Fields{c.page_index, c.top, c.bottom, c.left, c.right, c.ch, c.style};
+}
+Fields fields_of(const PageChar& c) {
+  return Fields{c.page_index, c.box.min_y, c.box.max_y, c.box.min_x, c.box.max_x, c.ch, c.style};
+}
+
+template <typename Char>
+Char char_of(const Fields& f);
+template <>
+CharBBox char_of<CharBBox>(const Fields& f) {
+  return CharBBox{f.page, f.low_y, f.low_x, f.high_y, f.high_x, f.ch, f.style};
+}
+template <>
+PageChar char_of<PageChar>(const Fields& f) {
+  return PageChar{f.page, geometry::Rect{f.low_x, f.low_y, f.high_x, f.high_y}, f.ch, f.style};
+}
+
 }  // namespace
 
-void BlockChars::Part::truncate(size_t blocks) {
+template <typename Char>
+void BasicBlockChars<Char>::Part::truncate(size_t blocks) {
   char_starts.resize(blocks + 1);
   value_starts.resize(blocks + 1);
   layout.resize(char_starts.back());
@@ -40,13 +72,18 @@ void BlockChars::Part::truncate(size_t blocks) {
   values.resize(value_starts.back());
 }
 
-BlockChars::BlockChars(size_t blocks) { resize(blocks); }
-
-BlockChars::BlockChars(std::initializer_list<std::vector<CharBBox>> lists) {
-  for (const std::vector<CharBBox>& list : lists) push_back(list);
+template <typename Char>
+BasicBlockChars<Char>::BasicBlockChars(size_t blocks) {
+  resize(blocks);
 }
 
-BlockChars::Part& BlockChars::open_part() {
+template <typename Char>
+BasicBlockChars<Char>::BasicBlockChars(std::initializer_list<std::vector<Char>> lists) {
+  for (const std::vector<Char>& list : lists) push_back(list);
+}
+
+template <typename Char>
+typename BasicBlockChars<Char>::Part& BasicBlockChars<Char>::open_part() {
   if (parts_.empty()) {
     parts_.emplace_back();
     part_ends_.push_back(0);
@@ -54,19 +91,23 @@ BlockChars::Part& BlockChars::open_part() {
   return parts_.back();
 }
 
-size_t BlockChars::char_count(size_t block) const {
+template <typename Char>
+size_t BasicBlockChars<Char>::char_count(size_t block) const {
   const auto [part, k] = locate(block);
   return part ? part->char_starts[k + 1] - part->char_starts[k] : 0;
 }
 
-std::pair<const BlockChars::Part*, size_t> BlockChars::locate(size_t block) const {
+template <typename Char>
+std::pair<const typename BasicBlockChars<Char>::Part*, size_t> BasicBlockChars<Char>::locate(
+    size_t block) const {
   const auto end = std::upper_bound(part_ends_.begin(), part_ends_.end(), block);
   if (end == part_ends_.end()) return {nullptr, 0};
   const size_t p = static_cast<size_t>(end - part_ends_.begin());
   return {&parts_[p], block - (p == 0 ? 0 : part_ends_[p - 1])};
 }
 
-void BlockChars::push_back(std::span<const CharBBox> chars) {
+template <typename Char>
+void BasicBlockChars<Char>::push_back(std::span<const Char> chars) {
   if (chars.size() > kPartLimit / kMaxValuesPerChar) {
     throw std::length_error("too many characters in one block");
   }
@@ -77,33 +118,36 @@ void BlockChars::push_back(std::span<const CharBBox> chars) {
     part = &parts_.back();
   }
   if (part->chars.empty() && !chars.empty()) part->page = chars.front().page_index;
-  const CharBBox* before = nullptr;
-  for (const CharBBox& c : chars) {
+  Fields before;
+  bool first = true;
+  for (const Char& record : chars) {
+    const Fields c = fields_of(record);
     uint8_t layout = 0;
-    if (c.page_index != (before ? before->page_index : part->page)) {
+    if (c.page != (first ? part->page : before.page)) {
       layout |= kPage;
-      part->values.push_back(c.page_index);
+      part->values.push_back(c.page);
     }
-    if (!before || bits(c.top) != bits(before->top)) {
+    if (first || bits(c.low_y) != bits(before.low_y)) {
       layout |= kTop;
-      part->values.push_back(bits(c.top));
+      part->values.push_back(bits(c.low_y));
     }
-    if (!before || bits(c.bottom) != bits(before->bottom)) {
+    if (first || bits(c.high_y) != bits(before.high_y)) {
       layout |= kBottom;
-      part->values.push_back(bits(c.bottom));
+      part->values.push_back(bits(c.high_y));
     }
-    if (!before || bits(c.left) != bits(before->right)) {
+    if (first || bits(c.low_x) != bits(before.high_x)) {
       layout |= kLeft;
-      part->values.push_back(bits(c.left));
+      part->values.push_back(bits(c.low_x));
     }
-    part->values.push_back(bits(c.right));
-    if (!before || c.style != before->style) {
+    part->values.push_back(bits(c.high_x));
+    if (first || c.style != before.style) {
       layout |= kStyle;
       part->values.push_back(c.style);
     }
     part->layout.push_back(layout);
     part->chars.push_back(c.ch);
-    before = &c;
+    before = c;
+    first = false;
   }
   part->char_starts.push_back(static_cast<uint32_t>(part->chars.size()));
   part->value_starts.push_back(static_cast<uint32_t>(part->values.size()));
@@ -111,7 +155,8 @@ void BlockChars::push_back(std::span<const CharBBox> chars) {
   char_count_ += chars.size();
 }
 
-void BlockChars::append(BlockChars&& other) {
+template <typename Char>
+void BasicBlockChars<Char>::append(BasicBlockChars&& other) {
   const size_t base = size();
   for (size_t p = 0; p < other.parts_.size(); ++p) {
     if (other.parts_[p].size() == 0) continue;
@@ -119,10 +164,11 @@ void BlockChars::append(BlockChars&& other) {
     part_ends_.push_back(base + other.part_ends_[p]);
   }
   char_count_ += other.char_count_;
-  other = BlockChars{};
+  other = BasicBlockChars{};
 }
 
-void BlockChars::resize(size_t blocks) {
+template <typename Char>
+void BasicBlockChars<Char>::resize(size_t blocks) {
   const size_t n = size();
   if (blocks >= n) {
     Part& part = open_part();
@@ -147,7 +193,8 @@ void BlockChars::resize(size_t blocks) {
   }
 }
 
-void BlockChars::keep_masked(const std::vector<bool>& keep) {
+template <typename Char>
+void BasicBlockChars<Char>::keep_masked(const std::vector<bool>& keep) {
   size_t first = 0;  // the document index of the part's first block
   size_t kept_before = 0;
   for (size_t p = 0; p < parts_.size(); ++p) {
@@ -180,7 +227,8 @@ void BlockChars::keep_masked(const std::vector<bool>& keep) {
   }
 }
 
-void BlockChars::remap_styles(std::span<const uint32_t> mapping) {
+template <typename Char>
+void BasicBlockChars<Char>::remap_styles(std::span<const uint32_t> mapping) {
   for (Part& part : parts_) {
     size_t v = 0;
     for (const uint8_t layout : part.layout) {
@@ -193,7 +241,8 @@ void BlockChars::remap_styles(std::span<const uint32_t> mapping) {
   }
 }
 
-void BlockChars::shrink_to_fit() {
+template <typename Char>
+void BasicBlockChars<Char>::shrink_to_fit() {
   for (Part& part : parts_) {
     part.char_starts.shrink_to_fit();
     part.value_starts.shrink_to_fit();
@@ -205,7 +254,8 @@ void BlockChars::shrink_to_fit() {
   part_ends_.shrink_to_fit();
 }
 
-void BlockChars::move_to_page(uint64_t page) {
+template <typename Char>
+void BasicBlockChars<Char>::move_to_page(uint64_t page) {
   // A character whose page is written differs from the one before it or
   // from its part's first; the parts without one only change their page.
   for (Part& part : parts_) {
@@ -215,49 +265,55 @@ void BlockChars::move_to_page(uint64_t page) {
       part.page = page;
       continue;
     }
-    BlockChars moved;
-    std::vector<CharBBox> list;
+    BasicBlockChars moved;
+    std::vector<Char> list;
     const size_t blocks = part.size();
     for (size_t k = 0; k < blocks; ++k) {
       read_part(part, k, list);
-      for (CharBBox& c : list) c.page_index = page;
+      for (Char& c : list) c.page_index = page;
       moved.push_back(list);
     }
     part = std::move(moved.parts_.front());
   }
 }
 
-void BlockChars::read(size_t block, std::vector<CharBBox>& out) const {
+template <typename Char>
+void BasicBlockChars<Char>::read(size_t block, std::vector<Char>& out) const {
   out.clear();
   const auto [part, k] = locate(block);
   if (part) read_part(*part, k, out);
 }
 
-void BlockChars::read_part(const Part& part, size_t k, std::vector<CharBBox>& out) {
+template <typename Char>
+void BasicBlockChars<Char>::read_part(const Part& part, size_t k, std::vector<Char>& out) {
   out.clear();
   const size_t begin = part.char_starts[k];
   const size_t end = part.char_starts[k + 1];
   out.reserve(end - begin);
   size_t v = part.value_starts[k];
-  CharBBox c;
-  c.page_index = part.page;
+  Fields c;
+  c.page = part.page;
   for (size_t j = begin; j < end; ++j) {
     const uint8_t layout = part.layout[j];
-    if (layout & kPage) c.page_index = part.values[v++];
-    if (layout & kTop) c.top = from_bits(part.values[v++]);
-    if (layout & kBottom) c.bottom = from_bits(part.values[v++]);
-    c.left = (layout & kLeft) ? from_bits(part.values[v++]) : c.right;
-    c.right = from_bits(part.values[v++]);
+    if (layout & kPage) c.page = part.values[v++];
+    if (layout & kTop) c.low_y = from_bits(part.values[v++]);
+    if (layout & kBottom) c.high_y = from_bits(part.values[v++]);
+    c.low_x = (layout & kLeft) ? from_bits(part.values[v++]) : c.high_x;
+    c.high_x = from_bits(part.values[v++]);
     if (layout & kStyle) c.style = static_cast<uint32_t>(part.values[v++]);
     c.ch = part.chars[j];
-    out.push_back(c);
+    out.push_back(char_of<Char>(c));
   }
 }
 
-std::vector<CharBBox> BlockChars::block(size_t block) const {
-  std::vector<CharBBox> out;
+template <typename Char>
+std::vector<Char> BasicBlockChars<Char>::block(size_t block) const {
+  std::vector<Char> out;
   read(block, out);
   return out;
 }
+
+template class BasicBlockChars<CharBBox>;
+template class BasicBlockChars<PageChar>;
 
 }  // namespace tressa::text

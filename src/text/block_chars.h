@@ -1,4 +1,6 @@
-// BlockChars: the character boxes of a list of blocks, held flat. A block's
+// BlockChars and PageBlockChars: the characters of a list of blocks, held
+// flat, in document coordinates (CharBBox, text_block.h) or in page space
+// (PageChar, page_text.h). A block's
 // characters are a run of a shared store; each box is kept as the bit
 // patterns of its page and edges and its style index, a page, edge or style
 // equal to the one before it (the same line, the left edge of a character
@@ -13,7 +15,8 @@
 // blocks and the page its first character is on, which a block's first
 // character repeats unless it is on another page; joining stores (the pages of a document) moves
 // their parts instead of copying the characters, so that a document is never held twice while it is
-// put together.
+// put together. Both frames are kept alike: a page, the low and high edges
+// across the line and along it, the character and its style.
 #ifndef TRESSA_TEXT_BLOCK_CHARS_H_
 #define TRESSA_TEXT_BLOCK_CHARS_H_
 
@@ -23,17 +26,19 @@
 #include <span>
 #include <vector>
 
+#include "text/page_text.h"
 #include "text/text_block.h"
 
 namespace tressa::text {
 
-class BlockChars {
+template <typename Char>
+class BasicBlockChars {
  public:
-  BlockChars() = default;
+  BasicBlockChars() = default;
   // `blocks` blocks without characters.
-  explicit BlockChars(size_t blocks);
+  explicit BasicBlockChars(size_t blocks);
   // One block per list.
-  BlockChars(std::initializer_list<std::vector<CharBBox>> lists);
+  BasicBlockChars(std::initializer_list<std::vector<Char>> lists);
 
   size_t size() const { return part_ends_.empty() ? 0 : part_ends_.back(); }
   bool empty() const { return size() == 0; }
@@ -44,9 +49,9 @@ class BlockChars {
 
   // Appends a block with the given characters; throws std::length_error for
   // a block of 2^32 / 5 characters or more.
-  void push_back(std::span<const CharBBox> chars);
+  void push_back(std::span<const Char> chars);
   // Appends every block of `other`, taking its parts.
-  void append(BlockChars&& other);
+  void append(BasicBlockChars&& other);
   // Keeps the first `blocks` blocks, or adds blocks without characters.
   void resize(size_t blocks);
   // Keeps the blocks whose entry in `keep` is true (blocks past its end stay).
@@ -61,9 +66,9 @@ class BlockChars {
 
   // Block `block`'s characters, replacing the content of `out` (empty past
   // the last block).
-  void read(size_t block, std::vector<CharBBox>& out) const;
+  void read(size_t block, std::vector<Char>& out) const;
   // Block `block`'s characters, as a new list.
-  std::vector<CharBBox> block(size_t block) const;
+  std::vector<Char> block(size_t block) const;
 
  private:
   struct Part {
@@ -85,7 +90,7 @@ class BlockChars {
   };
 
   // Block `k` of `part`, replacing the content of `out`.
-  static void read_part(const Part& part, size_t k, std::vector<CharBBox>& out);
+  static void read_part(const Part& part, size_t k, std::vector<Char>& out);
   // The part holding block `block` and the block's place in it.
   std::pair<const Part*, size_t> locate(size_t block) const;
   Part& open_part();
@@ -94,6 +99,11 @@ class BlockChars {
   std::vector<size_t> part_ends_;  // blocks up to the end of each part
   size_t char_count_ = 0;
 };
+
+using BlockChars = BasicBlockChars<CharBBox>;
+using PageBlockChars = BasicBlockChars<PageChar>;
+extern template class BasicBlockChars<CharBBox>;
+extern template class BasicBlockChars<PageChar>;
 
 }  // namespace tressa::text
 

@@ -1,7 +1,7 @@
-// Document diagnostics: which pages are dominated by images (image draws are
-// recorded while pages are interpreted and measured once all pages are done),
-// and whether the document holds Type 3 fonts whose glyph names suggest that
-// the shown codes do not map to real characters (obfuscated text).
+// The image diagnostics of a document: which pages are dominated by images.
+// Image draws are recorded while pages are interpreted and measured once all
+// pages are done. (The obfuscated-text diagnostic reads the document's
+// objects: extract/obfuscated_text.h.)
 #ifndef TRESSA_TEXT_DIAGNOSTICS_H_
 #define TRESSA_TEXT_DIAGNOSTICS_H_
 
@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "geometry/geometry.h"
-#include "parser/pdf_doc.h"
 #include "text/text_block.h"
 
 namespace tressa::text {
@@ -58,30 +56,6 @@ double union_area(std::span<const geometry::Rect> boxes);
 std::vector<uint64_t> find_large_image_pages(const LargeImageDiagnosticsAccumulator& acc,
                                              std::span<const TextBlock> blocks,
                                              std::span<const size_t> page_starts = {});
-
-// Whether a glyph name looks made up: anything but plain ASCII letters or a
-// uniXXXX / uXXXX[XX] Unicode name.
-bool is_suspicious_glyph_name(std::string_view name);
-
-// True when some object of the document is a Type 3 font with glyph
-// procedures, without ToUnicode, whose Differences array holds a suspicious
-// glyph name.
-bool obfuscated_type3_text_present(const parser::PdfDoc& doc);
-
-// The diagnostics part of an extraction result.
-struct DiagnosticsResult {
-  std::vector<uint64_t> large_image_pages;  // ascending
-  bool large_image_presence = false;        // large_image_pages is not empty
-  bool obfuscated_text_present = false;
-};
-
-// The decision step run after all pages are extracted, over the merged image
-// draws, the final blocks (with `page_starts` as for find_large_image_pages)
-// and the document's objects.
-DiagnosticsResult compute_document_diagnostics(const LargeImageDiagnosticsAccumulator& acc,
-                                               std::span<const TextBlock> blocks,
-                                               const parser::PdfDoc& doc,
-                                               std::span<const size_t> page_starts = {});
 
 }  // namespace tressa::text
 

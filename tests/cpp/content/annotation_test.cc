@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "extract/extract_text.h"
+#include "document/annotations.h"
+#include "extract/page_interpretation.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
 
@@ -75,7 +76,7 @@ class AnnotationTest : public ::testing::Test {
     return Object(std::move(d));
   }
   // Interprets a page with `content` and the annotations `annots`.
-  std::vector<TextBlock> run_page(const std::string& content, model::Array annots,
+  std::vector<PageBlock> run_page(const std::string& content, model::Array annots,
                                   std::optional<Object> crop_box = std::nullopt,
                                   const model::Dictionary* acro_form = nullptr) {
     doc_.objects[{1, 0}] = obj::stream(content);
@@ -88,19 +89,19 @@ class AnnotationTest : public ::testing::Test {
     DecodedStreamCache streams;
     PageWorkLimits limits;
     limits.acro_form = acro_form;
-    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
-    return accumulator.finish_with_chars().blocks;
+    interpret_page(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
+    return accumulator.finish().blocks;
   }
   parser::PdfDoc doc_;
 };
 
 TEST_F(AnnotationTest, AppearanceTextFollowsThePageTextAndIsPlacedOnTheField) {
   add_appearance(10, "Field");
-  std::vector<TextBlock> blocks =
+  std::vector<PageBlock> blocks =
       run_page("BT /F1 10 Tf 100 100 Td (Page) Tj ET", {widget(obj::ref(10))});
   ASSERT_EQ(testing::joined_text(blocks), "Page Field");
-  EXPECT_DOUBLE_EQ(blocks[1].rect.left, 100);
-  EXPECT_DOUBLE_EQ(blocks[1].rect.top, 703);  // box y 5 - 2 above the field's bottom
+  EXPECT_DOUBLE_EQ(blocks[1].box.min_x, 100);
+  EXPECT_DOUBLE_EQ(blocks[1].box.min_y, 703);  // box y 5 - 2 above the field's bottom
 }
 
 TEST_F(AnnotationTest, RotatedAppearanceWithIndirectRectAndBox) {
@@ -118,18 +119,18 @@ TEST_F(AnnotationTest, RotatedAppearanceWithIndirectRectAndBox) {
                                               obj::num(0), obj::num(612)})}}));
   Object field = widget(obj::ref(10));
   field.get_if<model::Dictionary>()->set("Rect", obj::ref(20));
-  std::vector<TextBlock> blocks = run_page("", {field});
+  std::vector<PageBlock> blocks = run_page("", {field});
   ASSERT_FALSE(blocks.empty());
   // The transformed box [-3 492 12 612] lands on the field, unscaled: the
   // glyphs (box y 3 to 13) run down the field from its top.
-  for (const TextBlock& block : blocks) {
+  for (const PageBlock& block : blocks) {
     SCOPED_TRACE(block.text);
-    EXPECT_DOUBLE_EQ(block.rect.left, 476);
-    EXPECT_DOUBLE_EQ(block.rect.right, 486);
-    EXPECT_GE(block.rect.top, 420);
-    EXPECT_LE(block.rect.bottom, 540);
+    EXPECT_DOUBLE_EQ(block.box.min_x, 476);
+    EXPECT_DOUBLE_EQ(block.box.max_x, 486);
+    EXPECT_GE(block.box.min_y, 420);
+    EXPECT_LE(block.box.max_y, 540);
   }
-  EXPECT_DOUBLE_EQ(blocks[0].rect.bottom, 540);
+  EXPECT_DOUBLE_EQ(blocks[0].box.max_y, 540);
 }
 
 TEST_F(AnnotationTest, AppearanceStateIsChosenByTheAnnotationState) {
@@ -216,17 +217,17 @@ TEST_F(AnnotationTest, FieldValuesShowWhereNoAppearanceShowsThem) {
       {{"DR", testing::resources_with_font()}, {"NeedAppearances", model::Object(true)}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<TextBlock> blocks =
+    const std::vector<PageBlock> blocks =
         run_page("", {c.widget}, std::nullopt, c.need_appearances ? &rebuilding : &form);
     EXPECT_EQ(testing::joined_text(blocks), c.text);
   }
   // The value sits inside the padding, centred on the field's height.
-  const std::vector<TextBlock> blocks = run_page("", {field(std::nullopt)}, std::nullopt, &form);
+  const std::vector<PageBlock> blocks = run_page("", {field(std::nullopt)}, std::nullopt, &form);
   ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_DOUBLE_EQ(blocks[0].rect.left, 102);
-  EXPECT_DOUBLE_EQ(blocks[0].rect.right, 127);
-  EXPECT_DOUBLE_EQ(blocks[0].rect.top, 705);
-  EXPECT_DOUBLE_EQ(blocks[0].rect.bottom, 715);
+  EXPECT_DOUBLE_EQ(blocks[0].box.min_x, 102);
+  EXPECT_DOUBLE_EQ(blocks[0].box.max_x, 127);
+  EXPECT_DOUBLE_EQ(blocks[0].box.min_y, 705);
+  EXPECT_DOUBLE_EQ(blocks[0].box.max_y, 715);
 }
 
 TEST_F(AnnotationTest, FieldValuesAreOneBlockPerWordAndBounded) {
@@ -236,7 +237,7 @@ TEST_F(AnnotationTest, FieldValuesAreOneBlockPerWordAndBounded) {
                              {"DA", obj::str("/F1 10 Tf")},
                              {"Rect", rect_array(100, 700, 300, 720)}});
   const model::Dictionary form = obj::dictionary({{"DR", testing::resources_with_font()}});
-  const std::vector<TextBlock> blocks = run_page("", {widget}, std::nullopt, &form);
+  const std::vector<PageBlock> blocks = run_page("", {widget}, std::nullopt, &form);
   ASSERT_EQ(testing::joined_text(blocks), "two words");
   EXPECT_EQ(blocks.size(), 2u);
 
@@ -246,18 +247,18 @@ TEST_F(AnnotationTest, FieldValuesAreOneBlockPerWordAndBounded) {
                                      {"FT", obj::name("Tx")},
                                      {"V", obj::str(std::string(1 << 16, 'x'))},
                                      {"Rect", rect_array(100, 700, 300, 720)}});
-  model::Array annots(kMaxAnnotationsPerPage + 1000, obj::ref(20));
+  model::Array annots(document::kMaxAnnotationsPerPage + 1000, obj::ref(20));
   EXPECT_FALSE(run_page("", annots, std::nullopt, &form).empty());
 }
 
 TEST_F(AnnotationTest, RepeatedAnnotationsAreBounded) {
   add_appearance(10, "X");
   doc_.objects[{20, 0}] = widget(obj::ref(10));
-  model::Array annots(kMaxAnnotationsPerPage + 1000, obj::ref(20));
-  std::vector<TextBlock> blocks = run_page("", annots);
+  model::Array annots(document::kMaxAnnotationsPerPage + 1000, obj::ref(20));
+  std::vector<PageBlock> blocks = run_page("", annots);
   // Every drawing lands on the same spot and joins one block.
   ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_EQ(blocks[0].text.size(), kMaxAnnotationsPerPage);
+  EXPECT_EQ(blocks[0].text.size(), document::kMaxAnnotationsPerPage);
 }
 
 }  // namespace

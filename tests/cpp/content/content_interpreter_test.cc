@@ -43,7 +43,7 @@ class InterpreterTest : public ::testing::Test {
   // The left edge of the first character shown, or NaN when none is.
   double first_x(std::string_view content) {
     ContentRun r = run(content);
-    return r.chars.empty() ? std::nan("") : r.chars[0].left;
+    return r.chars.empty() ? std::nan("") : r.chars[0].box.min_x;
   }
   // Whether white text shown at the origin survives after `content` (the
   // page also has one dark fill far away, so that the fill test runs).
@@ -91,18 +91,18 @@ TEST_F(InterpreterTest, LineOperatorsUseTheLeading) {
   ContentRun r =
       run("BT /F1 10 Tf 0 100 Td (A) Tj 0 -12 TD (B) Tj T* (C) Tj (D) ' 1 2 (E) \" 1 (F) \" ET");
   ASSERT_EQ(chars_text(r.chars), "ABCDE");
-  EXPECT_DOUBLE_EQ(r.chars[0].top, 98);
-  EXPECT_DOUBLE_EQ(r.chars[1].top, 86);
-  EXPECT_DOUBLE_EQ(r.chars[2].top, 74);
-  EXPECT_DOUBLE_EQ(r.chars[3].top, 62);
-  EXPECT_DOUBLE_EQ(r.chars[4].top, 50);
+  EXPECT_DOUBLE_EQ(r.chars[0].box.min_y, 98);
+  EXPECT_DOUBLE_EQ(r.chars[1].box.min_y, 86);
+  EXPECT_DOUBLE_EQ(r.chars[2].box.min_y, 74);
+  EXPECT_DOUBLE_EQ(r.chars[3].box.min_y, 62);
+  EXPECT_DOUBLE_EQ(r.chars[4].box.min_y, 50);
 }
 
 TEST_F(InterpreterTest, DoubleQuoteSetsSpacingBeforeShowing) {
   ContentRun r = run("BT /F1 10 Tf 0 -10 TD 7 2 (A B) \" ET");
   ASSERT_EQ(chars_text(r.chars), "AB");
   // A advances 5 + 2 (Tc); the space 5 + 2 + 7 (Tw).
-  EXPECT_DOUBLE_EQ(r.chars[1].left, 21);
+  EXPECT_DOUBLE_EQ(r.chars[1].box.min_x, 21);
 }
 
 TEST_F(InterpreterTest, FillBoxesFollowThePath) {
@@ -340,17 +340,17 @@ TEST_F(FormTest, FormIsDrawnWithItsMatrixAndLeavesTheStateAlone) {
                                                    obj::num(2), obj::num(50)})}}));
   ContentRun r = run("/X Do /Y Do BT /F1 10 Tf (C) Tj ET");
   ASSERT_EQ(chars_text(r.chars), "ABC");
-  EXPECT_DOUBLE_EQ(r.chars[0].left, 100);
-  EXPECT_DOUBLE_EQ(r.chars[1].left, 0);  // five-element matrix: identity
-  EXPECT_DOUBLE_EQ(r.chars[2].left, 0);  // the form's cm stayed inside it
+  EXPECT_DOUBLE_EQ(r.chars[0].box.min_x, 100);
+  EXPECT_DOUBLE_EQ(r.chars[1].box.min_x, 0);  // five-element matrix: identity
+  EXPECT_DOUBLE_EQ(r.chars[2].box.min_x, 0);  // the form's cm stayed inside it
 }
 
 TEST_F(FormTest, TextStateFlowsIntoTheFormButNotBack) {
   add_form("X", 30, "(A) Tj 50 0 Td");
   ContentRun r = run("BT /F1 10 Tf 20 0 Td /X Do (B) Tj ET");
   ASSERT_EQ(chars_text(r.chars), "AB");
-  EXPECT_DOUBLE_EQ(r.chars[0].left, 20);
-  EXPECT_DOUBLE_EQ(r.chars[1].left, 20);
+  EXPECT_DOUBLE_EQ(r.chars[0].box.min_x, 20);
+  EXPECT_DOUBLE_EQ(r.chars[1].box.min_x, 20);
 }
 
 TEST_F(FormTest, InheritedFontIsTheFontSelectedOutside) {
@@ -362,7 +362,7 @@ TEST_F(FormTest, InheritedFontIsTheFontSelectedOutside) {
            obj::dictionary({{"Resources", obj::dict({{"Font", model::Object(form_fonts)}})}}));
   ContentRun r = run("BT /F1 10 Tf /X Do ET");
   ASSERT_EQ(r.chars.size(), 1u);
-  EXPECT_DOUBLE_EQ(r.chars[0].right, 5);
+  EXPECT_DOUBLE_EQ(r.chars[0].box.max_x, 5);
 }
 
 TEST_F(FormTest, FormsThatInvokeThemselvesRunOnce) {

@@ -251,7 +251,7 @@ TEST(FieldLayoutTest, LinesBelowTheFieldAreNotLaidOut) {
 
 TEST(FieldFontMetricsTest, WidthsComeFromTheFontOrTheStandardFonts) {
   // A simple font: code 65 'A' is 600 units, everything else 0 or unmapped.
-  fonts::FontMetrics font;
+  fonts::ResolvedFont font;
   font.first_char = 65;
   font.widths = {600, 0};
   font.ascent = 700;
@@ -265,7 +265,7 @@ TEST(FieldFontMetricsTest, WidthsComeFromTheFontOrTheStandardFonts) {
 
   // A composite font: a character takes the width of the lowest code whose
   // text is that character alone, however many codes the map covers.
-  fonts::FontMetrics composite;
+  fonts::ResolvedFont composite;
   composite.encoding = fonts::EncodingMap{};
   composite.first_char = 3;
   composite.widths = {300, 0, 500};

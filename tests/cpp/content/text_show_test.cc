@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "content/actual_text.h"
+#include "content/text_show.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
 #include "text/text_block.h"
@@ -27,11 +29,11 @@ using testing::resources_with_font;
 using testing::run_content;
 namespace obj = testing::obj;
 
-void expect_box(const CharBBox& c, double min_x, double min_y, double max_x, double max_y) {
-  EXPECT_NEAR(c.left, min_x, 1e-9);
-  EXPECT_NEAR(c.top, min_y, 1e-9);
-  EXPECT_NEAR(c.right, max_x, 1e-9);
-  EXPECT_NEAR(c.bottom, max_y, 1e-9);
+void expect_box(const PageChar& c, double min_x, double min_y, double max_x, double max_y) {
+  EXPECT_NEAR(c.box.min_x, min_x, 1e-9);
+  EXPECT_NEAR(c.box.min_y, min_y, 1e-9);
+  EXPECT_NEAR(c.box.max_x, max_x, 1e-9);
+  EXPECT_NEAR(c.box.max_y, max_y, 1e-9);
 }
 
 class TextShowTest : public ::testing::Test {

@@ -260,7 +260,7 @@ TEST(PageGeometries, StackedDisplayHeightsAndNonFiniteBoxes) {
   EXPECT_EQ(g[7].offset, 2196);
   EXPECT_EQ(page_rectangle(g[1]), (Rectangle{792, 0, 1404, 792}));
   // A character box on a page of size 0 collapses to a finite, empty box.
-  Rectangle on_bad_page = canonicalize_rect(Rectangle{700, 72, 712, 144}, 3, g);
+  Rectangle on_bad_page = document_rect(Rect{72, 700, 144, 712}, 3, g);
   EXPECT_EQ(on_bad_page, (Rectangle{2196, 0, 2196, 0}));
 
   PageGeometry odd = page_geometry(Rect{0, 0, 10, 20}, 45, 0);
@@ -269,56 +269,50 @@ TEST(PageGeometries, StackedDisplayHeightsAndNonFiniteBoxes) {
   EXPECT_EQ(page_geometry(std::nullopt, 90, 5).display_height, 0);
 }
 
-TEST(CanonicalizeRect, MapsIntoStackedDisplayedPages) {
+TEST(DocumentRect, MapsIntoStackedDisplayedPages) {
   const PageGeometry first = page_geometry(Rect{0, 0, 612, 792}, 0, 0);
   auto at = [](int rotation, double offset, Rect box = {0, 0, 612, 792}) {
     return std::vector<PageGeometry>{page_geometry(Rect{0, 0, 612, 792}, 0, 0),
                                      page_geometry(box, rotation, offset)};
   };
-  const Rectangle word{700, 72, 712, 144};  // y 700..712, x 72..144, y upwards
+  const Rect word{72, 700, 144, 712};  // x 72..144, y 700..712, y upwards
   struct Case {
     const char* what;
-    Rectangle input;
+    Rect input;
     std::vector<PageGeometry> pages;
     Rectangle want;
   };
   const Case cases[] = {
       {"unrotated", word, at(0, 792), {872, 72, 884, 144}},
-      {"swapped input edges", Rectangle{712, 144, 700, 72}, at(0, 792), {872, 72, 884, 144}},
+      {"swapped input edges", Rect{144, 712, 72, 700}, at(0, 792), {872, 72, 884, 144}},
       {"rotated 90", word, at(90, 792), {864, 700, 936, 712}},
       {"rotated 180", word, at(180, 792), {1492, 468, 1504, 540}},
       {"rotated 270", word, at(270, 792), {1260, 80, 1332, 92}},
       {"box origin is subtracted",
-       Rectangle{900, 172, 912, 244},
+       Rect{172, 900, 244, 912},
        at(0, 792, Rect{100, 200, 712, 992}),
        {872, 72, 884, 144}},
-      {"partly left of the page is cut",
-       Rectangle{700, -10, 712, 50},
-       at(0, 792),
-       {872, 0, 884, 50}},
-      {"wholly left of the page collapses",
-       Rectangle{700, -50, 712, -10},
-       at(0, 792),
-       {872, 0, 884, 0}},
+      {"partly left of the page is cut", Rect{-10, 700, 50, 712}, at(0, 792), {872, 0, 884, 50}},
+      {"wholly left of the page collapses", Rect{-50, 700, -10, 712}, at(0, 792), {872, 0, 884, 0}},
       {"above the page collapses onto its top",
-       Rectangle{800, 72, 900, 144},
+       Rect{72, 800, 144, 900},
        at(0, 792),
        {792, 72, 792, 144}},
-      {"one NaN edge loses", Rectangle{kNaN, 72, 712, 144}, at(0, 792), {872, 72, 872, 144}},
-      {"all NaN stays finite", Rectangle{kNaN, kNaN, kNaN, kNaN}, at(0, 792), {792, 612, 792, 612}},
+      {"one NaN edge loses", Rect{72, kNaN, 144, 712}, at(0, 792), {872, 72, 872, 144}},
+      {"all NaN stays finite", Rect{kNaN, kNaN, kNaN, kNaN}, at(0, 792), {792, 612, 792, 612}},
       {"infinite box fills the page",
-       Rectangle{-kInf, -kInf, kInf, kInf},
+       Rect{-kInf, -kInf, kInf, kInf},
        at(90, 792),
        {792, 0, 1404, 792}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(canonicalize_rect(c.input, 1, c.pages), c.want) << c.what;
+    EXPECT_EQ(document_rect(c.input, 1, c.pages), c.want) << c.what;
   }
-  // Without geometry for the page the box is only normalised.
+  // Without geometry for the page the box's extents are given as they are.
   const std::vector<PageGeometry> one{first};
-  EXPECT_EQ(canonicalize_rect(Rectangle{712, 144, 700, 72}, 1, one),
+  EXPECT_EQ(document_rect(Rect{144, 712, 72, 700}, 1, one), (Rectangle{700, 72, 712, 144}));
+  EXPECT_EQ(document_rect(word, std::numeric_limits<uint64_t>::max(), {}),
             (Rectangle{700, 72, 712, 144}));
-  EXPECT_EQ(canonicalize_rect(word, std::numeric_limits<uint64_t>::max(), {}), word);
 }
 
 }  // namespace

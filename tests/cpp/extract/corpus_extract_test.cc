@@ -17,9 +17,7 @@ namespace tressa::extract {
 using namespace tressa::base;
 using namespace tressa::geometry;
 using namespace tressa::document;
-using namespace tressa::fonts;
 using namespace tressa::text;
-using namespace tressa::content;
 namespace {
 
 using testing::CorpusEntry;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "document/catalog.h"
+#include "extract/page_interpretation.h"
 #include "parser/parser.h"
 #include "testing/extraction_fixtures.h"
 #include "testing/pdf_writer.h"
@@ -247,18 +249,13 @@ TEST(ExtractTextTest, ExactDuplicatesAreDropped) {
   }
 }
 
-TEST(ExtractTextTest, CatalogFallbackOnlyWithoutRoot) {
+TEST(ExtractTextTest, DocumentWithoutPagesGivesEmptyLists) {
   parser::PdfDoc doc;
   doc.objects[{1, 0}] =
       obj::dict({{"Type", obj::name("Pages")}, {"Kids", obj::array({obj::ref(3)})}});
   doc.objects[{2, 0}] = obj::dict({{"Type", obj::name("Catalog")}, {"Pages", obj::ref(1)}});
   doc.objects[{3, 0}] = obj::dict({{"Type", obj::name("Page")}, {"Parent", obj::ref(1)}});
-  EXPECT_EQ(find_catalog(doc), doc.find({2, 0}));
-  EXPECT_EQ(collect_pages(doc).size(), 1u);
-  doc.trailer = obj::dict({{"Size", obj::num(4)}});
-  EXPECT_EQ(find_catalog(doc), doc.find({2, 0}));
   doc.trailer = obj::dict({{"Root", obj::ref(9)}});  // a missing object: no fallback
-  EXPECT_TRUE(collect_pages(doc).empty());
   ExtractTextOptions options;
   options.page_rects = true;
   options.diagnostics = true;
@@ -300,8 +297,8 @@ TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
   const parser::PdfDoc& doc = std::get<parser::PdfDoc>(parsed);
   const std::vector<model::Object> page_list = collect_pages(doc);
   ExtractTextOptions options;
-  std::vector<PageRawTextExtractionResult> raw =
-      extract_text_raw_parallel_from_pages(doc, page_list, options);
+  std::vector<PageExtraction> raw =
+      extract_pages_in_parallel(doc, page_list, options, page_geometries(doc, page_list));
   ASSERT_EQ(raw.size(), 8u);
   EXPECT_EQ(raw[3].blocks.at(1).text, "3");
   EXPECT_FALSE(raw[3].chars);
@@ -359,6 +356,23 @@ TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
   ASSERT_TRUE(r.large_image_pages);
   EXPECT_EQ(*r.large_image_pages, std::vector<uint64_t>{1});
   EXPECT_TRUE(r.large_image_presence);
+}
+
+TEST(ExtractTextTest, Type3FontWithMadeUpGlyphNamesIsReportedWithDiagnostics) {
+  PdfWriter writer;
+  // Used by no page: the document's objects decide.
+  writer.add(obj::dict(
+      {{"Type", obj::name("Font")},
+       {"Subtype", obj::name("Type3")},
+       {"CharProcs", obj::dict({})},
+       {"Encoding", obj::dict({{"Differences", obj::array({obj::num(65), obj::name("g17")})}})}}));
+  const uint32_t catalog =
+      testing::add_page_tree(writer, {page_with("BT /F1 10 Tf 72 700 Td (A) Tj ET")});
+  const std::string pdf = writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+  EXPECT_TRUE(extract_pdf(pdf).obfuscated_text_present);
+  parser::ParseResult parsed = parser::Parser(pdf).parse_with_password(std::nullopt);
+  EXPECT_FALSE(
+      extract_text(std::get<parser::PdfDoc>(parsed), ExtractTextOptions{}).obfuscated_text_present);
 }
 
 TEST(ExtractTextTest, FormFieldValuesUseTheCatalogsInteractiveForm) {
@@ -420,8 +434,8 @@ class PageBudgetTest : public ::testing::Test {
     BlockAccumulator accumulator(false);
     FontCache fonts;
     DecodedStreamCache streams;
-    process_page_for_blocks(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
-    return joined_text(accumulator.finish_with_chars().blocks);
+    interpret_page(doc_, 0, page, accumulator, nullptr, fonts, streams, limits);
+    return joined_text(accumulator.finish().blocks);
   }
   parser::PdfDoc doc_;
 };
@@ -465,10 +479,10 @@ TEST_F(PageBudgetTest, StreamsAreInflatedNoFurtherThanTheBudgetLeft) {
   BlockAccumulator accumulator(false);
   FontCache fonts;
   DecodedStreamCache streams;
-  process_page_for_blocks(doc_, 0, with_form, accumulator, nullptr, fonts, streams, limits);
-  process_page_for_blocks(doc_, 1, with_shared, accumulator, nullptr, fonts, streams, limits);
+  interpret_page(doc_, 0, with_form, accumulator, nullptr, fonts, streams, limits);
+  interpret_page(doc_, 1, with_shared, accumulator, nullptr, fonts, streams, limits);
   // The Form is longer than the budget left: it does not run.
-  EXPECT_EQ(joined_text(accumulator.finish_with_chars().blocks), "AB");
+  EXPECT_EQ(joined_text(accumulator.finish().blocks), "AB");
   ASSERT_TRUE(streams.find({2, 0}));
   ASSERT_TRUE(streams.find({3, 0}));
   EXPECT_LE(streams.find({2, 0})->size(), room);

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "document/catalog.h"
 #include "extract/extract_text.h"
 #include "parser/object_streams.h"
 #include "parser/parser.h"
@@ -21,6 +22,7 @@ namespace tressa::extract {
 namespace {
 
 using content::PageBudget;
+using document::collect_pages;
 using model::Object;
 namespace obj = testing::obj;
 using testing::joined_text;

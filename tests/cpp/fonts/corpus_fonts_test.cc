@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "document/page_tree.h"
+#include "document/catalog.h"
 #include "fonts/font_cache.h"
 #include "model/object.h"
 #include "parser/parser.h"
@@ -21,8 +21,6 @@
 #include "testing/corpus.h"
 
 namespace tressa::fonts {
-using namespace tressa::base;
-using namespace tressa::geometry;
 using namespace tressa::document;
 
 namespace {
@@ -43,25 +41,13 @@ std::optional<parser::PdfDoc> open_entry(const testing::CorpusEntry& entry,
   return std::nullopt;
 }
 
-std::vector<Object> document_pages(const parser::PdfDoc& doc) {
-  std::vector<Object> pages;
-  if (!doc.trailer) return pages;
-  const Dictionary* trailer = doc.trailer->as_dict();
-  const Object* root = trailer ? trailer->find("Root") : nullptr;
-  const Dictionary* catalog = root ? doc.resolve(*root).as_dict() : nullptr;
-  const Object* tree = catalog ? catalog->find("Pages") : nullptr;
-  if (tree)
-    walk_page_tree(doc, *tree, std::nullopt, std::nullopt, std::nullopt, std::nullopt, pages);
-  return pages;
-}
-
 struct Tally {
   size_t resources = 0;
   size_t fonts = 0;
   std::vector<std::string> odd;
 };
 
-void check_font(const FontMetrics& font, const std::string& where, Tally& tally) {
+void check_font(const ResolvedFont& font, const std::string& where, Tally& tally) {
   ++tally.fonts;
   if (!std::isfinite(font.glyph_scale) || font.glyph_scale == 0 || std::isnan(font.ascent) ||
       std::isnan(font.descent)) {
@@ -81,23 +67,20 @@ void resolve_all_fonts(const parser::PdfDoc& doc, const Object& resources, const
   ++tally.resources;
   FontCache fonts_built;
   FontNameIndex& names = fonts_built.names_for(&resolved);
-  if (const Object* fonts_entry = dict->find("Font")) {
-    if (const Dictionary* fonts = doc.resolve(*fonts_entry).as_dict()) {
-      for (const auto& [name, value] : fonts->entries) {
-        std::optional<size_t> index = fonts_built.ensure_font(doc, cache, &resolved, names, name);
-        if (index) {
-          EXPECT_EQ(fonts_built.ensure_font(doc, cache, &resolved, names, name), index);
-          check_font(fonts_built.fonts[*index], where + " /" + name, tally);
-          // With its program read, as a shown code may ask.
-          fonts_built.read_program(doc, cache, *index);
-          EXPECT_FALSE(fonts_built.fonts[*index].program_pending);
-          check_font(fonts_built.fonts[*index], where + " /" + name + " (program read)", tally);
-        }
+  if (const Dictionary* fonts = doc.get_dict(*dict, "Font")) {
+    for (const auto& [name, value] : fonts->entries) {
+      std::optional<size_t> index = fonts_built.ensure_font(doc, cache, &resolved, names, name);
+      if (index) {
+        EXPECT_EQ(fonts_built.ensure_font(doc, cache, &resolved, names, name), index);
+        check_font(fonts_built.fonts[*index], where + " /" + name, tally);
+        // With its program read, as a shown code may ask.
+        fonts_built.read_program(doc, cache, *index);
+        EXPECT_FALSE(fonts_built.fonts[*index].program_pending);
+        check_font(fonts_built.fonts[*index], where + " /" + name + " (program read)", tally);
       }
     }
   }
-  const Object* xobjects_entry = dict->find("XObject");
-  const Dictionary* xobjects = xobjects_entry ? doc.resolve(*xobjects_entry).as_dict() : nullptr;
+  const Dictionary* xobjects = doc.get_dict(*dict, "XObject");
   if (!xobjects) return;
   for (const auto& [name, value] : xobjects->entries) {
     const model::Reference* ref = value.as_reference();
@@ -122,7 +105,7 @@ TEST(CorpusFonts, EveryFontResolvesWithSaneMetrics) {
     ++documents;
     DecodedStreamCache cache;
     std::set<model::ObjectId> seen_forms;
-    const std::vector<Object> pages = document_pages(*doc);
+    const std::vector<Object> pages = collect_pages(*doc);
     for (size_t i = 0; i < pages.size(); ++i) {
       const Dictionary* page = pages[i].as_dict();
       const Object* resources = page ? page->find("Resources") : nullptr;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fonts/cid_font.h"
-#include "fonts/font_metrics.h"
+#include "fonts/resolved_font.h"
 #include "fonts/standard_fonts.h"
 #include "fonts/truetype_metrics.h"
 #include "model/object.h"
@@ -57,19 +57,19 @@ struct Fixture {
   parser::PdfDoc doc;
   DecodedStreamCache cache;
 
-  FontMetrics build(const Dictionary& font) { return build_font_metrics(doc, font, cache); }
+  ResolvedFont build(const Dictionary& font) { return resolve_font(doc, font, cache); }
 };
 
 // The text of a code as read from a string: one byte up to 255, two above.
-std::u32string TextOf(const FontMetrics& font, uint32_t code) {
+std::u32string TextOf(const ResolvedFont& font, uint32_t code) {
   std::u32string out;
   code_text(font, CharCode{code, code > 0xFF ? 2u : 1u}, out);
   return out;
 }
 
-TEST(FontMetrics, EmptyFontDictionaryHasEveryDefault) {
+TEST(ResolvedFont, EmptyFontDictionaryHasEveryDefault) {
   Fixture f;
-  const FontMetrics font = f.build(Dictionary{});
+  const ResolvedFont font = f.build(Dictionary{});
   EXPECT_TRUE(font.widths.empty());
   EXPECT_EQ(font.first_char, 0);
   EXPECT_TRUE(font.cid_widths.empty());
@@ -87,12 +87,12 @@ TEST(FontMetrics, EmptyFontDictionaryHasEveryDefault) {
   EXPECT_EQ(TextOf(font, 0x92), U"\u2019");  // WinAnsi
 }
 
-TEST(FontMetrics, SimpleWidthsFromFirstChar) {
+TEST(ResolvedFont, SimpleWidthsFromFirstChar) {
   Fixture f;
   f.doc.objects[{7, 0}] = I(999);
-  FontMetrics font = f.build(D({{"FirstChar", I(32)},
-                                {"Widths", Object(Array{I(250), I(0), R(500.5), Ref(7), N("x")})},
-                                {"BaseFont", N("Gill")}}));
+  ResolvedFont font = f.build(D({{"FirstChar", I(32)},
+                                 {"Widths", Object(Array{I(250), I(0), R(500.5), Ref(7), N("x")})},
+                                 {"BaseFont", N("Gill")}}));
   EXPECT_EQ(font.widths, (std::vector<double>{250, 0, 500.5, 0, 0}));
   const std::vector<std::pair<uint32_t, double>> cases = {
       {31, 0}, {32, 250}, {33, 0},  {34, 500.5},
@@ -102,8 +102,8 @@ TEST(FontMetrics, SimpleWidthsFromFirstChar) {
   EXPECT_EQ(font.glyph_scale, 0.001);
 }
 
-TEST(FontMetrics, FirstCharOutsideTheCodeRangeStaysSafe) {
-  FontMetrics font;
+TEST(ResolvedFont, FirstCharOutsideTheCodeRangeStaysSafe) {
+  ResolvedFont font;
   font.widths = {1, 2, 3};
   for (int64_t first :
        {std::numeric_limits<int64_t>::min(), int64_t{-1}, std::numeric_limits<int64_t>::max()}) {
@@ -115,13 +115,13 @@ TEST(FontMetrics, FirstCharOutsideTheCodeRangeStaysSafe) {
   }
 }
 
-TEST(FontMetrics, FontMatrixScalesSimpleFontsOnly) {
+TEST(ResolvedFont, FontMatrixScalesSimpleFontsOnly) {
   Fixture f;
   const Object matrix = NumberArray({0.01, 0, 0, 0.01, 0, 0});
-  FontMetrics simple = f.build(D({{"Widths", NumberArray({500})}, {"FontMatrix", matrix}}));
+  ResolvedFont simple = f.build(D({{"Widths", NumberArray({500})}, {"FontMatrix", matrix}}));
   EXPECT_EQ(simple.glyph_scale, 0.01);
 
-  FontMetrics composite = f.build(D(
+  ResolvedFont composite = f.build(D(
       {{"Subtype", N("Type0")},
        {"FontMatrix", matrix},
        {"DescendantFonts", Object(Array{Object(D({{"W", Object(Array{I(1), I(2), I(600)})}}))})}}));
@@ -147,10 +147,10 @@ Dictionary Type0(Object encoding, Dictionary descendant) {
             {"DescendantFonts", Object(Array{Object(std::move(descendant))})}});
 }
 
-TEST(FontMetrics, IdentityType0WithWidthRanges) {
+TEST(ResolvedFont, IdentityType0WithWidthRanges) {
   Fixture f;
   Object w = Object(Array{I(1), NumberArray({500, 600}), I(10), I(20), I(300)});
-  FontMetrics font = f.build(Type0(N("Identity-H"), D({{"W", w}})));
+  ResolvedFont font = f.build(Type0(N("Identity-H"), D({{"W", w}})));
 
   const std::vector<WidthRange> expected = {{500, 1, 1}, {600, 2, 2}, {300, 10, 20}};
   EXPECT_EQ(font.cid_widths, expected);
@@ -178,13 +178,13 @@ TEST(FontMetrics, IdentityType0WithWidthRanges) {
   EXPECT_EQ(TextOf(font, 0x141), U"");
 }
 
-TEST(FontMetrics, IdentityNamesAndOtherEncodings) {
+TEST(ResolvedFont, IdentityNamesAndOtherEncodings) {
   Fixture f;
   for (const char* name : {"Identity-H", "Identity-V", "Identity#2DH", "Identity#2DV"}) {
     EXPECT_TRUE(f.build(Type0(N(name), Dictionary{})).encoding) << name;
   }
   // A predefined CJK CMap name cuts two-byte codes.
-  FontMetrics cjk = f.build(Type0(N("UniJIS-UCS2-H"), Dictionary{}));
+  ResolvedFont cjk = f.build(Type0(N("UniJIS-UCS2-H"), Dictionary{}));
   EXPECT_FALSE(cjk.encoding);
   ASSERT_TRUE(cjk.predefined_cmap);
   EXPECT_EQ(read_char_code(cjk, std::string("\x30\x42", 2)).length, 2u);
@@ -193,7 +193,7 @@ TEST(FontMetrics, IdentityNamesAndOtherEncodings) {
   f.doc.objects[{5, 0}] = CMapStream(
       "begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange\n"
       "1 begincidrange <8140> <8142> 3 endcidrange");
-  FontMetrics embedded = f.build(
+  ResolvedFont embedded = f.build(
       Type0(Ref(5), D({{"W", Object(Array{I(3), NumberArray({250, 0, 750})})}, {"DW", I(400)}})));
   ASSERT_TRUE(embedded.encoding);
   const std::string shown("\x41\x81\x42", 3);
@@ -213,7 +213,7 @@ TEST(FontMetrics, IdentityNamesAndOtherEncodings) {
   EXPECT_FALSE(f.build(Type0(Ref(77), Dictionary{})).encoding);
 }
 
-TEST(FontMetrics, WidthArrayWalk) {
+TEST(ResolvedFont, WidthArrayWalk) {
   Fixture f;
   f.doc.objects[{9, 0}] = I(40);
   f.doc.objects[{10, 0}] = NumberArray({700});
@@ -247,16 +247,16 @@ TEST(FontMetrics, WidthArrayWalk) {
         {0, 3, 3}}},
   };
   for (const Case& c : cases) {
-    FontMetrics font = f.build(Type0(N("Identity-H"), D({{"W", c.w}})));
+    ResolvedFont font = f.build(Type0(N("Identity-H"), D({{"W", c.w}})));
     EXPECT_EQ(font.cid_widths, c.ranges) << c.what;
   }
 
-  FontMetrics overlap = f.build(Type0(N("Identity-H"), D({{"W", cases[0].w}})));
+  ResolvedFont overlap = f.build(Type0(N("Identity-H"), D({{"W", cases[0].w}})));
   EXPECT_FALSE(overlap.sorted_cid_widths);
   EXPECT_EQ(glyph_width(overlap, 3), 500);  // first match in stored order
 }
 
-TEST(FontMetrics, DefaultWidthRounding) {
+TEST(ResolvedFont, DefaultWidthRounding) {
   Fixture f;
   f.doc.objects[{3, 0}] = R(20.5);
   const std::vector<std::pair<Object, int64_t>> cases = {
@@ -270,13 +270,13 @@ TEST(FontMetrics, DefaultWidthRounding) {
   EXPECT_EQ(f.build(no_descendant).default_width, 1000);
 }
 
-TEST(FontMetrics, SortedSearchAgreesWithScan) {
+TEST(ResolvedFont, SortedSearchAgreesWithScan) {
   // Non-overlapping ranges given out of order, with gaps and the top code.
-  FontMetrics font;
+  ResolvedFont font;
   font.encoding = EncodingMap{};
   font.cid_widths = {{30, 300, 399}, {10, 0, 9}, {20, 20, 20}, {40, 0xFFFFFF00, 0xFFFFFFFF}};
   font.default_width = 5;
-  FontMetrics scanned = font;
+  ResolvedFont scanned = font;
   Fixture f;
   // Build the sorted copy the way the font builder does, through a W array.
   Array w;
@@ -285,7 +285,7 @@ TEST(FontMetrics, SortedSearchAgreesWithScan) {
     w.push_back(I(r.last));
     w.push_back(I(r.width));
   }
-  FontMetrics built = f.build(Type0(N("Identity-H"), D({{"W", Object(w)}, {"DW", I(5)}})));
+  ResolvedFont built = f.build(Type0(N("Identity-H"), D({{"W", Object(w)}, {"DW", I(5)}})));
   ASSERT_TRUE(built.sorted_cid_widths);
   EXPECT_FALSE(scanned.sorted_cid_widths);
   for (uint32_t code : {0u, 9u, 10u, 19u, 20u, 21u, 299u, 300u, 350u, 399u, 400u, 0xFFFFFEFFu,
@@ -294,7 +294,7 @@ TEST(FontMetrics, SortedSearchAgreesWithScan) {
   }
 }
 
-TEST(FontMetrics, ManyOverlappingRangesKeepFirstMatchWidths) {
+TEST(ResolvedFont, ManyOverlappingRangesKeepFirstMatchWidths) {
   // Overlapping, nested, inverted and edge-of-range entries; the segment
   // table must answer exactly what a scan in stored order answers.
   std::mt19937 rng(7);
@@ -304,11 +304,11 @@ TEST(FontMetrics, ManyOverlappingRangesKeepFirstMatchWidths) {
     const uint32_t first = rng() % 1000;
     ranges.push_back(WidthRange{i + 10, first, static_cast<uint32_t>(first + rng() % 60)});
   }
-  FontMetrics scanned;
+  ResolvedFont scanned;
   scanned.encoding = EncodingMap{};
   scanned.default_width = -7;
   scanned.cid_widths = ranges;
-  FontMetrics indexed = scanned;
+  ResolvedFont indexed = scanned;
   indexed.cid_width_segments = first_match_width_segments(ranges);
   std::vector<uint32_t> codes = {0xFFFFFFEF, 0xFFFFFFF0, 0xFFFFFFFF, 0x7FFFFFFF};
   for (uint32_t code = 0; code < 1100; ++code) codes.push_back(code);
@@ -327,35 +327,35 @@ TEST(FontMetrics, ManyOverlappingRangesKeepFirstMatchWidths) {
     w.push_back(I(i % 50 + 100));
     w.push_back(I(i));
   }
-  FontMetrics hostile = f.build(Type0(N("Identity-H"), D({{"W", Object(std::move(w))}})));
+  ResolvedFont hostile = f.build(Type0(N("Identity-H"), D({{"W", Object(std::move(w))}})));
   EXPECT_FALSE(hostile.sorted_cid_widths);
   ASSERT_TRUE(hostile.cid_width_segments);
   EXPECT_EQ(hostile.cid_width_segments->size(), 50u);
   EXPECT_EQ(glyph_width(hostile, 120), 20);  // first range reaching 120: the 21st
   EXPECT_EQ(glyph_width(hostile, 3), 0);
   EXPECT_EQ(glyph_width(hostile, 150), 1000);
-  FontMetrics few = f.build(
+  ResolvedFont few = f.build(
       Type0(N("Identity-H"), D({{"W", Object(Array{I(1), I(5), I(500), I(3), I(4), I(600)})}})));
   EXPECT_FALSE(few.cid_width_segments);
 }
 
-TEST(FontMetrics, VerticalMetricsComeOnlyFromTheFontsOwnDescriptor) {
+TEST(ResolvedFont, VerticalMetricsComeOnlyFromTheFontsOwnDescriptor) {
   Fixture f;
   Dictionary descendant =
       D({{"W", Object(Array{I(1), I(2), I(500)})},
          {"FontDescriptor", Object(D({{"Ascent", I(1000)}, {"Descent", I(-300)}}))}});
-  FontMetrics font = f.build(Type0(N("Identity-H"), descendant));
+  ResolvedFont font = f.build(Type0(N("Identity-H"), descendant));
   EXPECT_EQ(font.ascent, 800);
   EXPECT_EQ(font.descent, -200);
 
-  FontMetrics own =
+  ResolvedFont own =
       f.build(D({{"Widths", NumberArray({1})},
                  {"FontDescriptor", Object(D({{"Ascent", R(900.5)}, {"Descent", N("x")}}))}}));
   EXPECT_EQ(own.ascent, 900.5);
   EXPECT_EQ(own.descent, -200);
 }
 
-TEST(FontMetrics, Type3BoundingBox) {
+TEST(ResolvedFont, Type3BoundingBox) {
   Fixture f;
   struct Case {
     const char* what;
@@ -376,31 +376,31 @@ TEST(FontMetrics, Type3BoundingBox) {
       {"not a box", NumberArray({0.001, 0, 0, 0.001, 0, 0}), NumberArray({0, 1, 2}), 800, -200},
   };
   for (const Case& c : cases) {
-    FontMetrics font = f.build(D({{"Subtype", N("Type3")},
-                                  {"FontMatrix", c.matrix},
-                                  {"FontBBox", c.bbox},
-                                  {"Widths", NumberArray({500})}}));
+    ResolvedFont font = f.build(D({{"Subtype", N("Type3")},
+                                   {"FontMatrix", c.matrix},
+                                   {"FontBBox", c.bbox},
+                                   {"Widths", NumberArray({500})}}));
     EXPECT_DOUBLE_EQ(font.ascent, c.ascent) << c.what;
     EXPECT_DOUBLE_EQ(font.descent, c.descent) << c.what;
   }
 
   // A descriptor wins over the box; a Type 3 font still reads its encoding.
-  FontMetrics described = f.build(D({{"Subtype", N("Type3")},
-                                     {"FontBBox", NumberArray({0, -200, 1000, 800})},
-                                     {"FontDescriptor", Object(D({{"Ascent", I(600)}}))},
-                                     {"Encoding", N("MacRomanEncoding")}}));
+  ResolvedFont described = f.build(D({{"Subtype", N("Type3")},
+                                      {"FontBBox", NumberArray({0, -200, 1000, 800})},
+                                      {"FontDescriptor", Object(D({{"Ascent", I(600)}}))},
+                                      {"Encoding", N("MacRomanEncoding")}}));
   EXPECT_EQ(described.ascent, 600);
   EXPECT_EQ(described.descent, -200);
   EXPECT_EQ(TextOf(described, 0x80), U"\u00C4");
 }
 
-TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
+TEST(ResolvedFont, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
   Fixture f;
   const Base14Metrics times = *base14_metrics("Times-Bold");
-  FontMetrics bold = f.build(D({{"BaseFont", N("Times-Bold")},
-                                {"FirstChar", I(32)},
-                                {"Widths", NumberArray({0, 0, 0})},
-                                {"FontDescriptor", Object(D({{"Ascent", I(900)}}))}}));
+  ResolvedFont bold = f.build(D({{"BaseFont", N("Times-Bold")},
+                                 {"FirstChar", I(32)},
+                                 {"Widths", NumberArray({0, 0, 0})},
+                                 {"FontDescriptor", Object(D({{"Ascent", I(900)}}))}}));
   ASSERT_EQ(bold.widths.size(), times.widths.size());
   for (uint32_t code = 32; code < 127; ++code) EXPECT_EQ(bold.widths[code], times.widths[code]);
   EXPECT_EQ(bold.widths[0xE9], 444);  // beyond ASCII, by the glyph's character
@@ -413,16 +413,16 @@ TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
 
   // Widths the font gives are kept, while the vertical metrics and scale
   // still come from the table.
-  FontMetrics courier = f.build(D({{"BaseFont", N("Courier")},
-                                   {"Widths", NumberArray({0, 610})},
-                                   {"FontMatrix", NumberArray({0.002})}}));
+  ResolvedFont courier = f.build(D({{"BaseFont", N("Courier")},
+                                    {"Widths", NumberArray({0, 610})},
+                                    {"FontMatrix", NumberArray({0.002})}}));
   EXPECT_EQ(courier.widths, (std::vector<double>{0, 610}));
   EXPECT_EQ(courier.ascent, 629);
   EXPECT_EQ(courier.glyph_scale, 0.001);
 
   // Helvetica only gets its widths as a last resort, the codes of its
   // encoding beyond ASCII from the widths of their glyphs.
-  FontMetrics helvetica = f.build(D({{"BaseFont", N("Helvetica")}}));
+  ResolvedFont helvetica = f.build(D({{"BaseFont", N("Helvetica")}}));
   const std::vector<double> builtin_helvetica = base14_metrics("Helvetica")->widths;
   ASSERT_EQ(helvetica.widths.size(), builtin_helvetica.size());
   for (uint32_t code = 32; code < 127; ++code) {
@@ -437,7 +437,7 @@ TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
 
   // An embedded program (any of the three kinds) keeps the font's own metrics.
   for (const char* key : {"FontFile", "FontFile2", "FontFile3"}) {
-    FontMetrics embedded =
+    ResolvedFont embedded =
         f.build(D({{"BaseFont", N("Times-Roman")},
                    {"Widths", NumberArray({0})},
                    {"FontDescriptor", Object(D({{key, Object(Stream{"junk", Dictionary{}})}}))}}));
@@ -447,7 +447,7 @@ TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
 
   // A composite standard font keeps its CID widths; a default width below 1
   // takes the table's.
-  FontMetrics symbol = f.build(
+  ResolvedFont symbol = f.build(
       D({{"Subtype", N("Type0")},
          {"BaseFont", N("Symbol")},
          {"Encoding", N("Identity-H")},
@@ -459,18 +459,18 @@ TEST(FontMetrics, NonEmbeddedStandardFontsTakeBuiltInMetrics) {
   EXPECT_EQ(symbol.ascent, 700);
 }
 
-TEST(FontMetrics, ImplausibleStandardFontHeightTakesBuiltInValues) {
+TEST(ResolvedFont, ImplausibleStandardFontHeightTakesBuiltInValues) {
   Fixture f;
   const Object tall = Object(D({{"Ascent", I(2000)}, {"Descent", I(-1000)}}));
-  FontMetrics helvetica = f.build(D({{"BaseFont", N("Helvetica-Bold")},
-                                     {"Widths", NumberArray({500})},
-                                     {"FontDescriptor", tall}}));
+  ResolvedFont helvetica = f.build(D({{"BaseFont", N("Helvetica-Bold")},
+                                      {"Widths", NumberArray({500})},
+                                      {"FontDescriptor", tall}}));
   EXPECT_EQ(helvetica.ascent, 718);
   EXPECT_EQ(helvetica.descent, -207);
   EXPECT_EQ(helvetica.widths, (std::vector<double>{500}));
 
   // Scaled into the font's own glyph units.
-  FontMetrics scaled =
+  ResolvedFont scaled =
       f.build(D({{"BaseFont", N("Helvetica")},
                  {"Widths", NumberArray({500})},
                  {"FontMatrix", NumberArray({0.0005})},
@@ -480,7 +480,7 @@ TEST(FontMetrics, ImplausibleStandardFontHeightTakesBuiltInValues) {
 
   // An embedded Times with a descriptor 3 units tall: the program cannot be
   // read, so the built-in Times values apply.
-  FontMetrics times = f.build(
+  ResolvedFont times = f.build(
       D({{"BaseFont", N("ABCDEF+Times-Italic")},
          {"Widths", NumberArray({500})},
          {"FontDescriptor", Object(D({{"Ascent", I(2000)},
@@ -490,10 +490,10 @@ TEST(FontMetrics, ImplausibleStandardFontHeightTakesBuiltInValues) {
   EXPECT_EQ(times.descent, -217);
 
   // Not a standard font, or a plausible height: the descriptor stands.
-  FontMetrics other = f.build(
+  ResolvedFont other = f.build(
       D({{"BaseFont", N("Arial")}, {"Widths", NumberArray({500})}, {"FontDescriptor", tall}}));
   EXPECT_EQ(other.ascent, 2000);
-  FontMetrics plausible =
+  ResolvedFont plausible =
       f.build(D({{"BaseFont", N("Helvetica")},
                  {"Widths", NumberArray({500})},
                  {"FontDescriptor", Object(D({{"Ascent", I(1000)}, {"Descent", I(-300)}}))}}));
@@ -504,7 +504,7 @@ std::optional<std::string> ReadDejaVuSans() {
   return testing::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 }
 
-TEST(FontMetrics, EmbeddedTrueTypeSuppliesMissingWidths) {
+TEST(ResolvedFont, EmbeddedTrueTypeSuppliesMissingWidths) {
   std::optional<std::string> program = ReadDejaVuSans();
   if (!program) GTEST_SKIP() << "DejaVuSans.ttf not installed";
   Fixture f;
@@ -518,7 +518,7 @@ TEST(FontMetrics, EmbeddedTrueTypeSuppliesMissingWidths) {
   ASSERT_TRUE(ttf);
   ASSERT_GT(ttf->widths.at('A'), 0);
 
-  FontMetrics font = f.build(simple);
+  ResolvedFont font = f.build(simple);
   EXPECT_EQ(font.widths, ttf->widths);
   EXPECT_EQ(font.first_char, 0);  // the program's table is indexed by code
   EXPECT_EQ(glyph_width(font, 'A'), ttf->widths['A']);
@@ -527,13 +527,13 @@ TEST(FontMetrics, EmbeddedTrueTypeSuppliesMissingWidths) {
   EXPECT_EQ(font.descent, ttf->descent);
 
   // A composite font reads the program of its descendant.
-  FontMetrics composite = f.build(Type0(N("Identity-H"), D({{"FontDescriptor", descriptor}})));
+  ResolvedFont composite = f.build(Type0(N("Identity-H"), D({{"FontDescriptor", descriptor}})));
   EXPECT_EQ(composite.widths, ttf->widths);
   EXPECT_EQ(composite.glyph_scale, ttf->glyph_scale);
 
   // A standard font with an implausible descriptor takes the program's
   // vertical metrics, in its own glyph units.
-  FontMetrics helvetica = f.build(
+  ResolvedFont helvetica = f.build(
       D({{"BaseFont", N("Helvetica")},
          {"Widths", NumberArray({500})},
          {"FontDescriptor",
@@ -543,7 +543,7 @@ TEST(FontMetrics, EmbeddedTrueTypeSuppliesMissingWidths) {
   EXPECT_EQ(helvetica.glyph_scale, 0.001);
 }
 
-TEST(FontMetrics, SimpleFontsReadOneBytePerCode) {
+TEST(ResolvedFont, SimpleFontsReadOneBytePerCode) {
   // A ToUnicode map declaring a two-byte codespace with two-byte sources:
   // the font is simple, so every byte is a code and the map is looked up by
   // the code's value. (Read two bytes at a time, an odd-length string lost
@@ -553,7 +553,7 @@ TEST(FontMetrics, SimpleFontsReadOneBytePerCode) {
       "begincodespacerange <0000> <FFFF> endcodespacerange\n"
       "8 beginbfchar <0003> <0020> <0004> <FFFD> <0005> <0066FFFD0069> <0041> <0042>\n"
       "<0006> <0000> <0007> <0009> <0008> <001F0043> <0009> <007F> endbfchar");
-  FontMetrics font = f.build(D({{"ToUnicode", Ref(4)}, {"Widths", NumberArray({1})}}));
+  ResolvedFont font = f.build(D({{"ToUnicode", Ref(4)}, {"Widths", NumberArray({1})}}));
   ASSERT_TRUE(font.to_unicode);
   std::u32string shown;
   std::string_view bytes("\x00\x03\x41", 3);
@@ -582,12 +582,12 @@ TEST(FontMetrics, SimpleFontsReadOneBytePerCode) {
   EXPECT_FALSE(f.build(D({{"ToUnicode", N("Identity-H")}})).to_unicode);
   // A Type0 font without an encoding CMap cuts codes by its ToUnicode
   // codespace.
-  FontMetrics composite = f.build(D({{"Subtype", N("Type0")}, {"ToUnicode", Ref(4)}}));
+  ResolvedFont composite = f.build(D({{"Subtype", N("Type0")}, {"ToUnicode", Ref(4)}}));
   EXPECT_EQ(read_char_code(composite, std::string("\x00\x41", 2)).length, 2u);
   EXPECT_EQ(TextOf(composite, 0x41), U"B");
 }
 
-TEST(FontMetrics, GlyphNamesMeanCharacters) {
+TEST(ResolvedFont, GlyphNamesMeanCharacters) {
   Fixture f;
   auto encoding = [](Object base, Array differences) {
     Dictionary d = D({{"Differences", Object(std::move(differences))}});
@@ -640,18 +640,18 @@ std::optional<std::string> ReadUrwType1(const char* name) {
   return testing::read_file(std::string("/usr/share/fonts/type1/urw-base35/") + name + ".t1");
 }
 
-TEST(FontMetrics, Type1ProgramEncodingIsTheBase) {
+TEST(ResolvedFont, Type1ProgramEncodingIsTheBase) {
   // NimbusSans-Regular, a Type 1 program in StandardEncoding.
   std::optional<std::string> program = ReadUrwType1("NimbusSans-Regular");
   if (!program) GTEST_SKIP() << "fonts-urw-base35 not installed";
   Fixture f;
   f.doc.objects[{5, 0}] = Object(Stream{*program, Dictionary{}});
   const Object descriptor = Object(D({{"FontFile", Ref(5)}, {"Flags", I(32)}}));
-  FontMetrics own = f.build(D({{"Subtype", N("Type1")},
-                               {"BaseFont", N("ABCDEF+NimbusSans-Regular")},
-                               {"FirstChar", I(32)},
-                               {"Widths", NumberArray({278})},
-                               {"FontDescriptor", descriptor}}));
+  ResolvedFont own = f.build(D({{"Subtype", N("Type1")},
+                                {"BaseFont", N("ABCDEF+NimbusSans-Regular")},
+                                {"FirstChar", I(32)},
+                                {"Widths", NumberArray({278})},
+                                {"FontDescriptor", descriptor}}));
   EXPECT_EQ(TextOf(own, 0x27), U"\u2019");  // quoteright, not WinAnsi's quotesingle
   EXPECT_EQ(TextOf(own, 0xAE), U"fi");
   EXPECT_EQ(TextOf(own, 0x41), U"A");
@@ -659,13 +659,13 @@ TEST(FontMetrics, Type1ProgramEncodingIsTheBase) {
   // Codes outside "Widths" take the program's advances, in glyph units.
   EXPECT_EQ(glyph_width(own, 'A'), 667);
 
-  FontMetrics named = f.build(D({{"Subtype", N("Type1")},
-                                 {"Encoding", N("WinAnsiEncoding")},
-                                 {"FontDescriptor", descriptor}}));
+  ResolvedFont named = f.build(D({{"Subtype", N("Type1")},
+                                  {"Encoding", N("WinAnsiEncoding")},
+                                  {"FontDescriptor", descriptor}}));
   EXPECT_EQ(TextOf(named, 0x27), U"'");
   // A symbolic font's program encoding goes over the named table where it
   // places a glyph.
-  FontMetrics symbolic =
+  ResolvedFont symbolic =
       f.build(D({{"Subtype", N("Type1")},
                  {"Encoding", N("WinAnsiEncoding")},
                  {"FontDescriptor", Object(D({{"FontFile", Ref(5)}, {"Flags", I(4)}}))}}));
@@ -693,7 +693,7 @@ std::string TrueTypeProgram(std::vector<std::string> names,
   return testing::build_truetype(contents);
 }
 
-TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {
+TEST(ResolvedFont, TrueTypeCodesGoThroughTheProgramsCmap) {
   Fixture f;
   // Symbolic: (3,0) at 0xF000 + code, glyph names in the post table.
   f.doc.objects[{5, 0}] = Object(Stream{
@@ -703,7 +703,7 @@ TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {
       D({{"Subtype", N("TrueType")},
          {"BaseFont", N("ABCDEF+Wingish")},
          {"FontDescriptor", Object(D({{"Flags", I(4)}, {"FontFile2", Ref(5)}}))}});
-  FontMetrics font = f.build(symbolic);
+  ResolvedFont font = f.build(symbolic);
   EXPECT_EQ(TextOf(font, 0x61), U"\u03B1");  // its glyph's name
   EXPECT_EQ(TextOf(font, 0x62), U"b");       // a name that means nothing: the code's
   EXPECT_EQ(TextOf(font, 0x63), U"\u20AC");  // (3,0) at the code itself
@@ -724,7 +724,7 @@ TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {
          {"FirstChar", I(0x24)},
          {"Widths", NumberArray({722})},
          {"FontDescriptor", Object(D({{"Flags", I(4)}, {"FontFile2", Ref(6)}}))}});
-  FontMetrics mac = f.build(mac_font);
+  ResolvedFont mac = f.build(mac_font);
   EXPECT_EQ(TextOf(mac, 0x24), U"C");
   EXPECT_EQ(TextOf(mac, 0x6F), U"o");  // found through (3,1): the encoding's
   EXPECT_EQ(TextOf(mac, 0x50), U"o");  // (1,0): the glyph's name
@@ -735,19 +735,19 @@ TEST(FontMetrics, TrueTypeCodesGoThroughTheProgramsCmap) {
   EXPECT_EQ(TextOf(f.build(mac_font), 0x24), U"$");
 }
 
-TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
+TEST(ResolvedFont, CompositeFontsFindTheirCharacters) {
   Fixture f;
   const Object japan1 = Object(D({{"Registry", Object(model::String{"Adobe"})},
                                   {"Ordering", Object(model::String{"Japan1"})},
                                   {"Supplement", I(2)}}));
   // Identity-H, no program: the CIDs are the collection's.
-  FontMetrics identity = f.build(Type0(N("Identity-H"), D({{"CIDSystemInfo", japan1}})));
+  ResolvedFont identity = f.build(Type0(N("Identity-H"), D({{"CIDSystemInfo", japan1}})));
   EXPECT_EQ(identity.collection, CharacterCollection::kJapan1);
   EXPECT_EQ(TextOf(identity, 36), U"C");  // Adobe-Japan1 CID 36, not WinAnsi "$"
   EXPECT_EQ(TextOf(identity, 843), U"\u3042");
 
   // A predefined CMap cuts the codes and names the collection.
-  FontMetrics rksj = f.build(Type0(N("90ms-RKSJ-H"), Dictionary{}));
+  ResolvedFont rksj = f.build(Type0(N("90ms-RKSJ-H"), Dictionary{}));
   ASSERT_TRUE(rksj.predefined_cmap);
   EXPECT_FALSE(rksj.vertical);
   const std::string shown("\x82\xa0\x41", 3);  // Shift-JIS "あ", then "A"
@@ -763,7 +763,7 @@ TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
   EXPECT_EQ(glyph_width(rksj, width_code(rksj, first)), 1000);  // no W: DW
   EXPECT_TRUE(f.build(Type0(N("UniJIS-UCS2-V"), Dictionary{})).vertical);
   // An unknown CMap name gives single-byte codes, as before.
-  FontMetrics unknown = f.build(Type0(N("NoSuch-H"), Dictionary{}));
+  ResolvedFont unknown = f.build(Type0(N("NoSuch-H"), Dictionary{}));
   EXPECT_FALSE(is_composite(unknown));
 
   // Identity-H with a TrueType program and no ToUnicode: CID -> glyph
@@ -777,7 +777,7 @@ TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
                              {"CIDSystemInfo", japan1},
                              {"CIDToGIDMap", Ref(6)},
                              {"FontDescriptor", Object(D({{"FontFile2", Ref(5)}}))}});
-  FontMetrics program = f.build(Type0(N("Identity-H"), descendant));
+  ResolvedFont program = f.build(Type0(N("Identity-H"), descendant));
   EXPECT_EQ(TextOf(program, 1), U"\u672C");
   EXPECT_EQ(TextOf(program, 2), U"\u65E5");
   EXPECT_EQ(TextOf(program, 3), U"\u6F22");  // by the glyph's name
@@ -786,14 +786,14 @@ TEST(FontMetrics, CompositeFontsFindTheirCharacters) {
   EXPECT_EQ(TextOf(f.build(Type0(N("Identity-H"), descendant)), 1), U"\u65E5");
 }
 
-TEST(FontMetrics, HostileCidToGidMapIsCutAtTheCidRange) {
+TEST(ResolvedFont, HostileCidToGidMapIsCutAtTheCidRange) {
   Fixture f;
   f.doc.objects[{5, 0}] =
       Object(Stream{TrueTypeProgram({"A"}, {{3, 1, {{0x41, 1}}}}), Dictionary{}});
   std::string map;
   for (int cid = 0; cid < 100000; ++cid) map += std::string("\x00\x01", 2);
   f.doc.objects[{6, 0}] = Object(Stream{map, Dictionary{}});
-  FontMetrics font =
+  ResolvedFont font =
       f.build(Type0(N("Identity-H"), D({{"Subtype", N("CIDFontType2")},
                                         {"CIDToGIDMap", Ref(6)},
                                         {"FontDescriptor", Object(D({{"FontFile2", Ref(5)}}))}})));
@@ -801,14 +801,14 @@ TEST(FontMetrics, HostileCidToGidMapIsCutAtTheCidRange) {
   EXPECT_EQ(TextOf(font, 0xFFFF), U"A");
 }
 
-TEST(FontMetrics, VerticalFontsReadW2AndDW2) {
+TEST(ResolvedFont, VerticalFontsReadW2AndDW2) {
   Fixture f;
-  FontMetrics plain =
+  ResolvedFont plain =
       f.build(Type0(N("Identity-V"), D({{"W", Object(Array{I(1), NumberArray({600})})}})));
   ASSERT_TRUE(plain.vertical);
   EXPECT_EQ(vertical_metrics(plain, 1, 600), (VerticalMetrics{-1000, 300, 880}));
 
-  FontMetrics font = f.build(
+  ResolvedFont font = f.build(
       Type0(N("Identity-V"),
             D({{"DW2", NumberArray({900, -1100})},
                {"W2", Object(Array{I(5), NumberArray({-500, 250, 800, -600, 260, 810}), I(10),
@@ -822,7 +822,7 @@ TEST(FontMetrics, VerticalFontsReadW2AndDW2) {
   EXPECT_FALSE(f.build(Type0(N("Identity-H"), Dictionary{})).vertical);
 }
 
-TEST(FontMetrics, MissingWidthsComeFromOtherSources) {
+TEST(ResolvedFont, MissingWidthsComeFromOtherSources) {
   Fixture f;
   f.doc.objects[{8, 0}] = N("Times-Roman");
   struct Case {
@@ -860,27 +860,27 @@ TEST(FontMetrics, MissingWidthsComeFromOtherSources) {
   for (const Case& c : cases) EXPECT_EQ(glyph_width(f.build(c.font), c.code), c.width) << c.what;
 
   // Without any widths the font's scale still applies to the borrowed ones.
-  FontMetrics scaled =
+  ResolvedFont scaled =
       f.build(D({{"BaseFont", N("Arial,Bold")}, {"FontMatrix", NumberArray({0.002})}}));
   EXPECT_EQ(scaled.glyph_scale, 0.002);
   EXPECT_EQ(glyph_width(scaled, 'A') * scaled.glyph_scale, 0.667);
 }
 
-TEST(FontMetrics, GlyphsWithoutHeightGetOne) {
+TEST(ResolvedFont, GlyphsWithoutHeightGetOne) {
   Fixture f;
   const Object flat = Object(D({{"Ascent", I(0)}, {"Descent", I(0)}}));
-  FontMetrics nominal = f.build(D({{"Widths", NumberArray({500})}, {"FontDescriptor", flat}}));
+  ResolvedFont nominal = f.build(D({{"Widths", NumberArray({500})}, {"FontDescriptor", flat}}));
   EXPECT_EQ(nominal.ascent, 800);
   EXPECT_EQ(nominal.descent, -200);
-  FontMetrics scaled = f.build(D({{"Widths", NumberArray({500})},
-                                  {"FontMatrix", NumberArray({0.002})},
-                                  {"FontDescriptor", flat}}));
+  ResolvedFont scaled = f.build(D({{"Widths", NumberArray({500})},
+                                   {"FontMatrix", NumberArray({0.002})},
+                                   {"FontDescriptor", flat}}));
   EXPECT_EQ(scaled.ascent, 400);
 
   // With a program, its ascender and descender.
   f.doc.objects[{5, 0}] =
       Object(Stream{TrueTypeProgram({"A"}, {{3, 1, {{0x41, 1}}}}), Dictionary{}});
-  FontMetrics program =
+  ResolvedFont program =
       f.build(D({{"Subtype", N("TrueType")},
                  {"Widths", NumberArray({500})},
                  {"FontDescriptor",

@@ -97,7 +97,7 @@ TEST(FontCacheTest, ProgramsAreReadWhenACodeNeedsThem) {
   FontCache cache;
   DecodedStreamCache streams;
   ASSERT_EQ(cache.ensure_font(doc, streams, &resources, cache.names_for(&resources), "F1"), 0u);
-  const FontMetrics& font = cache.fonts[0];
+  const ResolvedFont& font = cache.fonts[0];
   EXPECT_TRUE(font.program_pending);
   EXPECT_FALSE(needs_program(font, CharCode{0x41, 1}));  // in the map and in Widths
   EXPECT_TRUE(needs_program(font, CharCode{0x27, 1}));   // not in the map
@@ -108,7 +108,7 @@ TEST(FontCacheTest, ProgramsAreReadWhenACodeNeedsThem) {
   std::u32string text;
   code_text(font, CharCode{0x27, 1}, text);
   EXPECT_EQ(text, U"\u2019");  // quoteright in the program's encoding
-  const FontMetrics now = build_font_metrics(doc, *doc.resolve(obj::ref(6)).as_dict(), streams);
+  const ResolvedFont now = resolve_font(doc, *doc.resolve(obj::ref(6)).as_dict(), streams);
   EXPECT_EQ(font.simple_text, now.simple_text);
   EXPECT_EQ(font.fallback_widths, now.fallback_widths);
   EXPECT_EQ(glyph_width(font, 0x42), 667);  // B, from the program

@@ -256,15 +256,14 @@ std::optional<EmbeddedFontCheck> check_embedded_font(const parser::PdfDoc& doc,
                                                      const Dictionary& font,
                                                      DecodedStreamCache& streams) {
   const Object* subtype = font.find("Subtype");
-  const Object* encoding = font.find("Encoding");
+  const Object* encoding = doc.get(font, "Encoding");
   const Object* first_char = font.find("FirstChar");
-  const Object* widths_entry = font.find("Widths");
   if (!subtype || !subtype->is_name("TrueType") || !encoding ||
-      !doc.resolve(*encoding).is_name("WinAnsiEncoding") || !first_char ||
-      !first_char->as_integer() || !widths_entry) {
+      !encoding->is_name("WinAnsiEncoding") || !first_char || !first_char->as_integer() ||
+      !font.find("Widths")) {
     return std::nullopt;
   }
-  const model::Array* widths = doc.resolve(*widths_entry).as_array();
+  const model::Array* widths = doc.get_array(font, "Widths");
   const std::optional<TtfMetrics> metrics = extract_ttf_metrics(doc, font, streams);
   if (!widths || !metrics) return std::nullopt;
   EmbeddedFontCheck check;

@@ -62,6 +62,45 @@ TEST(PdfDocResolve, FollowsOneLevelByExactId) {
   EXPECT_EQ(&doc.resolve(direct), &direct);
 }
 
+TEST(PdfDocGetters, FollowOneReferenceAndCheckTheType) {
+  parser::PdfDoc doc;
+  doc.objects[{1, 0}] = Object(int64_t{7});
+  doc.objects[{2, 0}] = Object(Reference{1, 0});
+  doc.objects[{3, 0}] = Object(model::Name{"N"});
+  Dictionary dict;
+  dict.set("Int", Object(int64_t{5}));
+  dict.set("Real", Object(2.5));
+  dict.set("Ref", Object(Reference{1, 0}));
+  dict.set("RefToRef", Object(Reference{2, 0}));
+  dict.set("Missing", Object(Reference{9, 0}));
+  dict.set("Name", Object(Reference{3, 0}));
+  dict.set("Flag", Object(true));
+  const model::Array array = {Object(Reference{1, 0}), Object(model::String{"s"})};
+
+  EXPECT_EQ(doc.get(dict, "Absent"), nullptr);
+  EXPECT_EQ(doc.get(static_cast<const Dictionary*>(nullptr), "Int"), nullptr);
+  EXPECT_EQ(doc.get(dict, "Ref"), doc.find({1, 0}));
+  // One reference only; a missing target stays a reference of no type.
+  EXPECT_EQ(*doc.get(dict, "RefToRef"), Object(Reference{1, 0}));
+  EXPECT_EQ(*doc.get(dict, "Missing"), Object(Reference{9, 0}));
+  EXPECT_EQ(doc.get_int(dict, "RefToRef"), std::nullopt);
+  EXPECT_EQ(doc.get_number(dict, "Missing"), std::nullopt);
+
+  EXPECT_EQ(doc.get_int(dict, "Ref"), 7);
+  EXPECT_EQ(doc.get_int(dict, "Real"), std::nullopt);
+  EXPECT_EQ(doc.get_number(dict, "Real"), 2.5);
+  EXPECT_EQ(doc.get_number(&dict, "Int"), 5.0);
+  EXPECT_EQ(*doc.get_name(dict, "Name"), "N");
+  EXPECT_EQ(doc.get_string(dict, "Name"), nullptr);
+  EXPECT_EQ(doc.get_bool(dict, "Flag"), true);
+  EXPECT_EQ(doc.get_dict(dict, "Int"), nullptr);
+
+  EXPECT_EQ(doc.get_int(array, 0), 7);
+  EXPECT_EQ(*doc.get_string(array, 1), "s");
+  EXPECT_EQ(doc.get(array, 2), nullptr);
+  EXPECT_EQ(doc.get_array(array, 1), nullptr);
+}
+
 TEST(ObjectModel, DictionaryLaterKeyWinsAndCopiesAreDeep) {
   model::Dictionary d;
   d.set("A", Object(int64_t{1}));

@@ -37,29 +37,20 @@ ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources
       doc,         0,      page_rect,     page_rect ? &run.images : nullptr, fonts, streams,
       accumulator, guards, keep_ocr_layer};
   geometry::Matrix ctm;
-  content::process_page_content_with_blocks(context, resources, content, ctm, clip);
-  text::FinishedBlocks finished = accumulator.finish_with_chars();
+  content::run_page_stream(context, resources, content, ctm, clip);
+  text::PageText finished = accumulator.finish();
   run.blocks = std::move(finished.blocks);
   for (size_t i = 0; i < finished.chars.size(); ++i) {
-    const std::vector<text::CharBBox> list = finished.chars.block(i);
+    const std::vector<text::PageChar> list = finished.chars.block(i);
     run.chars.insert(run.chars.end(), list.begin(), list.end());
   }
   run.styles = std::move(finished.styles);
   return run;
 }
 
-std::string joined_text(const std::vector<text::TextBlock>& blocks) {
+std::string chars_text(const std::vector<text::PageChar>& chars) {
   std::string out;
-  for (const text::TextBlock& block : blocks) {
-    if (!out.empty()) out.push_back(' ');
-    out += block.text;
-  }
-  return out;
-}
-
-std::string chars_text(const std::vector<text::CharBBox>& chars) {
-  std::string out;
-  for (const text::CharBBox& c : chars) {
+  for (const text::PageChar& c : chars) {
     char32_t v = c.ch;
     if (v < 0x80) {
       out.push_back(static_cast<char>(v));

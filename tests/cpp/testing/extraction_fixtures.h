@@ -15,6 +15,7 @@
 #include "parser/pdf_doc.h"
 #include "text/block_accumulator.h"
 #include "text/diagnostics.h"
+#include "text/page_text.h"
 
 namespace tressa::testing {
 
@@ -28,8 +29,8 @@ model::Object resources_with_font(model::Dictionary extra = {});
 
 // What running one page-level stream produced.
 struct ContentRun {
-  std::vector<text::TextBlock> blocks;  // page space: top = min y
-  std::vector<text::CharBBox> chars;    // every emitted character, in order
+  std::vector<text::PageBlock> blocks;  // page space
+  std::vector<text::PageChar> chars;    // every emitted character, in order
   text::StyleTable styles;              // what the characters' style indices name
   text::LargeImageDiagnosticsAccumulator images;
 };
@@ -42,10 +43,18 @@ ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources
                        std::optional<geometry::Rect> page_rect = std::nullopt,
                        bool keep_ocr_layer = false);
 
-// The texts of the blocks joined by single spaces.
-std::string joined_text(const std::vector<text::TextBlock>& blocks);
+// The texts of the blocks (TextBlock or PageBlock) joined by single spaces.
+template <typename Block>
+std::string joined_text(const std::vector<Block>& blocks) {
+  std::string out;
+  for (const Block& block : blocks) {
+    if (!out.empty()) out.push_back(' ');
+    out += block.text;
+  }
+  return out;
+}
 // The characters as UTF-8.
-std::string chars_text(const std::vector<text::CharBBox>& chars);
+std::string chars_text(const std::vector<text::PageChar>& chars);
 
 // Parses `pdf` (empty password) and extracts it with characters, page
 // rectangles and diagnostics in the given mode.

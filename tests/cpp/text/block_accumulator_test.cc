@@ -34,23 +34,23 @@ std::vector<Glyph> word(std::u32string_view text, double x) {
   return out;
 }
 
-CharBBox char_of(const Glyph& g) {
-  return CharBBox{g.page, g.min_y, g.min_x, g.max_y, g.max_x, g.ch};
+PageChar char_of(const Glyph& g) {
+  return PageChar{g.page, Rect{g.min_x, g.min_y, g.max_x, g.max_y}, g.ch};
 }
 
-FinishedBlocks run(const std::vector<Glyph>& glyphs, bool collect = false,
-                   TextDirection direction = TextDirection::kLeftToRight) {
+PageText run(const std::vector<Glyph>& glyphs, bool collect = false,
+             TextDirection direction = TextDirection::kLeftToRight) {
   BlockAccumulator acc(collect);
   for (const Glyph& g : glyphs) {
-    show_text_for_block_accumulator(g.size, char_of(g), acc, direction);
+    acc.add_char(g.size, char_of(g), direction);
   }
-  return acc.finish_with_chars();
+  return acc.finish();
 }
 
 std::vector<std::string> texts(const std::vector<Glyph>& glyphs,
                                TextDirection direction = TextDirection::kLeftToRight) {
   std::vector<std::string> out;
-  for (const TextBlock& b : run(glyphs, false, direction).blocks) out.push_back(b.text);
+  for (const PageBlock& b : run(glyphs, false, direction).blocks) out.push_back(b.text);
   return out;
 }
 
@@ -133,9 +133,9 @@ TEST(BlockAccumulator, WordsFormAlongEachDirection) {
   for (TextDirection d : {TextDirection::kLeftToRight, TextDirection::kTopToBottom,
                           TextDirection::kRightToLeft, TextDirection::kBottomToTop}) {
     for (const auto& c : cases) {
-      FinishedBlocks out = run(turned(c.glyphs, d), false, d);
+      PageText out = run(turned(c.glyphs, d), false, d);
       Texts got;
-      for (const TextBlock& b : out.blocks) {
+      for (const PageBlock& b : out.blocks) {
         got.push_back(b.text);
         EXPECT_EQ(b.direction, d);
       }
@@ -150,9 +150,9 @@ TEST(BlockAccumulator, WordsFormAlongEachDirection) {
 TEST(BlockAccumulator, DirectionChangeEndsBlock) {
   // 'b' sits where it would continue the word, but advances downwards.
   BlockAccumulator acc(false);
-  show_text_for_block_accumulator(10, char_of(at('a', 0)), acc);
-  show_text_for_block_accumulator(10, char_of(at('b', 5)), acc, TextDirection::kTopToBottom);
-  FinishedBlocks out = acc.finish_with_chars();
+  acc.add_char(10, char_of(at('a', 0)));
+  acc.add_char(10, char_of(at('b', 5)), TextDirection::kTopToBottom);
+  PageText out = acc.finish();
   ASSERT_EQ(out.blocks.size(), 2u);
   EXPECT_EQ(out.blocks[0].direction, TextDirection::kLeftToRight);
   EXPECT_EQ(out.blocks[1].direction, TextDirection::kTopToBottom);
@@ -160,11 +160,11 @@ TEST(BlockAccumulator, DirectionChangeEndsBlock) {
 
 TEST(BlockAccumulator, BlockBoxStaysInPageSpace) {
   // "ab" running up the page from (0, 0): glyphs 10 wide in x, 5 long in y.
-  FinishedBlocks out =
+  PageText out =
       run({Glyph{'a', -8, 0, 2, 5}, Glyph{'b', -8, 5, 2, 10}}, true, TextDirection::kBottomToTop);
   ASSERT_EQ(out.blocks.size(), 1u);
-  EXPECT_EQ(out.blocks[0].rect, (Rectangle{0, -8, 10, 2}));
-  EXPECT_EQ(out.chars.block(0)[1].top, 5);
+  EXPECT_EQ(out.blocks[0].box, (Rect{-8, 0, 2, 10}));
+  EXPECT_EQ(out.chars.block(0)[1].box.min_y, 5);
 }
 
 TEST(BlockAccumulator, FontSizeChange) {
@@ -214,7 +214,7 @@ TEST(BlockAccumulator, RuleRunsAreDroppedShortOnesKept) {
 TEST(BlockAccumulator, UnicodeWhitespaceEndsBlocksAndIsNotStored) {
   for (char32_t space :
        {U'\t', U'\n', U' ', U'\u0085', U'\u00A0', U'\u2007', U'\u2028', U'\u202F', U'\u3000'}) {
-    FinishedBlocks out = run({at('a', 0), at(space, 5), at('b', 10)}, true);
+    PageText out = run({at('a', 0), at(space, 5), at('b', 10)}, true);
     ASSERT_EQ(out.blocks.size(), 2u) << static_cast<uint32_t>(space);
     EXPECT_EQ(out.chars.block(0).size(), 1u);
     EXPECT_EQ(out.chars.block(1).size(), 1u);
@@ -230,64 +230,61 @@ TEST(BlockAccumulator, UnicodeWhitespaceEndsBlocksAndIsNotStored) {
 TEST(BlockAccumulator, PageChangeEndsBlock) {
   Glyph next = at('b', 5);
   next.page = 1;
-  FinishedBlocks out = run({at('a', 0), next});
+  PageText out = run({at('a', 0), next});
   ASSERT_EQ(out.blocks.size(), 2u);
   EXPECT_EQ(out.blocks[0].page_index, 0u);
   EXPECT_EQ(out.blocks[1].page_index, 1u);
 }
 
 TEST(BlockAccumulator, BoxesCharactersAndUtf8) {
-  FinishedBlocks out =
+  PageText out =
       run({Glyph{U'a', 0, 0, 5, 10}, Glyph{U'é', 5, -1, 10, 9}, Glyph{U'€', 10, 0, 15, 10},
            Glyph{U'😀', 15, 0, 20, 10}, Glyph{char32_t{0xD800}, 20, 0, 25, 10}},
           true);
   ASSERT_EQ(out.blocks.size(), 1u);
-  const TextBlock& b = out.blocks[0];
+  const PageBlock& b = out.blocks[0];
   EXPECT_EQ(b.text, "aé€😀\uFFFD");
-  EXPECT_EQ(b.rect.top, -1);  // min y
-  EXPECT_EQ(b.rect.left, 0);
-  EXPECT_EQ(b.rect.bottom, 10);  // max y
-  EXPECT_EQ(b.rect.right, 25);
+  EXPECT_EQ(b.box, (Rect{0, -1, 25, 10}));
   ASSERT_EQ(out.chars.size(), 1u);
   ASSERT_EQ(out.chars.block(0).size(), 5u);
   EXPECT_EQ(out.chars.block(0)[1].ch, U'é');
-  EXPECT_EQ(out.chars.block(0)[3].left, 15);
+  EXPECT_EQ(out.chars.block(0)[3].box.min_x, 15);
 }
 
 TEST(BlockAccumulator, CharactersFollowKeptBlocksOnly) {
   std::vector<Glyph> glyphs = word(U"___", 0);
   glyphs.push_back(at(' ', 15));
   for (const Glyph& g : word(U"ok", 20)) glyphs.push_back(g);
-  FinishedBlocks collected = run(glyphs, true);
+  PageText collected = run(glyphs, true);
   ASSERT_EQ(collected.blocks.size(), 1u);
   ASSERT_EQ(collected.chars.size(), 1u);
   EXPECT_EQ(collected.chars.block(0).size(), 2u);
   EXPECT_EQ(collected.chars.block(0)[0].ch, U'o');
-  FinishedBlocks plain = run(glyphs, false);
+  PageText plain = run(glyphs, false);
   EXPECT_EQ(plain.blocks.size(), 1u);
   EXPECT_TRUE(plain.chars.empty());
 }
 
 TEST(BlockAccumulator, ExplicitFlushAndReuseAfterFinish) {
   BlockAccumulator acc(true);
-  show_text_for_block_accumulator(10, char_of(at('a', 0)), acc);
+  acc.add_char(10, char_of(at('a', 0)));
   acc.flush_current_text_block();
   acc.flush_current_text_block();  // nothing open: no empty block
-  show_text_for_block_accumulator(10, char_of(at('b', 5)), acc);
-  FinishedBlocks first = acc.finish_with_chars();
+  acc.add_char(10, char_of(at('b', 5)));
+  PageText first = acc.finish();
   ASSERT_EQ(first.blocks.size(), 2u);
   EXPECT_EQ(first.chars.size(), 2u);
-  show_text_for_block_accumulator(10, char_of(at('c', 50)), acc);
-  FinishedBlocks second = acc.finish_with_chars();
+  acc.add_char(10, char_of(at('c', 50)));
+  PageText second = acc.finish();
   ASSERT_EQ(second.blocks.size(), 1u);
   EXPECT_EQ(second.blocks[0].text, "c");
 }
 
 TEST(BlockAccumulator, NanBoxesAreCarriedWithoutTrouble) {
   const double nan = std::nan("");
-  FinishedBlocks out = run({at('a', 0), Glyph{'b', nan, nan, nan, nan}, at('c', 10)});
+  PageText out = run({at('a', 0), Glyph{'b', nan, nan, nan, nan}, at('c', 10)});
   size_t chars = 0;
-  for (const TextBlock& b : out.blocks) chars += b.text.size();
+  for (const PageBlock& b : out.blocks) chars += b.text.size();
   EXPECT_EQ(chars, 3u);
 }
 

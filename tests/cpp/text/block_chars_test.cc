@@ -70,6 +70,40 @@ TEST(BlockChars, GivesBackExactlyWhatWasStored) {
   EXPECT_EQ(BlockChars{}.size(), 0u);
 }
 
+TEST(BlockChars, PageSpaceCharactersComeBackEdgeForEdge) {
+  // The same samples as page-space boxes: x from left to right, y from top
+  // to bottom of the document-space fields.
+  const Lists lists = sample_blocks(3);
+  PageBlockChars store;
+  for (const std::vector<CharBBox>& list : lists) {
+    std::vector<PageChar> page_list;
+    for (const CharBBox& c : list) {
+      page_list.push_back(
+          PageChar{c.page_index, geometry::Rect{c.left, c.top, c.right, c.bottom}, c.ch, c.style});
+    }
+    store.push_back(page_list);
+  }
+  store.move_to_page(9);
+  ASSERT_EQ(store.size(), lists.size());
+  for (size_t i = 0; i < lists.size(); ++i) {
+    const std::vector<PageChar> got = store.block(i);
+    ASSERT_EQ(got.size(), lists[i].size());
+    for (size_t k = 0; k < got.size(); ++k) {
+      const PageChar& a = got[k];
+      const CharBBox& b = lists[i][k];
+      EXPECT_EQ(a.page_index, 9u);
+      EXPECT_EQ(a.ch, b.ch);
+      EXPECT_EQ(a.style, b.style);
+      for (auto [x, y] : {std::pair{a.box.min_y, b.top},
+                          {a.box.min_x, b.left},
+                          {a.box.max_y, b.bottom},
+                          {a.box.max_x, b.right}}) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y)) << i << "/" << k;
+      }
+    }
+  }
+}
+
 TEST(BlockChars, JoinedStoresKeepEveryBlockInOrder) {
   Lists expected = sample_blocks(0);
   BlockChars store = store_of(expected);

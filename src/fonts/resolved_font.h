@@ -3,8 +3,8 @@
 // vertical extent of its glyphs. The small pure functions below answer the
 // per-code questions (code length, width code, width, text) and allocate
 // nothing, so the text-showing loop can call them for every glyph.
-#ifndef TRESSA_FONTS_FONT_METRICS_H_
-#define TRESSA_FONTS_FONT_METRICS_H_
+#ifndef TRESSA_FONTS_RESOLVED_FONT_H_
+#define TRESSA_FONTS_RESOLVED_FONT_H_
 
 #include <bitset>
 #include <cstddef>
@@ -60,7 +60,7 @@ struct FontStyle {
 
 // One resolved font. A font is composite exactly when it has `encoding` or
 // `predefined_cmap`.
-struct FontMetrics {
+struct ResolvedFont {
   // Simple widths in glyph units; entry i belongs to code first_char + i.
   std::vector<double> widths;
   int64_t first_char = 0;
@@ -127,7 +127,7 @@ struct CharCode {
   bool in_codespace = true;
 };
 
-inline bool is_composite(const FontMetrics& font) {
+inline bool is_composite(const ResolvedFont& font) {
   return font.encoding.has_value() || font.predefined_cmap.has_value();
 }
 
@@ -143,13 +143,13 @@ CharCode read_char_code(std::span<const CodespaceRange> ranges, std::string_view
 // predefined CMap or the codespace ranges of `encoding` of a composite
 // font; one byte per code for a simple font, whatever codespace its
 // ToUnicode map declares.
-CharCode read_char_code(const FontMetrics& font, std::string_view bytes);
+CharCode read_char_code(const ResolvedFont& font, std::string_view bytes);
 
 // The code under which the font's width tables hold the width of `code`:
 // the code's CID for a font with a predefined CMap (the CMap's notdef CID
 // for a code it does not map) or whose `encoding` has a non-empty code map
 // (the code itself when the map has no entry); otherwise the code itself.
-uint32_t width_code(const FontMetrics& font, const CharCode& code);
+uint32_t width_code(const ResolvedFont& font, const CharCode& code);
 
 // Fonts with more overlapping CID width ranges than this get
 // `cid_width_segments`.
@@ -165,7 +165,7 @@ std::vector<WidthRange> first_match_width_segments(const std::vector<WidthRange>
 // search); without, the first range in stored order that holds cid (through
 // `cid_width_segments` when present). `default_width` when no range holds
 // it.
-int64_t cid_width(const FontMetrics& font, uint32_t cid);
+int64_t cid_width(const ResolvedFont& font, uint32_t cid);
 
 // The width in glyph units of a width code (see width_code). Below 256 the
 // simple width `widths`[c - first_char] is final for a simple font, and for
@@ -173,17 +173,17 @@ int64_t cid_width(const FontMetrics& font, uint32_t cid);
 // its `fallback_widths` entry (0 without one). Otherwise, and for codes of
 // 256 and above, cid_width decides. Multiply by `glyph_scale` for the
 // advance in text space before size and spacing.
-double glyph_width(const FontMetrics& font, uint32_t width_code);
+double glyph_width(const ResolvedFont& font, uint32_t width_code);
 
 // The vertical metrics of a CID of a vertical font whose horizontal width
 // is `width` glyph units: its "W2" range, else the default with the origin
 // at half the width.
-VerticalMetrics vertical_metrics(const FontMetrics& font, uint32_t cid, double width);
+VerticalMetrics vertical_metrics(const ResolvedFont& font, uint32_t cid, double width);
 
 // True when the text or width of `code` may depend on the unread program
 // of a font with `program_pending`: its ToUnicode map does not hold the
 // code, or `widths` does not cover it.
-bool needs_program(const FontMetrics& font, const CharCode& code);
+bool needs_program(const ResolvedFont& font, const CharCode& code);
 
 // True for the characters a code never shows: U+FFFD REPLACEMENT CHARACTER
 // (a mapping writers use for "unknown") and the C0 controls U+0000 to
@@ -202,8 +202,8 @@ inline bool is_hidden_code_char(char32_t c) { return c < 0x20 || c == 0xFFFD; }
 // Characters is_hidden_code_char names are left out (possibly leaving
 // nothing). Reuse `out` across calls so that no call allocates once it has
 // grown to the longest mapping.
-void code_text(const FontMetrics& font, const CharCode& code, std::u32string& out);
+void code_text(const ResolvedFont& font, const CharCode& code, std::u32string& out);
 
 }  // namespace tressa::fonts
 
-#endif  // TRESSA_FONTS_FONT_METRICS_H_
+#endif  // TRESSA_FONTS_RESOLVED_FONT_H_

@@ -1,4 +1,4 @@
-#include "fonts/font_metrics.h"
+#include "fonts/resolved_font.h"
 
 #include <algorithm>
 #include <functional>
@@ -26,7 +26,7 @@ CharCode read_char_code(std::span<const CodespaceRange> ranges, std::string_view
   return CharCode{static_cast<unsigned char>(bytes[0]), 1};
 }
 
-CharCode read_char_code(const FontMetrics& font, std::string_view bytes) {
+CharCode read_char_code(const ResolvedFont& font, std::string_view bytes) {
   if (font.predefined_cmap) {
     const CMapCode code = next_char_code(*font.predefined_cmap, bytes);
     return CharCode{code.value, code.size, code.in_codespace};
@@ -35,7 +35,7 @@ CharCode read_char_code(const FontMetrics& font, std::string_view bytes) {
   return read_char_code(std::span<const CodespaceRange>{}, bytes);
 }
 
-uint32_t width_code(const FontMetrics& font, const CharCode& code) {
+uint32_t width_code(const ResolvedFont& font, const CharCode& code) {
   if (font.predefined_cmap) {
     const CMapCode cmap_code{code.code, static_cast<uint8_t>(code.length), code.in_codespace};
     return code_to_cid(*font.predefined_cmap, cmap_code)
@@ -88,7 +88,7 @@ std::vector<WidthRange> first_match_width_segments(const std::vector<WidthRange>
   return segments;
 }
 
-int64_t cid_width(const FontMetrics& font, uint32_t cid) {
+int64_t cid_width(const ResolvedFont& font, uint32_t cid) {
   const std::vector<WidthRange>* sorted = font.sorted_cid_widths    ? &*font.sorted_cid_widths
                                           : font.cid_width_segments ? &*font.cid_width_segments
                                                                     : nullptr;
@@ -106,7 +106,7 @@ int64_t cid_width(const FontMetrics& font, uint32_t cid) {
   return font.default_width;
 }
 
-double glyph_width(const FontMetrics& font, uint32_t width_code) {
+double glyph_width(const ResolvedFont& font, uint32_t width_code) {
   const bool composite = is_composite(font);
   if (width_code < 256) {
     const int64_t c = width_code;
@@ -122,7 +122,7 @@ double glyph_width(const FontMetrics& font, uint32_t width_code) {
   return static_cast<double>(cid_width(font, width_code));
 }
 
-VerticalMetrics vertical_metrics(const FontMetrics& font, uint32_t cid, double width) {
+VerticalMetrics vertical_metrics(const ResolvedFont& font, uint32_t cid, double width) {
   const std::vector<VerticalRange>& ranges = font.vertical_ranges;
   auto after = std::upper_bound(ranges.begin(), ranges.end(), cid,
                                 [](uint32_t c, const VerticalRange& r) { return c < r.first; });
@@ -132,7 +132,7 @@ VerticalMetrics vertical_metrics(const FontMetrics& font, uint32_t cid, double w
   return metrics;
 }
 
-bool needs_program(const FontMetrics& font, const CharCode& code) {
+bool needs_program(const ResolvedFont& font, const CharCode& code) {
   if (!font.program_pending) return false;
   if (code.code >= font.to_unicode_codes.size() || !font.to_unicode_codes[code.code]) return true;
   const int64_t c = code.code;
@@ -147,7 +147,7 @@ void append_shown(std::u32string_view text, std::u32string& out) {
   }
 }
 
-void append_cid_text(const FontMetrics& font, const CharCode& code, std::u32string& out) {
+void append_cid_text(const ResolvedFont& font, const CharCode& code, std::u32string& out) {
   const uint32_t cid = width_code(font, code);
   if (!font.cid_text.empty()) {
     if (cid < font.cid_text.size() && font.cid_text[cid] != 0) out.push_back(font.cid_text[cid]);
@@ -163,7 +163,7 @@ void append_cid_text(const FontMetrics& font, const CharCode& code, std::u32stri
 
 }  // namespace
 
-void code_text(const FontMetrics& font, const CharCode& code, std::u32string& out) {
+void code_text(const ResolvedFont& font, const CharCode& code, std::u32string& out) {
   if (!font.simple_text.empty() && !is_composite(font)) {
     if (code.code < font.simple_text.size()) {
       out.assign(font.simple_text[code.code]);

@@ -1,0 +1,85 @@
+#include "open/open_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <variant>
+
+#include "extract/extract_text.h"
+#include "testing/extraction_fixtures.h"
+#include "testing/pdf_encrypt.h"
+
+namespace tressa::open {
+namespace {
+
+const OpenedDocument& opened(const OpenResult& result) {
+  EXPECT_TRUE(std::holds_alternative<OpenedDocument>(result));
+  return std::get<OpenedDocument>(result);
+}
+
+std::string index_text(const OpenResult& result) {
+  return testing::joined_text(opened(result).index.blocks());
+}
+
+TEST(OpenDocument, EverySourceGivesTheIndexOfTheExtraction) {
+  const std::string pdf = testing::write_pdf(testing::simple_document("Hello opened world"));
+  // What extraction alone gives, block for block.
+  const extract::ExtractTextResult extracted =
+      testing::extract_pdf(pdf, extract::ParallelMode::Off);
+  ASSERT_FALSE(extracted.blocks.empty());
+
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "tressa_open_document_test.pdf";
+  std::ofstream(path, std::ios::binary) << pdf;
+  for (extract::ParallelMode mode : {extract::ParallelMode::Off, extract::ParallelMode::On}) {
+    OpenOptions options;
+    options.parallel_mode = mode;
+    const DocumentSource sources[] = {BorrowedBytes{pdf}, OwnedBytes{pdf}, FilePath{path.string()}};
+    for (const DocumentSource& source : sources) {
+      const OpenResult result = open_document(source, options);
+      const OpenedDocument& document = opened(result);
+      EXPECT_EQ(index_text(result), testing::joined_text(extracted.blocks));
+      EXPECT_EQ(document.index.page_rects(), *extracted.page_rects);
+      EXPECT_EQ(document.index.block_chars()->char_count(), extracted.chars->char_count());
+      EXPECT_FALSE(document.diagnostics.large_image_presence);
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(OpenDocument, FailuresAreReturned) {
+  testing::EncryptionParams params;
+  params.user_password = "secret";
+  const std::string pdf = testing::encrypt_pdf(testing::simple_document("Hidden"), params);
+  OpenOptions options;
+  EXPECT_TRUE(
+      std::holds_alternative<parser::ParseError>(open_document(BorrowedBytes{pdf}, options)));
+  options.password = "secret";
+  EXPECT_EQ(index_text(open_document(BorrowedBytes{pdf}, options)), "Hidden");
+
+  const OpenResult missing = open_document(FilePath{"/nonexistent/tressa.pdf"}, options);
+  ASSERT_TRUE(std::holds_alternative<std::error_code>(missing));
+  EXPECT_TRUE(std::get<std::error_code>(missing));
+  // Damaged input opens with what could be read.
+  EXPECT_TRUE(
+      opened(open_document(BorrowedBytes{"not a PDF"}, OpenOptions{})).index.blocks().empty());
+}
+
+TEST(OpenDocument, OcrLayerKeepsInvisibleText) {
+  testing::PdfWriter writer;
+  testing::PageSpec page;
+  page.contents = {"BT /F1 10 Tf 72 700 Td 3 Tr (scanned) Tj ET"};
+  const uint32_t catalog = testing::add_page_tree(writer, {page});
+  const std::string pdf =
+      writer.finish(testing::obj::dictionary({{"Root", testing::obj::ref(catalog)}}));
+  OpenOptions options;
+  EXPECT_EQ(index_text(open_document(BorrowedBytes{pdf}, options)), "");
+  options.ocr_layer = true;
+  EXPECT_EQ(index_text(open_document(BorrowedBytes{pdf}, options)), "scanned");
+}
+
+}  // namespace
+}  // namespace tressa::open
