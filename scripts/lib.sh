@@ -158,9 +158,10 @@ install_prerequisites() {
   # module=requirement: installed when the module does not import.
   local MAIN_PIP=(scikit_build_core=scikit-build-core nanobind=nanobind tqdm=tqdm)
   # Ray Data for tressa.ray and its tests (a real local cluster), in the version
-  # the tests were written against (it needs Python 3.10 or later).
+  # the tests were written against (it needs Python 3.10 or later); pypdfium2
+  # for the rendered page under TextBlockIndex.draw.
   local TEST_PIP=(pytest=pytest mypy=mypy pyarrow=pyarrow pandas=pandas auditwheel=auditwheel
-    ray.data="ray[data]==2.60.1")
+    ray.data="ray[data]==2.60.1" pypdfium2=pypdfium2)
 
   local packages=("${MAIN_APT[@]}")
   if [ "$group" != main ]; then packages+=("${TEST_APT[@]}"); fi

@@ -13,6 +13,7 @@ import pickle
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -55,6 +56,8 @@ def queries(index: TextBlockIndex) -> None:
     check("chars", "".join(c.ch for c in block.chars) == "Second")
     check("diagnostics", not index.diagnostics.obfuscated_text_present)
     check("pickle", pickle.loads(pickle.dumps(index)).text == index.text)
+    drawing = index.draw(1, highlight=index.matches("page"), show_chars=True)
+    check("draw", ET.fromstring(drawing).get("viewBox") == "0 0 612 792" and ">Second<" in drawing)
     try:
         import pyarrow  # noqa: F401
     except ImportError:

@@ -11,6 +11,11 @@ the table into
   - src/py/tressa/__init__.pyi: the type stubs.
 tests/python/test_signatures.py checks the live module against the table.
 
+A few members are written in Python (src/py/tressa) rather than in the native
+core: a `Method` with `python=True` is a Python function that the package
+attaches to a native class, and a `Class` with `python=True` is a Python class
+(with its `bases`); the header leaves them out, the stubs have them all.
+
 Types are written as in the stubs; a default is the Python source of its
 value (None, a bool, an int, a float or a str literal).
 """
@@ -46,6 +51,7 @@ class Method:
     returns: str
     doc: str = ""  # the stub's docstring
     classmethod: bool = False
+    python: bool = False  # a Python function attached to the native class
 
 
 @dataclass(frozen=True)
@@ -79,6 +85,8 @@ class Class:
     members: Tuple[Member, ...]
     final: bool = False
     hashable: bool = True  # False: __hash__ is None
+    python: bool = False  # a Python class, not one of the native core
+    bases: Tuple[str, ...] = ()  # the stub's base classes (builtins)
 
 
 # The pickle protocol of every class; not part of the public API.
@@ -90,6 +98,8 @@ SOURCE = "bytes | bytearray | memoryview | Sequence[int] | str | os.PathLike[str
 PASSWORD = "str | bytes | bytearray | memoryview | Sequence[int] | None"
 PATH = "str | os.PathLike[str]"
 COORDINATES = 'Literal["document", "page"]'
+HIGHLIGHTED = "Rectangle | TextBlock | TextMatch"
+HIGHLIGHT = f"{HIGHLIGHTED} | Iterable[{HIGHLIGHTED} | Iterable[{HIGHLIGHTED}]] | None"
 
 OTHER = Param("other", "Rectangle")
 EQUALITY = (
@@ -238,6 +248,30 @@ position in `text_blocks`. The boxes are in document coordinates, or with
             ),
             "Any",
             "`to_arrow(...).to_pandas()`: a `pandas.DataFrame` (needs pyarrow and pandas)."),
+        Method(
+            "draw",
+            (
+                Param("page_index", "int"),
+                Param("blocks", "Iterable[TextBlock] | None", "None", keyword_only=True),
+                Param("highlight", HIGHLIGHT, "None", keyword_only=True),
+                Param("show_chars", "bool", "False", keyword_only=True),
+                Param("background", 'Literal["auto", "none", "render"]', '"auto"',
+                      keyword_only=True),
+                Param("source", f"{SOURCE} | None", "None", keyword_only=True),
+                Param("password", PASSWORD, "None", keyword_only=True),
+            ),
+            "PageDrawing",
+            """An SVG picture of page `page_index` (0-based) and the text read on it.
+
+The page box, each block's box (of `blocks`, default all of the page)
+with its text where it was read, an outline per character with
+`show_chars=True`, and the rectangles of `highlight` (rectangles,
+matches, blocks, or lists of them; a list of lists gives each inner list
+a colour) in translucent colours, in page points. With `source` (the
+document, and its `password`) and pypdfium2 installed
+(`pip install 'tressa[render]'`), the rendered page lies underneath;
+`background="none"` leaves it out, `"render"` requires it.""",
+            python=True),
         Property("text", "str", "The document's text, page by page in reading order."),
         Property("text_blocks", "list[TextBlock]"),
         Property("doc_rect", "Rectangle", "The union of the page rectangles."),
@@ -386,9 +420,28 @@ TEXT_MATCH = Class(
     ),
 )
 
+PAGE_DRAWING = Class(
+    "PageDrawing",
+    python=True,
+    bases=("str",),
+    doc="""An SVG picture of one page, from `TextBlockIndex.draw`.
+
+It is the SVG text itself (a `str`): write it to a file, or let Jupyter
+show it, which it does through `_repr_svg_`.""",
+    members=(
+        Property("svg", "str", "The SVG text as a plain `str`."),
+        Property("page_index", "int", "The page drawn (0-based)."),
+        Property("width", "float", "The displayed page's width in points."),
+        Property("height", "float", "The displayed page's height in points."),
+        Method("save", (Param("path", PATH),), "None", "Writes the SVG to `path` in UTF-8."),
+        Special("_repr_svg_", (), "str", nanobind=False),
+        Special("__repr__", (), "str", nanobind=False),
+    ),
+)
+
 # In the order of the module's __all__.
 CLASSES = (TEXT_BLOCK_INDEX, RECTANGLE, POINT, TEXT_BLOCK, TEXT_CHAR, DOCUMENT_DIAGNOSTICS,
-           TEXT_MATCH)
+           TEXT_MATCH, PAGE_DRAWING)
 
 STUB_MODULE_DOC = """Word-level text blocks with character boxes from PDF documents, and queries on them.
 
@@ -398,6 +451,6 @@ rectangle's top is its smaller y."""
 
 STUB_IMPORTS = (
     "import os",
-    "from collections.abc import Iterator, Sequence",
+    "from collections.abc import Iterable, Iterator, Sequence",
     "from typing import Any, Literal, final",
 )

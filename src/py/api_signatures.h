@@ -364,7 +364,7 @@ inline constexpr const char* kTextMatchGroupNames[] = {"group"};
 inline constexpr ParameterDefault kTextMatchGroupDefaults[] = {int64_t{0}};
 inline constexpr Parameters kTextMatchGroup{"group", kTextMatchGroupNames, kTextMatchGroupDefaults, 0, 1};
 
-// The classes in the order of the module's __all__.
+// The native classes in the order of the module's __all__.
 inline constexpr const char* kClassNames[] = {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics", "TextMatch"};
 
 }  // namespace tressa::py::api

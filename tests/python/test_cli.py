@@ -1,7 +1,8 @@
-"""The command line: text, words, grep and info, one file or many."""
+"""The command line: text, words, grep, info and draw, one file or many."""
 
 import contextlib
 import csv
+import importlib.util
 import io
 import json
 import math
@@ -323,6 +324,36 @@ def test_password_sources_and_precedence(capsys, locked, monkeypatch, tmp_path):
     assert run(capsys, "text", locked, "--password-file", "-")[0] == 0
     status, _, err = run(capsys, "text", locked, "--password-file", str(tmp_path / "absent"))
     assert status == 2 and err.startswith("tressa: cannot read the password file:")
+
+
+def test_draw_a_page(capsys, files, tmp_path):
+    index = TextBlockIndex(files["a"])
+    target = tmp_path / "page.svg"
+    status, out, err = run(capsys, "draw", files["a"], "--page", "2", "-o", str(target),
+                           "--grep", "foo", "--chars", "--background", "none")
+    assert (status, out, err) == (0, "", "")
+    assert target.read_text(encoding="utf-8") == index.draw(
+        1, highlight=index.matches("foo"), show_chars=True, background="none")
+    for output in [[], ["-o", "-"]]:
+        status, out, _ = run(capsys, "draw", files["a"], "--background", "none", *output)
+        assert status == 0 and out == index.draw(0, background="none")
+    status, out, _ = run(capsys, "draw", files["a"])  # the rendered page when pypdfium2 is there
+    rendered = importlib.util.find_spec("pypdfium2") is not None
+    assert status == 0 and ('class="page-image"' in out) == rendered
+
+
+def test_draw_failures(capsys, files, monkeypatch):
+    status, out, err = run(capsys, "draw", files["a"], "--page", "3")
+    assert status == 1 and out == ""
+    assert re.fullmatch(r"tressa: .*a\.pdf: no page 3 \(the document has 2 pages\)\n", err)
+    status, _, err = run(capsys, "draw", files["missing"])
+    assert status == 1 and re.match(r"tressa: .*missing\.pdf: ", err)
+    status, _, err = run(capsys, "draw", files["a"], "--grep", "(?<=x)y")
+    assert status == 2 and "look-around" in err
+    usage_error("draw", files["a"], "--page", "0")
+    monkeypatch.setitem(sys.modules, "pypdfium2", None)
+    status, _, err = run(capsys, "draw", files["a"], "--background", "render")
+    assert status == 2 and "pip install 'tressa[render]'" in err
 
 
 def test_version(capsys):

@@ -1,6 +1,7 @@
 """Text signatures, docstrings and argument binding of every public callable, checked
 against the API table (tools/py_api_table.py) that the bindings and stubs are generated from."""
 
+import builtins
 import inspect
 import pydoc
 import sys
@@ -38,7 +39,13 @@ def instance(cls_name):
         "TextChar": lambda: hello().text_blocks[0].chars[0],
         "DocumentDiagnostics": lambda: TextBlockIndex(b"").diagnostics,
         "TextMatch": lambda: hello().matches("H")[0],
+        "PageDrawing": lambda: hello().draw(0),
     }[cls_name]()
+
+
+def is_python(cls, member):
+    """Whether the member is written in Python: its signature and messages are Python's."""
+    return cls.python or getattr(member, "python", False)
 
 
 def table_callables():
@@ -63,7 +70,8 @@ def test_text_signature_and_docstring_follow_the_table(cls, member, get):
     live = getattr(tressa, cls.name)
     if isinstance(member, table.Method):
         live = getattr(live, member.name)
-    assert live.__text_signature__ == gen_py_api.text_signature(member)
+    if not is_python(cls, member):
+        assert live.__text_signature__ == gen_py_api.text_signature(member)
     parameters = list(inspect.signature(live).parameters.values())
     if isinstance(member, table.Method) and not member.classmethod:
         assert parameters[0].name == "self"
@@ -96,9 +104,14 @@ def test_arguments_bind_as_the_table_says(cls, member, get):
             get()(Probe())
         return
     required, positional = gen_py_api.counts(member.params)
-    with pytest.raises(TypeError, match=rf"^{name}\(\) takes at most {positional} positional"):
+    # Python's own messages name the function by its qualified name and count self.
+    start, too_many, missing = ((rf"\b", f"takes {positional + 1} positional",
+                                 r"missing 1 required .*argument: ") if is_python(cls, member) else
+                                ("^", f"takes at most {positional} positional",
+                                 "missing required argument "))
+    with pytest.raises(TypeError, match=rf"{start}{name}\(\) {too_many}"):
         get()(*[Probe()] * (positional + 1))
-    with pytest.raises(TypeError, match=rf"^{name}\(\) got an unexpected keyword argument"):
+    with pytest.raises(TypeError, match=rf"{start}{name}\(\) got an unexpected keyword argument"):
         get()(not_a_parameter=Probe())
     for p in member.params:
         try:
@@ -109,7 +122,7 @@ def test_arguments_bind_as_the_table_says(cls, member, get):
             pass
     if required:
         first = member.params[0].name
-        with pytest.raises(TypeError, match=rf"^{name}\(\) missing required argument '{first}'"):
+        with pytest.raises(TypeError, match=rf"{start}{name}\(\) {missing}'{first}'"):
             get()()
 
 
@@ -118,12 +131,16 @@ def test_members_follow_the_table(cls):
     live = getattr(tressa, cls.name)
     public = {m.name for m in cls.members
               if not isinstance(m, table.Init) and not m.name.startswith("_")}
-    assert {n for n in dir(live) if not n.startswith("_")} == public
+    inherited = {n for base in cls.bases for n in dir(getattr(builtins, base))}
+    assert {n for n in dir(live) if not n.startswith("_")} - inherited == public
     for member in cls.members:
         if isinstance(member, table.Property):
             attribute = vars(live)[member.name]
             assert isinstance(attribute, property), member.name
-            assert attribute.fget.__nb_signature__[0][0] == gen_py_api.nb_signature(member)
+            if not cls.python:
+                assert attribute.fget.__nb_signature__[0][0] == gen_py_api.nb_signature(member)
+        elif is_python(cls, member):
+            assert member.name in vars(live), member.name
         elif isinstance(member, table.Special) and member.nanobind:
             signature = vars(live)[member.name].__nb_signature__[0][0]
             assert signature == gen_py_api.nb_signature(member)

@@ -1,6 +1,7 @@
 """The type stubs describe the module as it is."""
 
 import ast
+import builtins
 import os
 import site
 from pathlib import Path
@@ -17,7 +18,8 @@ def stub_classes():
     classes = {}
     for node in tree.body:
         if isinstance(node, ast.ClassDef):
-            names = set()
+            # The members of the builtin base classes are not listed again.
+            names = {n for base in node.bases for n in dir(getattr(builtins, base.id))}
             for item in node.body:
                 if isinstance(item, (ast.FunctionDef, ast.AsyncFunctionDef)):
                     names.add(item.name)
@@ -73,6 +75,11 @@ top, left, bottom, right = rect
 sizes: list[float] = [rect.width, rect.height, rect.area, *rect]
 seen: dict[Rectangle, int] = {rect: hash(rect)}
 on_pages = index.to_arrow(coordinates="page"), index.to_pandas(True, coordinates="document")
+drawing: tressa.PageDrawing = index.draw(0, highlight=[exact, [blocks[0], rect]], show_chars=True,
+                                         source=pathlib.Path("a.pdf"), background="render")
+svg: str = drawing + drawing.svg + drawing._repr_svg_()
+drawing.save(pathlib.Path("page.svg"))
+drawn: tuple[int, float, float] = (drawing.page_index, drawing.width, drawing.height)
 '''
 
 MISUSE = '''
@@ -86,6 +93,8 @@ TextBlockIndex(b"").page_text("0")
 size: float = TextBlockIndex(b"").text_blocks[0].font_size
 Rectangle(0, 0, 1, 1).top = 2.0
 TextBlockIndex(b"").to_arrow(coordinates="pages")
+TextBlockIndex(b"").draw(0, background="png")
+TextBlockIndex(b"").draw(0, highlight=[1.5])
 '''
 
 
@@ -115,7 +124,7 @@ def test_stubs_type_check_strictly(tmp_path):
     out, status = run_mypy(tmp_path, USAGE)
     assert status == 0, out
     out, status = run_mypy(tmp_path, MISUSE)
-    assert status == 1 and out.count("error:") == 8, out
+    assert status == 1 and out.count("error:") == 10, out
 
 
 def test_package_modules_type_check_strictly(tmp_path):

@@ -6,12 +6,15 @@ Open a document with ``TextBlockIndex(data_or_path)``,
 (rectangles), ``search_regex``, ``has_regex`` and ``matches`` (RE2 patterns,
 case-insensitive; exact matches with groups and boxes), ``scoped`` and ``split``; read pages in reading order with
 ``page_text`` and ``page_blocks``; take the blocks into pyarrow or pandas with
-``to_arrow`` and ``to_pandas``. ``python -m tressa`` (or the ``tressa``
-command) is the command line. Coordinates are document coordinates in points:
-the pages are stacked downwards, x grows to the right and y grows downwards;
-``Rectangle`` takes ``(top, left, bottom, right)``.
+``to_arrow`` and ``to_pandas``; see a page and what was read on it with
+``draw`` (an SVG picture that Jupyter shows inline). ``python -m tressa`` (or
+the ``tressa`` command) is the command line. Coordinates are document
+coordinates in points: the pages are stacked downwards, x grows to the right
+and y grows downwards; ``Rectangle`` takes ``(top, left, bottom, right)``.
 
-The classes live in the native core ``tressa._core`` and are exported here.
+The classes live in the native core ``tressa._core`` and are exported here;
+``TextBlockIndex.draw`` and its result ``PageDrawing`` are written in Python
+(``tressa._draw``) and attached here.
 """
 
 from tressa._core import (
@@ -23,6 +26,13 @@ from tressa._core import (
     TextChar,
     TextMatch,
 )
+from tressa._draw import PageDrawing
+from tressa._draw import draw as _draw
+
+_draw.__qualname__ = "TextBlockIndex.draw"
+_draw.__module__ = "tressa"
+TextBlockIndex.draw = _draw
+del _draw
 
 __all__ = [
     "TextBlockIndex",
@@ -32,6 +42,7 @@ __all__ = [
     "TextChar",
     "DocumentDiagnostics",
     "TextMatch",
+    "PageDrawing",
 ]
 
 

@@ -1,9 +1,10 @@
-"""The tressa command line: text, words, grep and info over PDF files.
+"""The tressa command line: text, words, grep, info and draw over PDF files.
 
     tressa text FILE_OR_DIR... [--pages 1-3,7]
     tressa words FILE_OR_DIR... [--format jsonl|csv|parquet] [-o OUT]
     tressa grep PATTERN FILE_OR_DIR... [-s] [-l | -c | --json] [-C N] [--color WHEN]
     tressa info FILE [--json]
+    tressa draw FILE [--page N] [-o page.svg] [--grep PATTERN] [--chars]
     tressa --version
 
 Page numbers on the command line start at 1, and boxes are in points from the
@@ -26,13 +27,15 @@ from __future__ import annotations
 
 import argparse
 import csv
+import importlib.util
 import io
 import json
 import os
 import sys
+import warnings
 from collections.abc import Sequence
 from dataclasses import dataclass
-from typing import Any, Optional, TextIO
+from typing import Any, Literal, Optional, TextIO
 
 from tressa._arrow import WORD_FIELDS, word_schema
 from tressa._core import _check_pattern, _document_info
@@ -307,6 +310,68 @@ def command_info(args: argparse.Namespace, out: TextIO) -> int:
     return 0
 
 
+@dataclass(frozen=True)
+class DrawnPage:
+    """The SVG of a page (None when the document lacks it), the document's page
+    count, and the warnings drawing gave (a page image left out)."""
+
+    svg: str | None
+    page_count: int
+    warnings: tuple[str, ...] = ()
+
+
+@dataclass(frozen=True)
+class DrawWork:
+    """The SVG picture of one page of a file (`TextBlockIndex.draw`), with the
+    matches of `pattern` highlighted."""
+
+    page: int  # from 1
+    pattern: str | None = None
+    chars: bool = False
+    background: Literal["auto", "none", "render"] = "auto"
+
+    def __call__(self, path: str, options: OpenOptions) -> DrawnPage:
+        index = options.open(path)
+        count = len(index.page_rects)
+        if self.page > count:
+            return DrawnPage(None, count)
+        matches = index.matches(self.pattern) if self.pattern is not None else None
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            drawing = index.draw(self.page - 1, highlight=matches, show_chars=self.chars,
+                                 background=self.background, source=path,
+                                 password=options.password)
+        return DrawnPage(drawing.svg, count, tuple(str(w.message) for w in caught))
+
+
+def command_draw(args: argparse.Namespace, out: TextIO) -> int:
+    if args.grep is not None:
+        try:
+            _check_pattern(args.grep)
+        except ValueError as error:
+            warn(str(error))
+            return 2
+    if args.background == "render" and importlib.util.find_spec("pypdfium2") is None:
+        warn("--background render needs pypdfium2: pip install 'tressa[render]'")
+        return 2
+    work = DrawWork(args.page, args.grep, args.chars, args.background)
+    [outcome] = run_files([args.file], work, options_of(args), workers=1)
+    if outcome.error:
+        report_failure(outcome)
+        return 1
+    drawn: DrawnPage = outcome.value
+    for message in drawn.warnings:
+        warn(f"{outcome.path}: {message}")
+    if drawn.svg is None:
+        count = drawn.page_count
+        warn(f"{outcome.path}: no page {args.page} (the document has {count} "
+             f"page{'' if count == 1 else 's'})")
+        return 1
+    with open_output(None if args.output == "-" else args.output, out) as sink:
+        sink.write(drawn.svg.encode("utf-8"))
+    return 0
+
+
 def describe_encryption(encryption: dict[str, Any] | None) -> str:
     """"no", or "yes: AES-128, 128-bit key (Standard security handler, V 4, R 4)"."""
     if encryption is None:
@@ -410,7 +475,7 @@ def build_parser() -> argparse.ArgumentParser:
                       help="worker processes for many files (default: the number of CPUs)")
 
     parser = argparse.ArgumentParser(
-        prog="tressa", description="Text, words and matches from PDF files.",
+        prog="tressa", description="Text, words, matches and page pictures from PDF files.",
         epilog="Page numbers start at 1; boxes are in points from the top-left corner of "
                "their page, y downwards, rounded to 1/1000 pt. Directories are searched for "
                "*.pdf files.")
@@ -483,6 +548,25 @@ def build_parser() -> argparse.ArgumentParser:
     info.add_argument("file", metavar="FILE")
     info.add_argument("--json", action="store_true", help="one JSON object")
     info.set_defaults(run=command_info)
+
+    draw = commands.add_parser(
+        "draw", parents=[opening], help="an SVG picture of a page and the words read on it",
+        description="An SVG picture of one page: each word's box with its text where it was "
+                    "read, over the rendered page when pypdfium2 is installed (pip install "
+                    "'tressa[render]'), else over a pale page; in page points.")
+    draw.add_argument("file", metavar="FILE")
+    draw.add_argument("--page", type=positive_int, default=1, metavar="N",
+                      help="the page to draw, from 1 (default: 1)")
+    draw.add_argument("-o", "--output", metavar="OUT",
+                      help="output file (default, or -: stdout)")
+    draw.add_argument("--grep", metavar="PATTERN",
+                      help="highlight the matches of PATTERN (RE2 syntax, case-insensitive "
+                           "unless it says (?-i))")
+    draw.add_argument("--chars", action="store_true", help="outline every character")
+    draw.add_argument("--background", choices=["auto", "none", "render"], default="auto",
+                      help="the rendered page underneath: auto (when pypdfium2 is installed; "
+                           "the default), none, or render (fail without pypdfium2)")
+    draw.set_defaults(run=command_draw)
     return parser
 
 
