@@ -11,17 +11,26 @@ command) is the command line. Coordinates are document coordinates in points:
 the pages are stacked downwards, x grows to the right and y grows downwards;
 ``Rectangle`` takes ``(top, left, bottom, right)``.
 
+A document that cannot be opened raises a ``PdfError``: ``PasswordError`` (a
+``ValueError``) for a missing or wrong password, ``UnsupportedEncryptionError``
+(a ``RuntimeError``) and ``NotPdfError`` (a ``ValueError``) for input that is
+not a PDF or has no page.
+
 The classes live in the native core ``tressa._core`` and are exported here.
 """
 
 from tressa._core import (
     DocumentDiagnostics,
+    NotPdfError,
+    PasswordError,
+    PdfError,
     Point,
     Rectangle,
     TextBlock,
     TextBlockIndex,
     TextChar,
     TextMatch,
+    UnsupportedEncryptionError,
 )
 
 __all__ = [
@@ -32,6 +41,10 @@ __all__ = [
     "TextChar",
     "DocumentDiagnostics",
     "TextMatch",
+    "PdfError",
+    "PasswordError",
+    "UnsupportedEncryptionError",
+    "NotPdfError",
 ]
 
 

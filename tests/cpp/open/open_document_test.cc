@@ -63,9 +63,22 @@ TEST(OpenDocument, FailuresAreReturned) {
   const OpenResult missing = open_document(FilePath{"/nonexistent/tressa.pdf"}, options);
   ASSERT_TRUE(std::holds_alternative<std::error_code>(missing));
   EXPECT_TRUE(std::get<std::error_code>(missing));
-  // Damaged input opens with what could be read.
-  EXPECT_TRUE(
-      opened(open_document(BorrowedBytes{"not a PDF"}, OpenOptions{})).index.blocks().empty());
+}
+
+TEST(OpenDocument, InputWithoutPagesIsNotPdf) {
+  const std::string pdf = testing::write_pdf(testing::simple_document("Kept"));
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0');
+  const std::string not_pdf_inputs[] = {"", png, "not a PDF", pdf.substr(0, 9)};
+  for (const std::string& bytes : not_pdf_inputs) {
+    const OpenResult result = open_document(BorrowedBytes{bytes}, OpenOptions{});
+    ASSERT_TRUE(std::holds_alternative<NotPdf>(result)) << bytes.size();
+    EXPECT_EQ(std::get<NotPdf>(result).reason, kNoPageFound);
+  }
+  // Damaged input whose page can be recovered opens: no header, no xref.
+  const size_t first_object = pdf.find("1 0 obj");
+  ASSERT_NE(first_object, std::string::npos);
+  const std::string damaged = pdf.substr(first_object, pdf.find("xref") - first_object);
+  EXPECT_EQ(index_text(open_document(BorrowedBytes{damaged}, OpenOptions{})), "Kept");
 }
 
 TEST(OpenDocument, OcrLayerKeepsInvisibleText) {
