@@ -79,6 +79,16 @@ Member = Union[Init, Method, Property, Special]
 
 
 @dataclass(frozen=True)
+class Error:
+    """An exception class, created by the core as `tressa.{name}` with these
+    bases (the first a class of this table or a builtin exception)."""
+
+    name: str
+    bases: Tuple[str, ...]
+    doc: str
+
+
+@dataclass(frozen=True)
 class Class:
     name: str
     doc: str  # the stub's docstring
@@ -134,8 +144,10 @@ thread that created it (an unpickled one: the first thread that uses it);
 any thread may pickle it, to a compact form of its blocks, characters,
 styles, page rectangles and diagnostics.
 
-Raises ValueError for a wrong password or a malformed encryption
-dictionary, RuntimeError for an unsupported encryption, OSError when a
+Raises PasswordError (a ValueError) for a missing or wrong password,
+UnsupportedEncryptionError (a RuntimeError) for an unsupported
+encryption, NotPdfError (a ValueError) for input that is not a PDF or has
+no page, ValueError for a malformed encryption dictionary, OSError when a
 path cannot be read.""",
     members=(
         Init((
@@ -442,6 +454,21 @@ show it, which it does through `_repr_svg_`.""",
 # In the order of the module's __all__.
 CLASSES = (TEXT_BLOCK_INDEX, RECTANGLE, POINT, TEXT_BLOCK, TEXT_CHAR, DOCUMENT_DIAGNOSTICS,
            TEXT_MATCH, PAGE_DRAWING)
+
+# The exceptions, bases first; each keeps a builtin base, so code that
+# catches ValueError or RuntimeError keeps catching them.
+ERRORS = (
+    Error("PdfError", ("Exception",),
+          "Base of the errors raised for a document that cannot be opened."),
+    Error("PasswordError", ("PdfError", "ValueError"),
+          "The document is encrypted and no password was given (\"a password is required\"),\n"
+          "or the password given opens it neither as user nor as owner\n"
+          "(\"invalid password for encrypted PDF\")."),
+    Error("UnsupportedEncryptionError", ("PdfError", "RuntimeError"),
+          "The document is encrypted by a method tressa does not implement."),
+    Error("NotPdfError", ("PdfError", "ValueError"),
+          "The input is not a PDF: no %PDF header and no object, or no page found."),
+)
 
 STUB_MODULE_DOC = """Word-level text blocks with character boxes from PDF documents, and queries on them.
 

@@ -13,8 +13,16 @@ std::optional<filters::DecodedData> decode_stream_data(const parser::PdfDoc& doc
                                                        const Object& object, size_t max_bytes) {
   const auto* stream = doc.resolve(object).as_stream();
   if (!stream) return std::nullopt;
+  // The pages decode on several threads at once, so a page's stream keeps to
+  // its fixed share: what the document's budget has left would depend on
+  // which page ran first, and serial and parallel runs must agree. Object
+  // streams, unpacked while the document is parsed, may use what is left.
   const size_t cap = parser::stream_decode_cap(doc.source, stream->data.size());
-  return parser::decode_stream_data(*stream, doc.objects, max_bytes, cap);
+  filters::DecodedData decoded = parser::decode_stream_data(*stream, doc.objects, max_bytes, cap);
+  // Short of what was asked for and not whole: a stage stopped at the cap.
+  parser::charge_decoding(doc.source, decoded.bytes.size(),
+                          !decoded.complete && decoded.bytes.size() < max_bytes);
+  return decoded;
 }
 
 std::optional<std::string> decode_stream(const parser::PdfDoc& doc, const Object& object,

@@ -46,7 +46,9 @@ OpenResult open_document(DocumentSource source, const OpenOptions& options) {
   if (auto* error = std::get_if<std::error_code>(&parsed)) return *error;
   parser::ParseResult& result = std::get<parser::ParseResult>(parsed);
   if (auto* error = std::get_if<parser::ParseError>(&result)) return *error;
-  return index_document(std::move(std::get<parser::PdfDoc>(result)), options);
+  OpenedDocument opened = index_document(std::move(std::get<parser::PdfDoc>(result)), options);
+  if (opened.index.page_rects().empty()) return NotPdf{std::string(kNoPageFound)};
+  return opened;
 }
 
 OpenedDocument index_document(parser::PdfDoc doc, const OpenOptions& options) {

@@ -45,13 +45,23 @@ struct OpenedDocument {
   index::DocumentDiagnostics diagnostics;
 };
 
+// Input in which no page was found: not a PDF (an image, an empty file), or
+// a PDF damaged beyond the recovery of any page.
+struct NotPdf {
+  std::string reason;
+  friend bool operator==(const NotPdf&, const NotPdf&) = default;
+};
+inline constexpr std::string_view kNoPageFound =
+    "no page found: not a PDF, or damaged beyond repair";
+
 // What opening gives: the document; the parser's refusal (a wrong password,
-// an encryption that is not supported or is malformed); or, for a file, the
-// error that kept it from being read.
-using OpenResult = std::variant<OpenedDocument, parser::ParseError, std::error_code>;
+// an encryption that is not supported or is malformed); for a file, the
+// error that kept it from being read; or NotPdf.
+using OpenResult = std::variant<OpenedDocument, parser::ParseError, std::error_code, NotPdf>;
 
 // Opens the document `source` names or holds. Never throws for damaged
-// input: a damaged document opens with what could be read of it.
+// input: a damaged document opens with what could be read of it, as long as
+// a page was found.
 OpenResult open_document(DocumentSource source, const OpenOptions& options);
 
 // Extracts a parsed document and builds its index; the document is released

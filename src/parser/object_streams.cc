@@ -95,7 +95,7 @@ ObjectStreamRead read_object_stream(const model::Stream& stream, const ObjectMap
   if (count == 0 || first_offset == 0) return read;
 
   const std::vector<filters::FilterStep> steps = read_filter_chain(stream.dict, objects);
-  const size_t cap = stream_decode_cap(source, stream.data.size());
+  const size_t cap = stream_decode_allowance(source, stream.data.size());
   size_t limit = std::min(cap, kObjectStreamReadAhead);
   while (true) {
     filters::DecodedData data = filters::decode_filter_chain(stream.data, steps, limit, cap);
@@ -103,6 +103,9 @@ ObjectStreamRead read_object_stream(const model::Stream& stream, const ObjectMap
     StreamObjects found =
         read_stream_objects(data.bytes, data.complete, count, first_offset, objects);
     if (!found.wanted || data.complete || limit >= cap) {
+      // Objects still wanted past the allowance are lost to it.
+      charge_decoding(source, data.bytes.size(),
+                      found.wanted.has_value() && !data.complete && limit >= cap);
       read.objects = std::move(found.objects);
       return read;
     }

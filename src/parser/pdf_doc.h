@@ -4,8 +4,10 @@
 #ifndef TRESSA_PARSER_PDF_DOC_H_
 #define TRESSA_PARSER_PDF_DOC_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,14 @@ namespace tressa::parser {
 
 using ObjectMap = std::unordered_map<model::ObjectId, model::Object, model::ObjectIdHash>;
 
+// The bytes a document's streams decoded so far, and how often a stream was
+// cut at its allowance; shared by the threads of one extraction
+// (parser/decode_budget.h).
+struct DecodeLedger {
+  std::atomic<uint64_t> spent{0};
+  std::atomic<uint64_t> cut_streams{0};
+};
+
 // What the work bounds of a document grow with, measured as it is parsed:
 // the size of its file and the stored data of its streams. All zero for a
 // document that was not read from a file; its bounds are the fixed caps.
@@ -24,6 +34,8 @@ struct SourceMeasure {
   uint64_t file_bytes = 0;
   uint64_t stream_bytes = 0;
   uint64_t stream_count = 0;
+  // Shared by the copies of the measure; absent: nothing is lent or counted.
+  std::shared_ptr<DecodeLedger> ledger;
 };
 
 struct PdfDoc {

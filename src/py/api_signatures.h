@@ -367,6 +367,20 @@ inline constexpr Parameters kTextMatchGroup{"group", kTextMatchGroupNames, kText
 // The native classes in the order of the module's __all__.
 inline constexpr const char* kClassNames[] = {"TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar", "DocumentDiagnostics", "TextMatch"};
 
+// The exceptions, bases first: name, up to two bases (a builtin exception or
+// one listed before), docstring.
+struct ErrorClass {
+  const char* name;
+  const char* bases[2];
+  const char* doc;
+};
+inline constexpr ErrorClass kErrors[] = {
+    {"PdfError", {"Exception", nullptr}, "Base of the errors raised for a document that cannot be opened."},
+    {"PasswordError", {"PdfError", "ValueError"}, "The document is encrypted and no password was given (\"a password is required\"),\nor the password given opens it neither as user nor as owner\n(\"invalid password for encrypted PDF\")."},
+    {"UnsupportedEncryptionError", {"PdfError", "RuntimeError"}, "The document is encrypted by a method tressa does not implement."},
+    {"NotPdfError", {"PdfError", "ValueError"}, "The input is not a PDF: no %PDF header and no object, or no page found."},
+};
+
 }  // namespace tressa::py::api
 
 // clang-format on

@@ -40,10 +40,12 @@ const char kTextBlockIndex[] = TRESSA_SIG_TEXT_BLOCK_INDEX
     "concurrency is \"on\" (pages are extracted on worker threads), \"off\" (on the\n"
     "calling thread only) or \"auto\". The interpreter lock is released while the\n"
     "document is parsed and extracted, so other Python threads keep running.\n\n"
-    "Raises ValueError for a wrong password or a malformed encryption dictionary,\n"
-    "RuntimeError for an unsupported encryption, OSError when a path cannot be\n"
-    "read, TypeError for a source of no accepted kind. Damaged files are not an\n"
-    "error: what can be recovered is extracted.\n\n" TRESSA_COORDINATES "\n" TRESSA_THREAD_RULE
+    "Raises PasswordError (a ValueError) for a missing or wrong password,\n"
+    "UnsupportedEncryptionError (a RuntimeError) for an unsupported encryption,\n"
+    "NotPdfError (a ValueError) for input that is not a PDF or has no page,\n"
+    "ValueError for a malformed encryption dictionary, OSError when a path cannot\n"
+    "be read, TypeError for a source of no accepted kind. Damaged files are not\n"
+    "an error: what can be recovered is extracted.\n\n" TRESSA_COORDINATES "\n" TRESSA_THREAD_RULE
     "\nA TextBlockIndex pickles to a compact form of its blocks, characters, styles,\n"
     "page rectangles and diagnostics (not the PDF itself).\n";
 

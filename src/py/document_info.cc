@@ -1,6 +1,5 @@
 #include "py/document_info.h"
 
-#include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -10,6 +9,7 @@
 #include <nanobind/stl/string.h>
 
 #include "parser/document_facts.h"
+#include "py/errors.h"
 #include "py/source_args.h"
 #include "py/text_block_index.h"
 #include "tokenizer/lexer.h"
@@ -56,16 +56,6 @@ nb::object encryption_dict(const std::optional<parser::EncryptionFacts>& facts) 
   return out;
 }
 
-// The message of the exception that opening the document raises.
-std::string open_error_message(const parser::ParseError& error) {
-  try {
-    parse_error_to_py(error);
-  } catch (const std::exception& raised) {
-    return raised.what();
-  }
-  return "";
-}
-
 std::variant<parser::DocumentFacts, std::error_code> read_facts(
     const DocumentSource& source, const std::optional<std::string>& password) {
   std::optional<std::string_view> password_view;
@@ -99,7 +89,10 @@ nb::dict document_info(nb::handle source, nb::handle password) {
   out["header_version"] = version_text(facts.header_version);
   out["catalog_version"] = version_text(facts.catalog_version);
   out["encryption"] = encryption_dict(facts.encryption);
-  out["error"] = facts.open_error ? nb::cast(open_error_message(*facts.open_error)) : nb::none();
+  out["error"] =
+      facts.open_error
+          ? nb::cast(parse_error_text(*facts.open_error, password_bytes.has_value()).message)
+          : nb::none();
   out["password_needed"] =
       facts.open_error && std::holds_alternative<parser::InvalidPassword>(*facts.open_error);
   return out;

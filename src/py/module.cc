@@ -6,6 +6,7 @@
 
 #include "py/api_signatures.h"
 #include "py/document_info.h"
+#include "py/errors.h"
 #include "py/geometry_classes.h"
 #include "py/pattern_check.h"
 #include "py/text_block_index.h"
@@ -30,5 +31,7 @@ NB_MODULE(_core, m) {
     m.attr(name).attr("__module__") = "tressa";
     all.append(name);
   }
+  tressa::py::bind_errors(m);
+  for (const auto& error : tressa::py::api::kErrors) all.append(error.name);
   m.attr("__all__") = all;
 }

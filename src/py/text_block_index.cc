@@ -17,6 +17,7 @@
 #include "py/arrow_export.h"
 #include "py/call_binding.h"
 #include "py/docstrings.h"
+#include "py/errors.h"
 #include "py/pickle_support.h"
 #include "py/source_args.h"
 #include "py/text_match.h"
@@ -64,10 +65,12 @@ OpenedDocument open_or_raise(DocumentSource source, const std::optional<std::str
     nb::gil_scoped_release unlocked;
     return open::open_document(std::move(native), open::OpenOptions{password, mode, ocr_layer});
   }();
-  if (auto* error = std::get_if<parser::ParseError>(&result)) parse_error_to_py(*error);
+  if (auto* error = std::get_if<parser::ParseError>(&result))
+    parse_error_to_py(*error, password.has_value());
   if (auto* error = std::get_if<std::error_code>(&result)) {
     raise_read_failure(std::get<FilePath>(source), error->value());
   }
+  if (auto* error = std::get_if<open::NotPdf>(&result)) raise_error("NotPdfError", error->reason);
   return std::move(std::get<OpenedDocument>(result));
 }
 
@@ -378,22 +381,6 @@ nb::object setstate_index(PyObject* self, PyObject* const* args, size_t nargs, P
 }
 
 }  // namespace
-
-void parse_error_to_py(const parser::ParseError& error) {
-  std::visit(Overloaded{
-                 [](const parser::InvalidPassword&) {
-                   throw nb::value_error("invalid password for encrypted PDF");
-                 },
-                 [](const parser::UnsupportedEncryption& e) {
-                   throw std::runtime_error("unsupported PDF encryption: " + e.message);
-                 },
-                 [](const parser::MalformedEncryption& e) {
-                   throw nb::value_error(("malformed encrypted PDF: " + e.message).c_str());
-                 },
-             },
-             error);
-  throw std::logic_error("unreachable");
-}
 
 TextBlockIndex::TextBlockIndex(index::TextBlockIndex core, DocumentDiagnostics diagnostics)
     : owner_(std::this_thread::get_id()),

@@ -24,9 +24,6 @@
 
 namespace tressa::py {
 
-// Raises the Python exception for a document-layer error.
-[[noreturn]] void parse_error_to_py(const parser::ParseError& error);
-
 // The native result of opening a document (open/open_document.h), made
 // without touching Python objects (so with the interpreter lock released).
 using open::OpenedDocument;

@@ -26,6 +26,10 @@ needs_text = pytest.mark.usefixtures("extraction_works")
 needs_qpdf = pytest.mark.skipif(not pdfgen.have_qpdf(), reason="qpdf is not installed")
 
 
+# One blank page: an index with no blocks (input without a page is refused).
+BLANK_PDF = pdfgen.build_pdf([pdfgen.Page()])
+
+
 def sample_pages():
     """Two pages: an invoice-like first page and a short second page."""
     return [

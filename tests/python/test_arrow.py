@@ -4,7 +4,7 @@ import gc
 import sys
 
 import pytest
-from conftest import needs_text
+from conftest import BLANK_PDF, needs_text
 from corpus_files import CORPUS
 
 from tressa import Rectangle, TextBlockIndex
@@ -85,7 +85,7 @@ def test_pandas_page_coordinates_and_a_bad_coordinates_value(index):
 
 
 def test_empty_index():
-    empty = TextBlockIndex(b"")
+    empty = TextBlockIndex(BLANK_PDF)
     assert empty.to_arrow().num_rows == 0
     assert empty.to_arrow(chars=True).column_names == ["block"] + BLOCK_COLUMNS
 

@@ -282,6 +282,19 @@ def test_info_reads_version_and_encryption_from_the_document(capsys, files, tmp_
     assert status == 1 and "failed to read" in err
 
 
+@pytest.mark.parametrize("command", ["text", "words", "info"])
+def test_input_that_is_not_a_pdf_fails(capsys, tmp_path, sample_pdf, command):
+    inputs = {"image.pdf": b"\x89PNG\r\n\x1a\n" + bytes(64), "empty.pdf": b"",
+              "cut.pdf": sample_pdf[:sample_pdf.index(b"obj") - 4]}
+    for name, data in inputs.items():
+        path = tmp_path / name
+        path.write_bytes(data)
+        status, _, err = run(capsys, command, str(path))
+        assert status == 1
+        assert err == (f"tressa: {path}: NotPdfError: no page found: not a PDF, or damaged "
+                       "beyond repair\n")
+
+
 @needs_qpdf
 def test_info_of_an_encrypted_file(capsys, locked, monkeypatch, tmp_path):
     monkeypatch.delenv("TRESSA_PASSWORD", raising=False)
@@ -388,9 +401,9 @@ def test_corpus_words_in_a_pool(capsys):
     for row, path in zip(rows, paths):
         try:
             index = TextBlockIndex(path)
-        except ValueError:
+        except ValueError as error:
             expected_failures += 1
-            assert f"tressa: {path}: ValueError" in err
+            assert f"tressa: {path}: {type(error).__name__}: {error}" in err
             continue
         assert [w["text"] for w in words if w["file"] == path] == [b.text for b in index.text_blocks]
     assert status == (1 if expected_failures else 0)

@@ -9,7 +9,7 @@ from pathlib import Path
 import pytest
 
 from conftest import needs_qpdf
-from tressa import Rectangle, TextBlockIndex
+from tressa import NotPdfError, PasswordError, Rectangle, TextBlockIndex
 
 CORPUS = Path(os.environ.get("TRESSA_CORPUS_DIR",
                              Path(__file__).resolve().parents[3] / "shared" / "corpus"))
@@ -62,20 +62,35 @@ def check_queries(index):
     assert len(index.split(r"\d+").text_blocks) >= len(blocks)
 
 
+# Damaged files in which no page can be found (every reference tool refuses
+# them too): an empty file, five bytes, and fuzz cases without a page tree or
+# page objects. Every other file opens, damaged or not.
+WITHOUT_PAGES = {
+    "malformed/pdfjs/REDHAT-1531897-0.pdf", "malformed/pdfjs/bug1020226.pdf",
+    "malformed/pdfplumber/empty.pdf", "malformed/qpdf/bad1.pdf", "malformed/qpdf/issue-100.pdf",
+    "malformed/qpdf/issue-146.pdf", "malformed/qpdf/issue-99.pdf",
+}
+
+
 @pytest.mark.parametrize("entry", ENTRIES, ids=[e["path"] for e in ENTRIES])
 def test_corpus_document(entry):
     path = CORPUS / entry["path"]
     data = path.read_bytes()
+    if entry["path"] in WITHOUT_PAGES:
+        with pytest.raises(NotPdfError):
+            TextBlockIndex(data, entry["user password"] or None)
+        return
     encryption = entry["encrypted"]
     user_password = entry["user password"]
 
     password = None
     if encryption != "none" and user_password:
         password = user_password
-        for wrong in (None, user_password + "x"):
-            with pytest.raises(ValueError) as error:
+        for wrong, message in ((None, "a password is required"),
+                               (user_password + "x", "invalid password for encrypted PDF")):
+            with pytest.raises(PasswordError) as error:
                 TextBlockIndex(data, wrong)
-            assert str(error.value) == "invalid password for encrypted PDF"
+            assert str(error.value) == message
 
     index = TextBlockIndex(data, password)
     expected = blocks_of(index)

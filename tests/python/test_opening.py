@@ -12,8 +12,10 @@ import weakref
 import pytest
 
 import pdfgen
-from conftest import needs_qpdf, needs_text
-from tressa import DocumentDiagnostics, Rectangle, TextBlockIndex
+from conftest import BLANK_PDF, needs_qpdf, needs_text
+import tressa
+from tressa import (DocumentDiagnostics, NotPdfError, PasswordError, PdfError, Rectangle,
+                    TextBlockIndex, UnsupportedEncryptionError)
 
 
 def blocks_of(index):
@@ -106,8 +108,10 @@ def test_unusable_sources_are_refused(source):
 
 
 def test_wider_integer_buffers_follow_the_item_rule():
-    # Items that fit in a byte are accepted whatever the buffer's item size.
-    assert repr(TextBlockIndex(array.array("H", [37, 80]))) == "TextBlockIndex(blocks=0, pages=0)"
+    # Items that fit in a byte are accepted whatever the buffer's item size:
+    # the two bytes "%P" are read, and are not a PDF.
+    with pytest.raises(NotPdfError):
+        TextBlockIndex(array.array("H", [37, 80]))
     with pytest.raises(TypeError):
         TextBlockIndex(array.array("H", [300]))
 
@@ -182,9 +186,11 @@ def test_path_with_undecodable_bytes(tmp_path, sample_pdf):
     [None, "", "secret", "pässword", b"", b"secret", bytearray(b"x"), memoryview(b"x"),
      [115, 101], array.array("B", b"pw")],
 )
-def test_accepted_password_types(password):
-    assert repr(TextBlockIndex(b"", password)) == "TextBlockIndex(blocks=0, pages=0)"
-    assert repr(TextBlockIndex(b"", password=password)) == "TextBlockIndex(blocks=0, pages=0)"
+def test_accepted_password_types(password, sample_pdf):
+    # An unencrypted document ignores the password.
+    expected = blocks_of(TextBlockIndex(sample_pdf))
+    assert blocks_of(TextBlockIndex(sample_pdf, password)) == expected
+    assert blocks_of(TextBlockIndex(sample_pdf, password=password)) == expected
 
 
 @pytest.mark.parametrize("password", [1, 1.5, object(), [256], "\ud800", {"a": 1}])
@@ -236,25 +242,55 @@ def test_checks_run_in_order():
         TextBlockIndex.from_path("/missing.pdf", password=3, concurrency="bad")
 
 
-@pytest.mark.parametrize("data", [b"", b"not a pdf at all", b"%PDF-1.7\n1 0 obj << /Type"])
-def test_empty_and_damaged_input_gives_an_empty_index(data):
-    index = TextBlockIndex(data)
-    assert repr(index) == "TextBlockIndex(blocks=0, pages=0)"
-    assert index.text == "" and index.text_blocks == [] and index.page_rects == []
-    assert index.doc_rect == Rectangle(0, 0, 0, 0)
-    assert repr(index.diagnostics) == ("DocumentDiagnostics(large_image_presence=false, "
-                                       "large_image_pages=[], obfuscated_text_present=false)")
+PNG_HEADER = b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR" + bytes(64)
+
+
+@pytest.mark.parametrize("data", [b"", b"not a pdf at all", b"%PDF-1.7\n1 0 obj << /Type",
+                                  PNG_HEADER])
+def test_input_without_pages_is_not_a_pdf(data, tmp_path):
+    path = tmp_path / "input.pdf"
+    path.write_bytes(data)
+    for open_ in (lambda: TextBlockIndex(data), lambda: TextBlockIndex.from_path(path),
+                  lambda: TextBlockIndex.open(bytearray(data))):
+        with pytest.raises(NotPdfError) as error:
+            open_()
+        assert str(error.value) == "no page found: not a PDF, or damaged beyond repair"
+        assert isinstance(error.value, ValueError) and isinstance(error.value, PdfError)
+
+
+def test_a_truncated_pdf_is_not_a_pdf_but_a_headerless_one_opens(sample_pdf):
+    with pytest.raises(NotPdfError):
+        TextBlockIndex(sample_pdf[:sample_pdf.index(b"obj") - 4])
+    # Damaged but with its page: no header, no cross-reference table.
+    headerless = sample_pdf[sample_pdf.index(b"1 0 obj"):sample_pdf.index(b"xref")]
+    assert blocks_of(TextBlockIndex(headerless)) == blocks_of(TextBlockIndex(sample_pdf))
+
+
+def test_diagnostics_of_a_plain_document(sample_pdf):
+    index = TextBlockIndex(sample_pdf)
     assert isinstance(index.diagnostics, DocumentDiagnostics)
     assert index.diagnostics is not index.diagnostics
     assert index.diagnostics.large_image_pages == []
+    assert not index.diagnostics.large_image_presence
 
 
-def test_class_shape():
+def test_error_classes():
+    for cls, builtin in [(PasswordError, ValueError), (NotPdfError, ValueError),
+                         (UnsupportedEncryptionError, RuntimeError)]:
+        assert issubclass(cls, PdfError) and issubclass(cls, builtin)
+        assert cls.__module__ == "tressa" and getattr(tressa, cls.__name__) is cls
+        # Ray and multiprocessing carry exceptions pickled.
+        copy = pickle.loads(pickle.dumps(cls("a password is required")))
+        assert type(copy) is cls and str(copy) == "a password is required"
+    assert issubclass(PdfError, Exception) and not issubclass(PdfError, ValueError)
+
+
+def test_class_shape(sample_pdf):
     assert TextBlockIndex.__text_signature__ == '(obj, password=None, concurrency="on")'
     assert TextBlockIndex.from_path.__self__ is TextBlockIndex  # a class method
     with pytest.raises(TypeError):
         type("Derived", (TextBlockIndex,), {})
-    index = TextBlockIndex(b"")
+    index = TextBlockIndex(sample_pdf)
     with pytest.raises(AttributeError):
         index.extra = 1
     with pytest.raises(TypeError):
@@ -272,10 +308,14 @@ def test_encrypted_documents_need_their_password(method, sample_pdf):
     expected = blocks_of(TextBlockIndex(sample_pdf))
     for password in ("user", "owner", b"user", bytearray(b"owner")):
         assert blocks_of(TextBlockIndex(encrypted, password)) == expected
-    for password in (None, "", "wrong", "USER"):
-        with pytest.raises(ValueError) as error:
+    with pytest.raises(PasswordError) as error:
+        TextBlockIndex(encrypted)
+    assert str(error.value) == "a password is required"
+    for password in ("", "wrong", "USER"):
+        with pytest.raises(PasswordError) as error:
             TextBlockIndex(encrypted, password)
         assert str(error.value) == "invalid password for encrypted PDF"
+        assert isinstance(error.value, ValueError)  # code written before PasswordError
 
 
 @needs_qpdf
@@ -302,9 +342,10 @@ def test_unsupported_encryption_is_a_runtime_error(sample_pdf):
     encrypted = pdfgen.encrypt_pdf(sample_pdf, "user", "owner", "aes-256")
     # Another security handler, under a name of the same length.
     encrypted = encrypted.replace(b"/Filter /Standard", b"/Filter /Handler1")
-    with pytest.raises(RuntimeError) as error:
+    with pytest.raises(UnsupportedEncryptionError) as error:
         TextBlockIndex(encrypted, "user")
     assert str(error.value) == "unsupported PDF encryption: security handler Handler1"
+    assert isinstance(error.value, RuntimeError)
 
 
 def run_in_thread(function):
@@ -323,7 +364,7 @@ def run_in_thread(function):
 
 
 def test_an_index_is_bound_to_its_thread():
-    index = TextBlockIndex(b"")
+    index = TextBlockIndex(BLANK_PDF)
     r = Rectangle(0, 0, 1, 1)
     members = [
         repr,
@@ -351,7 +392,7 @@ def test_an_index_is_bound_to_its_thread():
     # Pickling is not a use: any thread may pickle an index.
     assert repr(pickle.loads(run_in_thread(lambda: pickle.dumps(index))["value"])) == repr(index)
     # An index made on another thread belongs to that thread.
-    made = run_in_thread(lambda: TextBlockIndex(b""))["value"]
+    made = run_in_thread(lambda: TextBlockIndex(BLANK_PDF))["value"]
     with pytest.raises(RuntimeError, match="^TextBlockIndex is bound to the thread"):
         repr(made)
 

@@ -9,7 +9,7 @@ from concurrent.futures import ProcessPoolExecutor
 import pytest
 
 import pdfgen
-from conftest import needs_text
+from conftest import BLANK_PDF, needs_text
 from tressa import DocumentDiagnostics, Rectangle, TextBlock, TextBlockIndex, TextChar, TextMatch
 
 PROTOCOLS = range(pickle.HIGHEST_PROTOCOL + 1)
@@ -89,7 +89,7 @@ def test_index_round_trips(protocol, index):
 
 
 def test_derived_and_empty_indexes_round_trip(index):
-    for original in (TextBlockIndex(b""), index.scoped(index.page_rects[0], merge_threshold=20)):
+    for original in (TextBlockIndex(BLANK_PDF), index.scoped(index.page_rects[0], merge_threshold=20)):
         assert index_records(pickle.loads(pickle.dumps(original))) == index_records(original)
 
 

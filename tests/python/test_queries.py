@@ -5,7 +5,7 @@ import threading
 import pytest
 
 import pdfgen
-from conftest import needs_text
+from conftest import BLANK_PDF, needs_text
 from tressa import Rectangle, TextBlock, TextBlockIndex, TextChar, TextMatch
 
 EVERYWHERE = Rectangle(-1e9, -1e9, 1e9, 1e9)
@@ -20,17 +20,17 @@ def block_named(index, text):
 
 
 def test_queries_on_an_empty_index():
-    index = TextBlockIndex(b"")
+    index = TextBlockIndex(BLANK_PDF)
     assert index.search(EVERYWHERE, 0.0) == []
     assert index.search_regex("anything") == []
     assert index.has_regex("anything") is False
-    assert repr(index.scoped(EVERYWHERE)) == "TextBlockIndex(blocks=0, pages=0)"
-    assert repr(index.split("x")) == "TextBlockIndex(blocks=0, pages=0)"
+    assert repr(index.scoped(EVERYWHERE)) == "TextBlockIndex(blocks=0, pages=1)"
+    assert repr(index.split("x")) == "TextBlockIndex(blocks=0, pages=1)"
 
 
 @pytest.mark.parametrize("pattern", ["(", "a{2,1}", "[z-a]", "(?<name", "\\"])
 def test_invalid_patterns(pattern):
-    index = TextBlockIndex(b"")
+    index = TextBlockIndex(BLANK_PDF)
     messages = set()
     for query in (index.search_regex, index.has_regex, index.split, index.matches,
                   lambda p: index.matches(p, case_sensitive=True)):
@@ -60,7 +60,7 @@ RE2_DIALECT = ("are not supported (tressa uses RE2 syntax: linear-time matching 
     (r"(?>ab|a)c", "atomic groups such as (?>...)"),
 ])
 def test_patterns_of_other_dialects_say_what_re2_lacks(pattern, what):
-    index = TextBlockIndex(b"")
+    index = TextBlockIndex(BLANK_PDF)
     for query in (index.search_regex, index.has_regex, index.split, index.matches,
                   lambda p: index.matches(p, case_sensitive=True)):
         with pytest.raises(ValueError) as error:
@@ -69,7 +69,7 @@ def test_patterns_of_other_dialects_say_what_re2_lacks(pattern, what):
 
 
 def test_other_pattern_errors_keep_the_engines_words():
-    index = TextBlockIndex(b"")
+    index = TextBlockIndex(BLANK_PDF)
     # The first error wins, even when a construct of another dialect follows it; an
     # escaped or bracketed "(?=" is no look-around.
     for pattern, message in [("a**(?=b)", "bad repetition operator: **"),
@@ -81,7 +81,7 @@ def test_other_pattern_errors_keep_the_engines_words():
 
 
 def test_query_argument_conversions():
-    index = TextBlockIndex(b"")
+    index = TextBlockIndex(BLANK_PDF)
     r = Rectangle(0, 0, 10, 10)
     for call in (
         lambda: index.search((0, 0, 1, 1), 0.5),

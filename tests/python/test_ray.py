@@ -81,8 +81,6 @@ def expected_rows(path, granularity, password=None):
         index = TextBlockIndex.from_path(path, password=password)
     except Exception as error:
         return f"{type(error).__name__}: {error}"
-    if not index.page_rects:
-        return "ValueError: no page found: not a PDF, or damaged beyond repair"
     if granularity != "pages":
         return index.to_arrow(chars=granularity == "chars")
     rects = index.page_rects
@@ -125,13 +123,16 @@ def assert_same_rows(table, paths, granularity, password=None):
 
 @pytest.fixture(scope="module")
 def small_files(tmp_path_factory):
-    """A two-page document, one page without text, bytes that are no PDF, and a
+    """A two-page document, one page without text, bytes that are no PDF (text, none, an
+    image), and a
     document encrypted with the user password "secret" (when qpdf is there)."""
     folder = tmp_path_factory.mktemp("pdfs")
     files = {
         "two-pages.pdf": pdfgen.build_pdf(sample_pages()),
         "blank.pdf": pdfgen.build_pdf([pdfgen.Page([])]),
         "broken.pdf": b"this is not a PDF at all\n",
+        "empty.pdf": b"",
+        "image.pdf": b"\x89PNG\r\n\x1a\n" + bytes(64),
     }
     if pdfgen.have_qpdf():
         files["encrypted.pdf"] = pdfgen.encrypt_pdf(pdfgen.build_pdf(sample_pages()),
@@ -148,10 +149,12 @@ def test_small_files(cluster, small_files, granularity):
     assert table.column_names[0] == "path" and table.column_names[-1] == "error"
     assert_same_rows(table, paths, granularity)
     errors = dict(zip(table["path"].to_pylist(), table["error"].to_pylist()))
-    assert errors[str(small_files / "broken.pdf")].startswith("ValueError: no page found")
+    for name in ("broken.pdf", "empty.pdf", "image.pdf"):
+        assert errors[str(small_files / name)] == \
+            "NotPdfError: no page found: not a PDF, or damaged beyond repair"
     if pdfgen.have_qpdf():
         assert errors[str(small_files / "encrypted.pdf")] == \
-            "ValueError: invalid password for encrypted PDF"
+            "PasswordError: a password is required"
         # With the password every file reads; the others do not need it.
         table = collect(read_pdfs(paths, password="secret", granularity=granularity))
         assert_same_rows(table, paths, granularity, password="secret")

@@ -10,6 +10,7 @@ from pathlib import Path
 import pytest
 
 import pdfgen
+from conftest import BLANK_PDF
 import tressa
 from tressa import (
     DocumentDiagnostics,
@@ -32,12 +33,12 @@ def instance(cls_name):
     """An object of the class to call its methods on."""
     hello = lambda: TextBlockIndex(pdfgen.one_word_pdf("Hello"))  # noqa: E731
     return {
-        "TextBlockIndex": lambda: TextBlockIndex(b""),
+        "TextBlockIndex": lambda: TextBlockIndex(BLANK_PDF),
         "Rectangle": lambda: R,
         "Point": lambda: R.corner("left", "top"),
         "TextBlock": lambda: TextBlock(R, "x"),
         "TextChar": lambda: hello().text_blocks[0].chars[0],
-        "DocumentDiagnostics": lambda: TextBlockIndex(b"").diagnostics,
+        "DocumentDiagnostics": lambda: TextBlockIndex(BLANK_PDF).diagnostics,
         "TextMatch": lambda: hello().matches("H")[0],
         "PageDrawing": lambda: hello().draw(0),
     }[cls_name]()
@@ -174,6 +175,15 @@ def test_module_metadata():
     assert isinstance(tressa.__version__, str) and tressa.__version__
     assert {getattr(tressa, n).__module__ for n in tressa.__all__} == {"tressa"}
     assert repr(Rectangle) == "<class 'tressa.Rectangle'>"
+    assert tressa.__all__ == ([c.name for c in table.CLASSES]
+                              + [e.name for e in table.ERRORS])
+
+
+def test_exceptions_match_the_table():
+    for error in table.ERRORS:
+        live = getattr(tressa, error.name)
+        assert [b.__name__ for b in live.__bases__] == list(error.bases)
+        assert live.__doc__ == error.doc and tressa._core.__dict__[error.name] is live
 
 
 @pytest.mark.parametrize(
@@ -191,18 +201,18 @@ def test_module_metadata():
         (lambda: R.corner("left", 1), ["'top_bottom'", "must be str"]),
         (lambda: Rectangle(1, 2, 3), ["Rectangle()", "'right'"]),
         (lambda: TextBlock(R, b"x"), ["'text'", "must be str"]),
-        (lambda: TextBlockIndex(b"").scoped(R, normalize=1), ["'normalize'", "must be bool"]),
-        (lambda: TextBlockIndex(b"").split("x", (0, 0, 1, 1)),
+        (lambda: TextBlockIndex(BLANK_PDF).scoped(R, normalize=1), ["'normalize'", "must be bool"]),
+        (lambda: TextBlockIndex(BLANK_PDF).split("x", (0, 0, 1, 1)),
          ["'boundaries'", "Rectangle or None"]),
         (lambda: TextBlockIndex.from_path(), ["from_path()", "'path'"]),
-        (lambda: TextBlockIndex(b"").matches("x", case_sensitive=1),
+        (lambda: TextBlockIndex(BLANK_PDF).matches("x", case_sensitive=1),
          ["'case_sensitive'", "must be bool"]),
-        (lambda: TextBlockIndex(b"").page_text("0"), ["'page_index'", "must be int"]),
+        (lambda: TextBlockIndex(BLANK_PDF).page_text("0"), ["'page_index'", "must be int"]),
         (lambda: TextBlockIndex.open(b"", ocr_layer=1), ["'ocr_layer'", "must be bool"]),
         (lambda: TextBlockIndex.open(b"", None), ["open()", "at most 1 positional"]),
-        (lambda: TextBlockIndex(b"").to_arrow(chars=1), ["'chars'", "must be bool"]),
-        (lambda: TextBlockIndex(b"").page_blocks(True), ["'page_index'", "must be int"]),
-        (lambda: TextBlockIndex(b"").to_document_space(0, (0, 0, 1, 1)),
+        (lambda: TextBlockIndex(BLANK_PDF).to_arrow(chars=1), ["'chars'", "must be bool"]),
+        (lambda: TextBlockIndex(BLANK_PDF).page_blocks(True), ["'page_index'", "must be int"]),
+        (lambda: TextBlockIndex(BLANK_PDF).to_document_space(0, (0, 0, 1, 1)),
          ["'rect'", "must be Rectangle"]),
         (lambda: R.validate(1), ["validate()", "no arguments"]),
     ],

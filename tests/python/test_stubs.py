@@ -33,7 +33,11 @@ def test_stub_lists_every_public_member():
     classes = stub_classes()
     assert list(classes) == tressa.__all__
     for name, members in classes.items():
-        runtime = {n for n in dir(getattr(tressa, name)) if not n.startswith("_")}
+        live = getattr(tressa, name)
+        if issubclass(live, BaseException):  # its members are those of Exception
+            assert members == set(), name
+            continue
+        runtime = {n for n in dir(live) if not n.startswith("_")}
         assert members == runtime, name
 
 

@@ -13,7 +13,8 @@ INF = float("inf")
 
 def test_module_lists_its_classes_in_order():
     names = ["TextBlockIndex", "Rectangle", "Point", "TextBlock", "TextChar",
-             "DocumentDiagnostics", "TextMatch", "PageDrawing"]
+             "DocumentDiagnostics", "TextMatch", "PageDrawing", "PdfError", "PasswordError",
+             "UnsupportedEncryptionError", "NotPdfError"]
     assert tressa.__all__ == names
     assert all(isinstance(getattr(tressa, name), type) for name in names)
 

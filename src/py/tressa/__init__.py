@@ -12,6 +12,11 @@ the ``tressa`` command) is the command line. Coordinates are document
 coordinates in points: the pages are stacked downwards, x grows to the right
 and y grows downwards; ``Rectangle`` takes ``(top, left, bottom, right)``.
 
+A document that cannot be opened raises a ``PdfError``: ``PasswordError`` (a
+``ValueError``) for a missing or wrong password, ``UnsupportedEncryptionError``
+(a ``RuntimeError``) and ``NotPdfError`` (a ``ValueError``) for input that is
+not a PDF or has no page.
+
 The classes live in the native core ``tressa._core`` and are exported here;
 ``TextBlockIndex.draw`` and its result ``PageDrawing`` are written in Python
 (``tressa._draw``) and attached here.
@@ -19,12 +24,16 @@ The classes live in the native core ``tressa._core`` and are exported here;
 
 from tressa._core import (
     DocumentDiagnostics,
+    NotPdfError,
+    PasswordError,
+    PdfError,
     Point,
     Rectangle,
     TextBlock,
     TextBlockIndex,
     TextChar,
     TextMatch,
+    UnsupportedEncryptionError,
 )
 from tressa._draw import PageDrawing
 from tressa._draw import draw as _draw
@@ -43,6 +52,10 @@ __all__ = [
     "DocumentDiagnostics",
     "TextMatch",
     "PageDrawing",
+    "PdfError",
+    "PasswordError",
+    "UnsupportedEncryptionError",
+    "NotPdfError",
 ]
 
 

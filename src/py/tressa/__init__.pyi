@@ -20,6 +20,10 @@ __all__ = [
     "DocumentDiagnostics",
     "TextMatch",
     "PageDrawing",
+    "PdfError",
+    "PasswordError",
+    "UnsupportedEncryptionError",
+    "NotPdfError",
 ]
 
 __version__: str
@@ -36,8 +40,10 @@ class TextBlockIndex:
     any thread may pickle it, to a compact form of its blocks, characters,
     styles, page rectangles and diagnostics.
 
-    Raises ValueError for a wrong password or a malformed encryption
-    dictionary, RuntimeError for an unsupported encryption, OSError when a
+    Raises PasswordError (a ValueError) for a missing or wrong password,
+    UnsupportedEncryptionError (a RuntimeError) for an unsupported
+    encryption, NotPdfError (a ValueError) for input that is not a PDF or has
+    no page, ValueError for a malformed encryption dictionary, OSError when a
     path cannot be read.
     """
 
@@ -366,3 +372,18 @@ class PageDrawing(str):
         """Writes the SVG to `path` in UTF-8."""
     def _repr_svg_(self) -> str: ...
     def __repr__(self) -> str: ...
+
+class PdfError(Exception):
+    """Base of the errors raised for a document that cannot be opened."""
+
+class PasswordError(PdfError, ValueError):
+    """The document is encrypted and no password was given ("a password is required"),
+    or the password given opens it neither as user nor as owner
+    ("invalid password for encrypted PDF").
+    """
+
+class UnsupportedEncryptionError(PdfError, RuntimeError):
+    """The document is encrypted by a method tressa does not implement."""
+
+class NotPdfError(PdfError, ValueError):
+    """The input is not a PDF: no %PDF header and no object, or no page found."""

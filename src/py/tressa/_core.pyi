@@ -7,12 +7,16 @@ import os
 from typing import Any
 
 from tressa import DocumentDiagnostics as DocumentDiagnostics
+from tressa import NotPdfError as NotPdfError
+from tressa import PasswordError as PasswordError
+from tressa import PdfError as PdfError
 from tressa import Point as Point
 from tressa import Rectangle as Rectangle
 from tressa import TextBlock as TextBlock
 from tressa import TextBlockIndex as TextBlockIndex
 from tressa import TextChar as TextChar
 from tressa import TextMatch as TextMatch
+from tressa import UnsupportedEncryptionError as UnsupportedEncryptionError
 
 def _document_info(
     source: bytes | str | os.PathLike[str], password: str | bytes | None = None

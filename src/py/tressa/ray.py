@@ -88,8 +88,6 @@ def extract_file(path: str, data: bytes, schema: pa.Schema, *, password: str | b
         # Ray runs one task per CPU: each file is extracted on one thread.
         index = TextBlockIndex.open(data, password=password, concurrency="off",
                                     ocr_layer=ocr_layer)
-        if not index.page_rects:
-            raise ValueError("no page found: not a PDF, or damaged beyond repair")
         if granularity == "pages":
             table = _pages_table(index)
         else:
@@ -104,6 +102,18 @@ def extract_file(path: str, data: bytes, schema: pa.Schema, *, password: str | b
     return table.append_column("error", pa.nulls(rows, pa.string())).cast(schema)
 
 
+# A document of one blank page (input without a page is refused).
+_BLANK_PDF = (b"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+              b"2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+              b"3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 1 1]>>endobj\n"
+              b"trailer<</Root 1 0 R>>\n%%EOF\n")
+
+
+def _blank_index() -> TextBlockIndex:
+    """An index without blocks: its tables have the columns and no rows."""
+    return TextBlockIndex(_BLANK_PDF)
+
+
 @functools.lru_cache(maxsize=None)
 def output_schema(granularity: str) -> pa.Schema:
     """path, the columns of the granularity (as the core gives them), error; all of them
@@ -111,7 +121,7 @@ def output_schema(granularity: str) -> pa.Schema:
     if granularity == "pages":
         columns = _PAGE_COLUMNS
     else:
-        columns = TextBlockIndex(b"").to_arrow(chars=granularity == "chars").schema
+        columns = _blank_index().to_arrow(chars=granularity == "chars").schema
     return pa.schema([pa.field("path", pa.string()),
                       *(column.with_nullable(True) for column in columns),
                       pa.field("error", pa.string())])

@@ -441,7 +441,7 @@ TEST(ObjectStreams, DecodedOnlyAsFarAsTheirObjectsReach) {
                                  {" ", 64 * kMiB}}),
       obj::dictionary(
           {{"N", obj::num(4)}, {"First", obj::num(40)}, {"Filter", obj::name("FlateDecode")}})};
-  const SourceMeasure source{packed.data.size() + 1000, packed.data.size(), 1};
+  const SourceMeasure source{packed.data.size() + 1000, packed.data.size(), 1, {}};
   const ObjectStreamRead read = read_object_stream(packed, {}, source);
   ASSERT_EQ(read.objects.size(), 4u);
   EXPECT_EQ(read.objects.at({1, 0}), obj::str("a"));
