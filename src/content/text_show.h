@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "content/actual_text.h"
+#include "content/covered_text.h"
 #include "content/text_state.h"
 #include "content/visibility.h"
 #include "document/stream_decode.h"
@@ -47,10 +48,12 @@ struct TextShowContext {
   const geometry::Matrix& ctm;
   const std::optional<geometry::Rect>& clip;
   std::span<const PaintedFill> fills;  // the fills painted so far
-  bool path_filled = false;            // some of `fills` is a filled path
+  // Something was painted over no clip (a shading): near-white text has
+  // a background anywhere.
+  bool painted_everywhere = false;
   const PaintedFillIndex* fill_index;  // over a prefix of `fills`, or nullptr
   bool tagged_invisible = false;       // render mode 3/7 inside tagged content
-  text::BlockAccumulator& accumulator;
+  CoveredTextFilter& accumulator;      // the page's characters go here
   // Per-code text, reused across strings so that decoding does not allocate.
   std::u32string& code_text_buffer;
   // Characters the page may still emit; none are emitted at 0.
