@@ -266,7 +266,7 @@ TEST_F(InterpreterTest, OpaquePaintAfterTextHidesIt) {
       {"", "q -5 -5 m 15 -5 l 5 15 l h W n 0 g -5 -5 20 20 re f Q", true},  // clip not a box
       {"", "0 g 2 -5 20 20 re f", false},                        // the centre and 3/5 of the box
       {"", "0 g 3 -5 20 20 re f", true},                         // not the centre
-      {"", "0 g -5 2 20 20 re f", true},                         // the centre, but not half the box
+      {"", "0 g 2 2 20 20 re f", true},                          // the centre, but not half the box
       {"", "0 g -5 -5 m 15 -5 l 15 15 l -5 15 l h f", false},    // a box drawn with lines
       {"", "0 g -5 -5 m 15 -5 l 5 15 l h f", true},              // a triangle
       {"", "0 g -5 -5 m 15 -5 l 15 15 l -5 15 l f", false},      // closed by the fill
