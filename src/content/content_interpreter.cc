@@ -172,7 +172,7 @@ class Interpreter {
   void fill_path();
   void clip_to_path();
   std::optional<geometry::Rect> path_box() const;
-  void record_fill(const geometry::Rect& area, std::optional<double> luminance, bool path);
+  void record_fill(const geometry::Rect& area, std::optional<double> luminance);
   void record_image(bool is_mask, bool opaque);
   // Whether what is filled now hides what lies under it: alpha 1, Normal
   // blending, no soft mask, a rectangular clip.
@@ -421,7 +421,7 @@ void Interpreter::dispatch(KeywordKind kind) {
       // a clip its extent is unknown and nothing is recorded.
       if (text_.fill_alpha.value_or(1.0) > 0) {
         if (clip_) {
-          record_fill(*clip_, std::nullopt, false);
+          record_fill(*clip_, std::nullopt);
         } else {
           painted_everywhere_ = true;
         }
@@ -633,12 +633,11 @@ std::optional<geometry::Rect> Interpreter::path_box() const {
 
 // Appends one painted area, cut to the clip, when it keeps an area and the
 // list has room.
-void Interpreter::record_fill(const geometry::Rect& area, std::optional<double> luminance,
-                              bool path) {
+void Interpreter::record_fill(const geometry::Rect& area, std::optional<double> luminance) {
   if (fills_.size() >= kMaxPaintedFills) return;
   const geometry::Rect box = clip_ ? intersect(area, *clip_) : area;
   if (!has_area(box)) return;
-  fills_.push_back(PaintedFill{luminance, box, path});
+  fills_.push_back(PaintedFill{luminance, box});
 }
 
 // Every subpath is an area of its own: the cells of a table filled by one
@@ -658,10 +657,10 @@ void Interpreter::fill_path() {
     const size_t room = kMaxPaintedFills - std::min(fills_.size(), kMaxPaintedFills);
     const size_t share = std::max<size_t>(room / kFillShareOfPath, 1);
     const size_t apart = std::min(subpaths_.size(), share) - 1;
-    for (size_t i = 0; i < apart; ++i) record_fill(subpaths_[i].box, luminance, true);
+    for (size_t i = 0; i < apart; ++i) record_fill(subpaths_[i].box, luminance);
     geometry::Rect rest = subpaths_[apart].box;
     for (size_t i = apart + 1; i < subpaths_.size(); ++i) include_box(rest, subpaths_[i].box);
-    record_fill(rest, luminance, true);
+    record_fill(rest, luminance);
     hide_under_path();
   }
   clear_path();
@@ -713,7 +712,7 @@ void Interpreter::record_image(bool is_mask, bool opaque) {
   const geometry::Rect box = geometry::transform_rect(ctm_, geometry::Rect{0, 0, 1, 1});
   std::optional<double> luminance;
   if (is_mask && text_.fill_color) luminance = luminance_over_white(*text_.fill_color, alpha);
-  record_fill(box, luminance, false);
+  record_fill(box, luminance);
   if (opaque && !page_.keep_ocr_layer && paints_opaque() && keeps_axes(ctm_)) hide_under(box);
 }
 

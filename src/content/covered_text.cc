@@ -67,7 +67,7 @@ void CoveredTextFilter::finish_page() {
   if (!areas_.empty()) {
     std::vector<PaintedFill> fills;
     fills.reserve(areas_.size());
-    for (const OpaqueArea& a : areas_) fills.push_back(PaintedFill{std::nullopt, a.rect, true});
+    for (const OpaqueArea& a : areas_) fills.push_back(PaintedFill{std::nullopt, a.rect});
     index = build_painted_fill_index(fills);
   }
   // Whether an area painted after held position `position` hides `box`;

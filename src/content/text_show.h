@@ -2,13 +2,15 @@
 // the current font, places each glyph with the PDF text-space rules, drops
 // what cannot be seen (invisible render modes, zero alpha, clipping,
 // near-white text off any contrasting fill), feeds the rest to the page's
-// block accumulator with their style (font name, size on the page, fill
-// colour, bold, italic) and advances the text matrix.
+// characters (covered_text.h, which drops what later paint hides) with their
+// style (font name, size on the page, fill colour, bold, italic) and
+// advances the text matrix.
 //
-// The near-white rule only applies once the page-level stream (page content
-// or one annotation appearance, its Forms included) has filled a path:
-// near-white text shown before any such fill, and so all of it on a page
-// with no filled paths (images alone do not count), is kept.
+// Near-white text counts as visible only over a contrasting fill painted
+// before it by the same page-level stream (page content or one annotation
+// appearance, its Forms included): with none under it, it lies on the white
+// paper and is dropped, unless a shading was painted over no clip (its
+// extent is unknown).
 // Text tagged invisible (render mode 3 or 7 inside tagged content) is kept
 // whatever its mode, alpha and colour.
 //

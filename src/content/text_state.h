@@ -54,13 +54,10 @@ struct TextState {
 // One filled area in page space, in painting order. The luminance is present
 // when the fill colour was known when the area was filled. Besides filled
 // paths, images (a background of unknown colour, or for a stencil mask of
-// the fill colour) and shadings (unknown, over the clip) are recorded; they
-// count under text, but do not on their own make near-white text face the
-// fill test (see text_show.h).
+// the fill colour) and shadings (unknown, over the clip) are recorded.
 struct PaintedFill {
   std::optional<double> luminance;
   geometry::Rect rect;
-  bool path = true;  // a filled path, not an image or a shading
 };
 
 }  // namespace tressa::content
