@@ -11,30 +11,45 @@
 namespace tressa::content {
 namespace {
 
-constexpr double kMinHiddenShare = 0.5;
-
-double area_of(const geometry::Rect& r) {
-  return std::fmax(0.0, r.max_x - r.min_x) * std::fmax(0.0, r.max_y - r.min_y);
-}
+constexpr double kMinHiddenShareAcross = 0.5;
+// How much of the box's extent along the advance may stay uncovered: an
+// area still spans it when it misses at most this many points of it, or at
+// most this share of it.
+constexpr double kAlongTolerance = 0.1;
+constexpr double kAlongShare = 0.99;
 
 // Interiors overlap; touching edges do not.
 bool interiors_overlap(const geometry::Rect& a, const geometry::Rect& b) {
   return a.min_x < b.max_x && b.min_x < a.max_x && a.min_y < b.max_y && b.min_y < a.max_y;
 }
 
+// How much of [lo, hi] the interval [area_lo, area_hi] covers.
+double covered_length(double lo, double hi, double area_lo, double area_hi) {
+  return std::fmax(0.0, std::fmin(hi, area_hi) - std::fmax(lo, area_lo));
+}
+
 }  // namespace
 
-bool area_hides_glyph(const geometry::Rect& area, const geometry::Rect& glyph) {
+bool area_hides_glyph(const geometry::Rect& area, const geometry::Rect& glyph,
+                      text::TextDirection direction) {
   const double cx = 0.5 * (glyph.min_x + glyph.max_x);
   const double cy = 0.5 * (glyph.min_y + glyph.max_y);
   if (!(cx >= area.min_x && cx <= area.max_x && cy >= area.min_y && cy <= area.max_y)) {
     return false;
   }
-  const double full = area_of(glyph);
-  if (!(full > 0)) return true;  // a box without area: its centre decides
-  const geometry::Rect cut{std::fmax(area.min_x, glyph.min_x), std::fmax(area.min_y, glyph.min_y),
-                           std::fmin(area.max_x, glyph.max_x), std::fmin(area.max_y, glyph.max_y)};
-  return area_of(cut) >= kMinHiddenShare * full;
+  const double width = std::fmax(0.0, glyph.max_x - glyph.min_x);
+  const double height = std::fmax(0.0, glyph.max_y - glyph.min_y);
+  const double covered_x = covered_length(glyph.min_x, glyph.max_x, area.min_x, area.max_x);
+  const double covered_y = covered_length(glyph.min_y, glyph.max_y, area.min_y, area.max_y);
+  const bool along_x = direction == text::TextDirection::kLeftToRight ||
+                       direction == text::TextDirection::kRightToLeft;
+  const double along = along_x ? width : height;
+  const double covered_along = along_x ? covered_x : covered_y;
+  const double across = along_x ? height : width;
+  const double covered_across = along_x ? covered_y : covered_x;
+  const bool spans_advance =
+      covered_along >= along - kAlongTolerance || covered_along >= kAlongShare * along;
+  return spans_advance && covered_across >= kMinHiddenShareAcross * across;
 }
 
 void CoveredTextFilter::add_char(double font_size, const text::PageChar& ch,
@@ -70,10 +85,12 @@ void CoveredTextFilter::finish_page() {
     for (const OpaqueArea& a : areas_) fills.push_back(PaintedFill{std::nullopt, a.rect});
     index = build_painted_fill_index(fills);
   }
-  // Whether an area painted after held position `position` hides `box`;
+  // Whether an area painted after held position `position` hides `box`,
+  // whose text advances in `direction`;
   // positions run in painting order, so each list is read from its end and
   // left at the first area painted before the character.
-  const auto hidden = [&](size_t position, const geometry::Rect& box) {
+  const auto hidden = [&](size_t position, const geometry::Rect& box,
+                          text::TextDirection direction) {
     if (!index) return false;
     size_t tests = 0;
     const auto any_hides = [&](std::span<const uint32_t> positions) {
@@ -81,7 +98,7 @@ void CoveredTextFilter::finish_page() {
         const OpaqueArea& area = areas_[positions[i]];
         if (area.held_before <= position) break;
         ++tests;
-        if (area_hides_glyph(area.rect, box)) return true;
+        if (area_hides_glyph(area.rect, box, direction)) return true;
       }
       return false;
     };
@@ -92,7 +109,7 @@ void CoveredTextFilter::finish_page() {
     const HeldChar& held = held_[i];
     if (held.flush) {
       out_.flush_current_text_block();
-    } else if (base::is_white_space(held.ch.ch) || !hidden(i, held.ch.box)) {
+    } else if (base::is_white_space(held.ch.ch) || !hidden(i, held.ch.box, held.direction)) {
       out_.add_char(held.font_size, held.ch, held.direction);
     }
   }

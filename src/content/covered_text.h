@@ -2,10 +2,9 @@
 // content, its Forms and its annotation appearances, in showing order) are
 // held together with the opaque areas painted after them (content_interpreter.h
 // says which fills and images count); when the page ends, a character is
-// dropped when an area painted after it holds its glyph box's centre and at
-// least half the box, and the rest go on to the block accumulator in their
-// order. This is how a black box "redacts" the words under it, or a white one
-// clears them.
+// dropped when an area painted after it hides its glyph box (area_hides_glyph),
+// and the rest go on to the block accumulator in their order. This is how a
+// black box "redacts" the words under it, or a white one clears them.
 //
 // Bounds: at most kMaxOpaqueAreas areas are kept per page (later ones hide
 // nothing, so their text is kept), and each character is tested against at
@@ -30,9 +29,15 @@ namespace tressa::content {
 inline constexpr size_t kMaxOpaqueAreas = 4096;
 inline constexpr size_t kMaxCoverTestsPerChar = 64;
 
-// Whether an opaque `area` hides a glyph box: it holds the box's centre and
-// at least half of the box's area.
-bool area_hides_glyph(const geometry::Rect& area, const geometry::Rect& glyph);
+// Whether an opaque `area` hides the glyph box of a character whose text
+// advances in `direction` on the page: the area holds the box's centre, spans
+// the box along the advance (missing at most 0.1 pt or 1% of it), and covers
+// at least half of it across the advance. A redaction bar spans the words it
+// hides but is often lower than their boxes; a field's background that starts
+// inside a glyph's box (wider than its ink) spans only part of it and leaves
+// the character, which is then visible, alone.
+bool area_hides_glyph(const geometry::Rect& area, const geometry::Rect& glyph,
+                      text::TextDirection direction);
 
 // Stands between text showing and a block accumulator for one page at a
 // time: same calls as the accumulator, plus the opaque areas.

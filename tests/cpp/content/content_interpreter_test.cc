@@ -264,15 +264,21 @@ TEST_F(InterpreterTest, OpaquePaintAfterTextHidesIt) {
       {"", "/Pat cs /P0 scn -5 -5 20 20 re f", true},             // a pattern may leave gaps
       {"", "q 100 100 1 1 re W n 0 g -5 -5 20 20 re f Q", true},  // clipped away
       {"", "q -5 -5 m 15 -5 l 5 15 l h W n 0 g -5 -5 20 20 re f Q", true},  // clip not a box
-      {"", "0 g 2 -5 20 20 re f", false},                        // the centre and 3/5 of the box
-      {"", "0 g 3 -5 20 20 re f", true},                         // not the centre
-      {"", "0 g 2 2 20 20 re f", true},                          // the centre, but not half the box
-      {"", "0 g -5 -5 m 15 -5 l 15 15 l -5 15 l h f", false},    // a box drawn with lines
-      {"", "0 g -5 -5 m 15 -5 l 5 15 l h f", true},              // a triangle
-      {"", "0 g -5 -5 m 15 -5 l 15 15 l -5 15 l f", false},      // closed by the fill
-      {"", "0 g -5 -5 m 15 -5 15 15 5 15 c h f", true},          // a curve
-      {"", "0 g -50 -50 100 100 re -20 -20 40 40 re f*", true},  // a frame with a hole
-      {"", "0 g -5 -5 20 20 re 100 100 5 5 re f", false},        // boxes apart
+      // Along the line an area must span the box; across it, half is enough.
+      {"", "0 g 2 -5 20 20 re f", true},      // the centre and 3/5 of the box
+      {"", "0 g 0.45 -5 20 20 re f", true},   // the centre and 91%: a field beside a glyph
+      {"", "0 g 0.05 -5 20 20 re f", false},  // within the tolerance
+      {"", "0 g -1 0 7 6 re f", false},       // a bar spanning the line, 60% of the box high
+      {"", "0 g -1 3.5 7 6 re f", true},      // spanning the line, not the centre
+      {"", "0 g -1 2 7 4.5 re f", true},      // the centre, but under half the box high
+      {"", "0 g 3 -5 20 20 re f", true},      // not the centre
+      {"", "0 g 2 2 20 20 re f", true},       // the centre, but not half the box
+      {"", "0 g -5 -5 m 15 -5 l 15 15 l -5 15 l h f", false},            // a box drawn with lines
+      {"", "0 g -5 -5 m 15 -5 l 5 15 l h f", true},                      // a triangle
+      {"", "0 g -5 -5 m 15 -5 l 15 15 l -5 15 l f", false},              // closed by the fill
+      {"", "0 g -5 -5 m 15 -5 15 15 5 15 c h f", true},                  // a curve
+      {"", "0 g -50 -50 100 100 re -20 -20 40 40 re f*", true},          // a frame with a hole
+      {"", "0 g -5 -5 20 20 re 100 100 5 5 re f", false},                // boxes apart
       {"", "q 0.8 0.6 -0.6 0.8 0 0 cm 0 g -10 -10 20 20 re f Q", true},  // turned
       {"", "q 0 1 -1 0 0 0 cm 0 g -10 -10 20 20 re f Q", false},  // a quarter turn stays a box
       {"", image, false},
@@ -294,6 +300,18 @@ TEST_F(InterpreterTest, OpaquePaintAfterTextHidesIt) {
   ocr = run_content(doc_, &resources_, text + "0 g -5 -5 20 20 re f", std::nullopt, std::nullopt,
                     true);
   EXPECT_EQ(chars_text(ocr.chars), "");
+  // Text running up the page: the advance is along y, so the same tests
+  // read the box the other way round. Its glyph box is -8..2 x 0..5.
+  const std::string up = " BT 0 1 -1 0 0 0 Tm /F1 10 Tf (A) Tj ET ";
+  const Case turned[] = {
+      {"", "0 g -6 -1 6 7 re f", false},    // spans the advance, 60% across
+      {"", "0 g -9 0.45 12 7 re f", true},  // all across, 91% along
+      {"", "0 g -9 -1 12 7 re f", false},
+  };
+  for (const Case& c : turned) {
+    SCOPED_TRACE("turned | " + c.after);
+    EXPECT_EQ(!run(up + c.after).chars.empty(), c.kept);
+  }
   // Only the covered characters go; the block is split around them.
   ContentRun r = run("BT /F1 10 Tf (ABCD) Tj ET 0 g 5 -5 10 20 re f");
   EXPECT_EQ(chars_text(r.chars), "AD");
