@@ -176,9 +176,13 @@ path cannot be read.""",
             "TextBlockIndex",
             """Opens a document from bytes, a path or an `os.PathLike`.
 
+Only the text a reader sees is read: render modes 3 and 7, clipped,
+fully transparent, near-white text off any contrasting fill (the bare
+paper included) and text under a later opaque fill or image stay out.
 `ocr_layer=True` also keeps text in render mode 3, the invisible text
-layer of OCR'd scans; clipped, near-white, transparent and render mode
-7 text still stays out.""",
+layer of OCR'd scans, and text under a later image (some OCR tools draw
+it under the scan); clipped, near-white, transparent, render mode 7
+text and text under a later opaque fill still stay out.""",
             classmethod=True),
         Method(
             "search", (Param("rect", "Rectangle"), Param("overlap", "float")), "list[TextBlock]",

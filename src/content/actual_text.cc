@@ -83,7 +83,7 @@ std::vector<geometry::Rect> share_glyph_boxes(const std::vector<SpannedGlyph>& g
 }
 
 void emit_actual_text(const ActualTextSpan& span, uint64_t page_index, uint64_t& chars_left,
-                      text::BlockAccumulator& accumulator) {
+                      CoveredTextFilter& accumulator) {
   if (span.glyphs.empty()) return;
   const size_t visible = static_cast<size_t>(std::count_if(
       span.text.begin(), span.text.end(), [](char32_t c) { return !base::is_white_space(c); }));

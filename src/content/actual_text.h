@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "content/covered_text.h"
 #include "geometry/geometry.h"
 #include "model/object.h"
 #include "parser/pdf_doc.h"
@@ -66,7 +67,7 @@ std::vector<geometry::Rect> share_glyph_boxes(const std::vector<SpannedGlyph>& g
 // does. Nothing is emitted when no glyph was visible.
 // Each character counts against `chars_left`.
 void emit_actual_text(const ActualTextSpan& span, uint64_t page_index, uint64_t& chars_left,
-                      text::BlockAccumulator& accumulator);
+                      CoveredTextFilter& accumulator);
 
 }  // namespace tressa::content
 

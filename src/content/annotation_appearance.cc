@@ -70,8 +70,8 @@ std::vector<AnnotationJob> collect_annotation_jobs(const parser::PdfDoc& doc,
     job.stream_object = annotation.appearance->object;
     const model::Dictionary& dict = annotation.appearance->stream->dict;
     job.resources = doc.get(dict, "Resources");
-    const std::optional<geometry::Rect> box = document::get_rect(doc, dict, "BBox");
-    job.ctm = appearance_ctm(matrix_from_object(doc.get(dict, "Matrix")), annotation.rect, box);
+    job.box = document::get_rect(doc, dict, "BBox");
+    job.ctm = appearance_ctm(matrix_from_object(doc.get(dict, "Matrix")), annotation.rect, job.box);
   }
   return jobs;
 }
@@ -114,7 +114,8 @@ void process_annotation_appearances(const PageContentContext& context,
     // A Form reached from the appearance that is the appearance itself is
     // not run a second time.
     guards.active_forms.push_back(job.stream_object);
-    run_page_stream(context, job.resources ? job.resources : page_resources, content, ctm, clip);
+    run_page_stream(context, job.resources ? job.resources : page_resources, content, ctm, clip,
+                    job.box);
     guards.active_forms.pop_back();
     // An empty appearance (at most a border and a background) leaves the
     // field's value to the viewer.

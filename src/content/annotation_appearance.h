@@ -31,6 +31,7 @@ struct AnnotationJob {
   const model::Object* stream_object = nullptr;  // the appearance stream
   const model::Object* resources = nullptr;
   geometry::Matrix ctm;
+  std::optional<geometry::Rect> box;  // the appearance's BBox, in its own space
   const model::Dictionary* widget = nullptr;
   geometry::Rect widget_rect;
 };

@@ -8,6 +8,7 @@
 #include "content/color.h"
 #include "content/operand_reader.h"
 #include "content/visibility.h"
+#include "document/page_tree.h"
 #include "geometry/curve_bounds.h"
 
 namespace tressa::content {
@@ -46,10 +47,50 @@ geometry::Rect intersect(const geometry::Rect& a, const geometry::Rect& b) {
 // One subpath of the current path, reduced to its box in page space. A
 // subpath that is only a `m` covers no area; it counts for clipping only
 // when the path has nothing else.
+// It also tells whether the subpath is an axis-aligned rectangle in page
+// space, the one shape whose box is its area: a `re` under a matrix that
+// keeps the axes, or straight segments along the axes, at most four with the
+// closing one.
 struct Subpath {
   geometry::Rect box;
   bool has_segments = false;
+  bool axis_rect = false;   // a `re` that stays a rectangle on the page
+  bool lines_only = false;  // from `m`, straight segments only so far
+  uint8_t edges = 0;        // segments of non-zero length, while lines_only
+  geometry::Point start;
+  geometry::Point end;
 };
+
+// Within this distance (page space) two coordinates count as equal.
+constexpr double kAxisTolerance = 1e-3;
+
+bool runs_along_an_axis(geometry::Point a, geometry::Point b) {
+  return std::fabs(a.x - b.x) <= kAxisTolerance || std::fabs(a.y - b.y) <= kAxisTolerance;
+}
+
+bool is_zero_length(geometry::Point a, geometry::Point b) {
+  return std::fabs(a.x - b.x) <= kAxisTolerance && std::fabs(a.y - b.y) <= kAxisTolerance;
+}
+
+bool is_axis_rect(const Subpath& s) {
+  if (!s.has_segments) return false;
+  if (s.axis_rect) return true;
+  if (!s.lines_only || !runs_along_an_axis(s.end, s.start)) return false;
+  const size_t edges = s.edges + (is_zero_length(s.end, s.start) ? 0 : 1);
+  return edges >= 3 && edges <= 4;
+}
+
+// Whether the matrix maps the axes onto the axes (a scale, a flip, a
+// quarter turn), so that rectangles stay rectangles.
+bool keeps_axes(const geometry::Matrix& m) {
+  const double straight = std::fabs(m.a) + std::fabs(m.d);
+  const double turned = std::fabs(m.b) + std::fabs(m.c);
+  return turned <= 1e-9 * straight || straight <= 1e-9 * turned;
+}
+
+// Subpaths of one fill compared pairwise for overlaps: a path of more of
+// them hides nothing.
+constexpr size_t kMaxHidingSubpaths = 16;
 
 // Subpaths kept apart per path; further ones are merged into the last, so
 // that a path of millions of `re` neither costs memory nor fills the
@@ -125,13 +166,19 @@ class Interpreter {
     subpaths_.clear();
     current_point_.reset();
   }
-  void start_subpath(geometry::Point p, const geometry::Rect& box, bool has_segments);
+  void start_subpath(geometry::Point p, const geometry::Rect& box, bool has_segments,
+                     bool axis_rect = false);
   void extend_subpath(const geometry::Rect& box);
   void fill_path();
   void clip_to_path();
   std::optional<geometry::Rect> path_box() const;
-  void record_fill(const geometry::Rect& area, std::optional<double> luminance, bool path);
-  void record_image(bool is_mask);
+  void record_fill(const geometry::Rect& area, std::optional<double> luminance);
+  void record_image(bool is_mask, bool opaque);
+  // Whether what is filled now hides what lies under it: alpha 1, Normal
+  // blending, no soft mask, a rectangular clip.
+  bool paints_opaque() const;
+  void hide_under(const geometry::Rect& area);
+  void hide_under_path();
 
   // Colour.
   void set_fill_color_space();
@@ -193,10 +240,7 @@ class Interpreter {
   size_t named_count_ = 0;
 
   PaintedFillIndexSlot fill_index_;
-  // Whether the fill list holds a filled path, and how much of it was
-  // looked at (the list is shared with Forms, so it grows behind our back).
-  bool path_filled_ = false;
-  size_t fills_checked_ = 0;
+  bool painted_everywhere_ = false;  // a shading painted over no clip
   std::u32string code_text_;
 };
 
@@ -375,7 +419,13 @@ void Interpreter::dispatch(KeywordKind kind) {
     case KeywordKind::sh:
       // A shading paints the whole clip in colours we do not follow; without
       // a clip its extent is unknown and nothing is recorded.
-      if (clip_ && text_.fill_alpha.value_or(1.0) > 0) record_fill(*clip_, std::nullopt, false);
+      if (text_.fill_alpha.value_or(1.0) > 0) {
+        if (clip_) {
+          record_fill(*clip_, std::nullopt);
+        } else {
+          painted_everywhere_ = true;
+        }
+      }
       break;
     default:
       // Recognised operators without an effect here (line style, stroking
@@ -401,7 +451,7 @@ void Interpreter::inline_image() {
     const tokenizer::NameToken* key = token->get_if<tokenizer::NameToken>();
     after_mask_key = key && (key->text == "IM" || key->text == "ImageMask");
   }
-  record_image(inline_mask);
+  record_image(inline_mask, !inline_mask);
   if (page_.large_images) {
     text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_,
                                   ctm_);
@@ -452,19 +502,34 @@ void Interpreter::set_ext_g_state() {
   if (const Object* ca = dict->find("CA"); ca && is_number_operand(*ca)) {
     text_.stroke_alpha = operand_number(*ca);
   }
+  // A list of blend modes names the preferred one first.
+  if (const Object* bm = doc_.get(*dict, "BM")) {
+    const Object* mode = bm;
+    if (const model::Array* modes = bm->as_array()) {
+      mode = modes->empty() ? nullptr : &doc_.resolve(modes->front());
+    }
+    const std::string* name = mode ? mode->as_name() : nullptr;
+    text_.normal_blend = name && (*name == "Normal" || *name == "Compatible");
+  }
+  if (const Object* mask = doc_.get(*dict, "SMask")) text_.soft_masked = !mask->is_name("None");
 }
 
-void Interpreter::start_subpath(geometry::Point p, const geometry::Rect& box, bool has_segments) {
+void Interpreter::start_subpath(geometry::Point p, const geometry::Rect& box, bool has_segments,
+                                bool axis_rect) {
   current_point_ = p;
   subpath_start_ = p;
+  const Subpath fresh{box, has_segments, axis_rect, !has_segments, 0, p, p};
   // A subpath that is only its starting point is replaced by the next one.
   if (!subpaths_.empty() && !subpaths_.back().has_segments) {
-    subpaths_.back() = Subpath{box, has_segments};
+    subpaths_.back() = fresh;
   } else if (subpaths_.size() < kMaxSubpaths) {
-    subpaths_.push_back(Subpath{box, has_segments});
+    subpaths_.push_back(fresh);
   } else {
-    include_box(subpaths_.back().box, box);
-    subpaths_.back().has_segments |= has_segments;
+    Subpath& merged = subpaths_.back();
+    include_box(merged.box, box);
+    merged.has_segments |= has_segments;
+    merged.axis_rect = false;
+    merged.lines_only = false;
   }
 }
 
@@ -472,7 +537,7 @@ void Interpreter::start_subpath(geometry::Point p, const geometry::Rect& box, bo
 // begin with `m`) the segment starts a subpath of its own.
 void Interpreter::extend_subpath(const geometry::Rect& box) {
   if (subpaths_.empty()) {
-    subpaths_.push_back(Subpath{box, true});
+    subpaths_.push_back(Subpath{box, true, false, false, 0, {}, {}});
     return;
   }
   Subpath& last = subpaths_.back();
@@ -495,7 +560,15 @@ void Interpreter::line_to() {
   }
   geometry::Rect box = point_box(*current_point_);
   include_box(box, point_box(p));
+  const bool was_empty = subpaths_.empty();
   extend_subpath(box);
+  Subpath& last = subpaths_.back();
+  last.axis_rect = false;
+  if (was_empty || !runs_along_an_axis(*current_point_, p)) last.lines_only = false;
+  if (last.lines_only && !is_zero_length(*current_point_, p) && last.edges < UINT8_MAX) {
+    ++last.edges;
+  }
+  last.end = p;
   current_point_ = p;
 }
 
@@ -522,6 +595,8 @@ void Interpreter::curve_to(KeywordKind kind) {
     p2 = end;
   }
   extend_subpath(geometry::cubic_bezier_bounds(start, p1, p2, end));
+  subpaths_.back().axis_rect = false;
+  subpaths_.back().lines_only = false;
   current_point_ = end;
 }
 
@@ -535,7 +610,7 @@ void Interpreter::rectangle() {
   const geometry::Rect box = geometry::transform_rect(
       ctm_, geometry::Rect{base::min_num(x, x + w), base::min_num(y, y + h),
                            base::max_num(x, x + w), base::max_num(y, y + h)});
-  start_subpath(ctm_.apply(x, y), box, true);
+  start_subpath(ctm_.apply(x, y), box, true, keeps_axes(ctm_));
 }
 
 // The box of the whole path: the union of its subpaths that have segments,
@@ -558,12 +633,11 @@ std::optional<geometry::Rect> Interpreter::path_box() const {
 
 // Appends one painted area, cut to the clip, when it keeps an area and the
 // list has room.
-void Interpreter::record_fill(const geometry::Rect& area, std::optional<double> luminance,
-                              bool path) {
+void Interpreter::record_fill(const geometry::Rect& area, std::optional<double> luminance) {
   if (fills_.size() >= kMaxPaintedFills) return;
   const geometry::Rect box = clip_ ? intersect(area, *clip_) : area;
   if (!has_area(box)) return;
-  fills_.push_back(PaintedFill{luminance, box, path});
+  fills_.push_back(PaintedFill{luminance, box});
 }
 
 // Every subpath is an area of its own: the cells of a table filled by one
@@ -574,35 +648,72 @@ void Interpreter::record_fill(const geometry::Rect& area, std::optional<double> 
 void Interpreter::fill_path() {
   const double alpha = text_.fill_alpha.value_or(1.0);
   if (alpha > 0 && !subpaths_.empty()) {
+    // The colour is unknown while the space is a pattern or another space
+    // whose colours are not converted.
     std::optional<double> luminance;
-    if (text_.fill_color) luminance = luminance_over_white(*text_.fill_color, alpha);
+    if (text_.fill_color && text_.style_color) {
+      luminance = luminance_over_white(*text_.fill_color, alpha);
+    }
     const size_t room = kMaxPaintedFills - std::min(fills_.size(), kMaxPaintedFills);
     const size_t share = std::max<size_t>(room / kFillShareOfPath, 1);
     const size_t apart = std::min(subpaths_.size(), share) - 1;
-    for (size_t i = 0; i < apart; ++i) record_fill(subpaths_[i].box, luminance, true);
+    for (size_t i = 0; i < apart; ++i) record_fill(subpaths_[i].box, luminance);
     geometry::Rect rest = subpaths_[apart].box;
     for (size_t i = apart + 1; i < subpaths_.size(); ++i) include_box(rest, subpaths_[i].box);
-    record_fill(rest, luminance, true);
+    record_fill(rest, luminance);
+    hide_under_path();
   }
   clear_path();
+}
+
+bool Interpreter::paints_opaque() const {
+  return text_.fill_alpha.value_or(1.0) >= 1 && text_.normal_blend && !text_.soft_masked &&
+         text_.clip_is_rect;
+}
+
+void Interpreter::hide_under(const geometry::Rect& area) {
+  geometry::Rect box = clip_ ? intersect(area, *clip_) : area;
+  if (text_.form_bounds) box = intersect(box, *text_.form_bounds);
+  if (has_area(box)) page_.accumulator.add_opaque_area(box);
+}
+
+// A filled path hides text with each of its subpaths that is a rectangle
+// overlapping no other subpath (an overlap may be a hole, as in a frame
+// filled even-odd), painted in a known colour (a pattern may leave gaps).
+void Interpreter::hide_under_path() {
+  if (!paints_opaque() || !text_.style_color || subpaths_.size() > kMaxHidingSubpaths) return;
+  for (size_t i = 0; i < subpaths_.size(); ++i) {
+    const Subpath& s = subpaths_[i];
+    if (!is_axis_rect(s)) continue;
+    bool apart = true;
+    for (size_t j = 0; j < subpaths_.size() && apart; ++j) {
+      apart = j == i || !subpaths_[j].has_segments || !has_area(intersect(s.box, subpaths_[j].box));
+    }
+    if (apart) hide_under(s.box);
+  }
 }
 
 void Interpreter::clip_to_path() {
   const std::optional<geometry::Rect> path = path_box();
   if (!path) return;
   clip_ = clip_ ? intersect(*path, *clip_) : *path;
+  const bool one_rect = subpaths_.size() == 1 && is_axis_rect(subpaths_.front());
+  text_.clip_is_rect = text_.clip_is_rect && one_rect;
 }
 
 // An image covers the unit square under the CTM. Its colours are unknown,
 // so text over it counts as visible; a stencil mask paints in the fill
-// colour.
-void Interpreter::record_image(bool is_mask) {
+// colour. An `opaque` image (no mask of any kind) placed upright hides the
+// text under it, except in an OCR text layer, which some tools draw under
+// the scanned page.
+void Interpreter::record_image(bool is_mask, bool opaque) {
   const double alpha = text_.fill_alpha.value_or(1.0);
   if (!(alpha > 0)) return;
   const geometry::Rect box = geometry::transform_rect(ctm_, geometry::Rect{0, 0, 1, 1});
   std::optional<double> luminance;
   if (is_mask && text_.fill_color) luminance = luminance_over_white(*text_.fill_color, alpha);
-  record_fill(box, luminance, false);
+  record_fill(box, luminance);
+  if (opaque && !page_.keep_ocr_layer && paints_opaque() && keeps_axes(ctm_)) hide_under(box);
 }
 
 void Interpreter::set_fill_color_space() {
@@ -687,9 +798,6 @@ void Interpreter::show(const std::string& bytes) {
   const bool tagged_invisible =
       (text_.render_mode & 3) == 3 && artifact_count_ == 0 && named_count_ > 0;
   const PaintedFillIndex* index = ensure_painted_fill_index(fills_, fill_index_);
-  for (; !path_filled_ && fills_checked_ < fills_.size(); ++fills_checked_) {
-    path_filled_ = fills_[fills_checked_].path;
-  }
   const TextShowContext ctx{page_.doc,
                             page_.page_index,
                             page_.fonts,
@@ -699,7 +807,7 @@ void Interpreter::show(const std::string& bytes) {
                             ctm_,
                             clip_,
                             fills_,
-                            path_filled_,
+                            painted_everywhere_,
                             index,
                             tagged_invisible,
                             page_.accumulator,
@@ -769,7 +877,11 @@ void Interpreter::draw_xobject() {
     // The entry as stored keys the decoded stream.
     run_form(*xobjects_->find(*name), *xobject, *stream);
   } else if (*kind == "Image") {
-    record_image(doc_.get_bool(stream->dict, "ImageMask") == true);
+    const bool is_mask = doc_.get_bool(stream->dict, "ImageMask") == true;
+    const std::optional<int64_t> smask_in_data = doc_.get_int(stream->dict, "SMaskInData");
+    const bool opaque = !is_mask && !stream->dict.find("SMask") && !stream->dict.find("Mask") &&
+                        smask_in_data.value_or(0) == 0;
+    record_image(is_mask, opaque);
     text::record_large_image_draw(page_.large_images, page_.page_index, page_.page_rect, clip_,
                                   ctm_);
   }
@@ -796,9 +908,15 @@ void Interpreter::run_form(const Object& entry, const Object& form_object,
 
   geometry::Matrix form_ctm = ctm_.multiply(matrix);
   std::optional<geometry::Rect> form_clip = clip_;
+  TextState form_text = text_;
+  if (const std::optional<geometry::Rect> box = document::get_rect(doc_, form.dict, "BBox")) {
+    const geometry::Rect bounds = geometry::transform_rect(form_ctm, *box);
+    form_text.form_bounds = text_.form_bounds ? intersect(bounds, *text_.form_bounds) : bounds;
+    form_text.clip_is_rect = text_.clip_is_rect && keeps_axes(form_ctm);
+  }
   guards.active_forms.push_back(&form_object);
-  run_content_stream(page_, form_resources, *bytes, form_ctm, text_, form_clip, fills_,
-                     active_span());
+  run_content_stream(page_, form_resources, *bytes, form_ctm, std::move(form_text), form_clip,
+                     fills_, active_span());
   guards.active_forms.pop_back();
 }
 
@@ -824,15 +942,21 @@ void run_content_stream(const PageContentContext& page, const Object* resources,
 
 void run_page_stream(const PageContentContext& page, const Object* resources,
                      std::string_view content, geometry::Matrix& ctm,
-                     std::optional<geometry::Rect>& clip) {
+                     std::optional<geometry::Rect>& clip,
+                     const std::optional<geometry::Rect>& box) {
   std::vector<PaintedFill> fills;
+  TextState initial;
+  if (box) {
+    initial.form_bounds = geometry::transform_rect(ctm, *box);
+    initial.clip_is_rect = keeps_axes(ctm);
+  }
   if (page.large_images) {
-    run_content_stream(page, resources, content, ctm, TextState{}, clip, fills);
+    run_content_stream(page, resources, content, ctm, std::move(initial), clip, fills);
     return;
   }
   PageContentContext without_page_rect = page;
   without_page_rect.page_rect.reset();
-  run_content_stream(without_page_rect, resources, content, ctm, TextState{}, clip, fills);
+  run_content_stream(without_page_rect, resources, content, ctm, std::move(initial), clip, fills);
 }
 
 }  // namespace tressa::content

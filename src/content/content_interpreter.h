@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "content/actual_text.h"
+#include "content/covered_text.h"
 #include "content/text_show.h"
 #include "content/text_state.h"
 #include "content/work_budget.h"
@@ -58,7 +59,7 @@ struct PageContentContext {
   text::LargeImageDiagnosticsAccumulator* large_images = nullptr;  // optional
   fonts::FontCache& fonts;
   document::DecodedStreamCache& streams;
-  text::BlockAccumulator& accumulator;
+  CoveredTextFilter& accumulator;  // the page's characters and opaque areas
   ContentGuards& guards;
   bool keep_ocr_layer = false;  // keep render mode 3 text, judged as filled text
 };
@@ -66,10 +67,12 @@ struct PageContentContext {
 // Runs one page-level stream (a page's contents or an annotation appearance)
 // with the initial text state and a fresh painted-fill list. `resources` may
 // be null; `ctm` and `clip` are updated in place. Without a large-image
-// accumulator the page rectangle counts as absent.
+// accumulator the page rectangle counts as absent. `box` (an appearance's
+// BBox, in the stream's space) bounds the areas its paint hides text under.
 void run_page_stream(const PageContentContext& page, const model::Object* resources,
                      std::string_view content, geometry::Matrix& ctm,
-                     std::optional<geometry::Rect>& clip);
+                     std::optional<geometry::Rect>& clip,
+                     const std::optional<geometry::Rect>& box = std::nullopt);
 
 // Runs `content` to its end with the given state. Used for page-level
 // streams and, recursively, for Form XObjects; `fills` is the painted-fill

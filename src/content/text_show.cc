@@ -264,7 +264,8 @@ void emit_text_operation(const TextShowContext& ctx, TextState& state, std::stri
     if (!is_filled(judged) && !is_stroked(judged)) return;
   }
   const bool near_white = !ctx.tagged_invisible && is_filled(judged) && judged.fill_color &&
-                          ctx.path_filled && is_near_white(relative_luminance(*judged.fill_color));
+                          !ctx.painted_everywhere &&
+                          is_near_white(relative_luminance(*judged.fill_color));
   GlyphPlacer placer(ctx, *font, state, judged, near_white);
   std::u32string& code_chars = ctx.code_text_buffer;
   while (!bytes.empty()) {

@@ -2,13 +2,15 @@
 // the current font, places each glyph with the PDF text-space rules, drops
 // what cannot be seen (invisible render modes, zero alpha, clipping,
 // near-white text off any contrasting fill), feeds the rest to the page's
-// block accumulator with their style (font name, size on the page, fill
-// colour, bold, italic) and advances the text matrix.
+// characters (covered_text.h, which drops what later paint hides) with their
+// style (font name, size on the page, fill colour, bold, italic) and
+// advances the text matrix.
 //
-// The near-white rule only applies once the page-level stream (page content
-// or one annotation appearance, its Forms included) has filled a path:
-// near-white text shown before any such fill, and so all of it on a page
-// with no filled paths (images alone do not count), is kept.
+// Near-white text counts as visible only over a contrasting fill painted
+// before it by the same page-level stream (page content or one annotation
+// appearance, its Forms included): with none under it, it lies on the white
+// paper and is dropped, unless a shading was painted over no clip (its
+// extent is unknown).
 // Text tagged invisible (render mode 3 or 7 inside tagged content) is kept
 // whatever its mode, alpha and colour.
 //
@@ -24,6 +26,7 @@
 #include <string_view>
 
 #include "content/actual_text.h"
+#include "content/covered_text.h"
 #include "content/text_state.h"
 #include "content/visibility.h"
 #include "document/stream_decode.h"
@@ -47,10 +50,12 @@ struct TextShowContext {
   const geometry::Matrix& ctm;
   const std::optional<geometry::Rect>& clip;
   std::span<const PaintedFill> fills;  // the fills painted so far
-  bool path_filled = false;            // some of `fills` is a filled path
+  // Something was painted over no clip (a shading): near-white text has
+  // a background anywhere.
+  bool painted_everywhere = false;
   const PaintedFillIndex* fill_index;  // over a prefix of `fills`, or nullptr
   bool tagged_invisible = false;       // render mode 3/7 inside tagged content
-  text::BlockAccumulator& accumulator;
+  CoveredTextFilter& accumulator;      // the page's characters go here
   // Per-code text, reused across strings so that decoding does not allocate.
   std::u32string& code_text_buffer;
   // Characters the page may still emit; none are emitted at 0.

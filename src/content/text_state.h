@@ -39,18 +39,25 @@ struct TextState {
   // whose colours are not converted (a pattern, a separation). Kept apart
   // from `fill_color`, which the visibility rules read.
   std::optional<Rgb> style_color = Rgb{0, 0, 0};
+  // ExtGState `BM` is Normal (or Compatible) and `SMask` is None: what is
+  // painted with alpha 1 hides what lies under it.
+  bool normal_blend = true;
+  bool soft_masked = false;
+  // The clip rectangle is the clip itself, not the box of a clipping path of
+  // another shape, and so are the Form boxes in `form_bounds`.
+  bool clip_is_rect = true;
+  // The page-space intersection of the boxes (BBox) of the Forms being run,
+  // which clip what they paint; absent outside Forms.
+  std::optional<geometry::Rect> form_bounds;
 };
 
 // One filled area in page space, in painting order. The luminance is present
 // when the fill colour was known when the area was filled. Besides filled
 // paths, images (a background of unknown colour, or for a stencil mask of
-// the fill colour) and shadings (unknown, over the clip) are recorded; they
-// count under text, but do not on their own make near-white text face the
-// fill test (see text_show.h).
+// the fill colour) and shadings (unknown, over the clip) are recorded.
 struct PaintedFill {
   std::optional<double> luminance;
   geometry::Rect rect;
-  bool path = true;  // a filled path, not an image or a shading
 };
 
 }  // namespace tressa::content

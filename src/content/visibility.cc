@@ -142,6 +142,15 @@ std::optional<PaintedFillIndex> build_painted_fill_index(std::span<const Painted
   return index;
 }
 
+std::span<const uint32_t> painted_fills_in_cell(const PaintedFillIndex& index, geometry::Point p) {
+  const size_t g = index.grid;
+  const size_t col = cell_of(p.x - index.bounds.min_x, index.cell_width, g, 0);
+  const size_t row = cell_of(p.y - index.bounds.min_y, index.cell_height, g, 0);
+  const size_t cell = row * g + col;
+  return std::span<const uint32_t>(index.entries)
+      .subspan(index.cell_starts[cell], index.cell_starts[cell + 1] - index.cell_starts[cell]);
+}
+
 const PaintedFillIndex* ensure_painted_fill_index(std::span<const PaintedFill> fills,
                                                   PaintedFillIndexSlot& slot) {
   const size_t count = fills.size();

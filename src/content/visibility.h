@@ -64,6 +64,11 @@ const PaintedFillIndex* ensure_painted_fill_index(std::span<const PaintedFill> f
 // Builds a grid over `fills`, or nullopt when their union is empty in an axis.
 std::optional<PaintedFillIndex> build_painted_fill_index(std::span<const PaintedFill> fills);
 
+// The positions listed in the cell of `index` that holds `p` (a point
+// outside the grid takes the nearest cell), in painting order. The wide
+// fills are not among them.
+std::span<const uint32_t> painted_fills_in_cell(const PaintedFillIndex& index, geometry::Point p);
+
 // Whether a character with page-space box `box`, shown in `state`, counts as
 // visible. Only `fills` (the fills painted before the character) are
 // consulted; `index`, when given, must have been built over a prefix of them.

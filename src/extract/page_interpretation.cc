@@ -63,8 +63,9 @@ void interpret_page(const parser::PdfDoc& doc, uint64_t page_index, const model:
   const Object* resources = doc.get(page, "Resources");
 
   content::ContentGuards guards(limits.budget(page_index));
-  const content::PageContentContext context{doc,     page_index,  page_rect, large_images, fonts,
-                                            streams, accumulator, guards,    ocr_layer};
+  content::CoveredTextFilter page_text(accumulator);
+  const content::PageContentContext context{doc,     page_index, page_rect, large_images, fonts,
+                                            streams, page_text,  guards,    ocr_layer};
   const std::string content =
       page_content(doc, page, streams, limits.shared_contents, guards.content_bytes_left);
   guards.content_bytes_left -= content.size();
@@ -72,6 +73,7 @@ void interpret_page(const parser::PdfDoc& doc, uint64_t page_index, const model:
   std::optional<geometry::Rect> clip = page_clip;
   content::run_page_stream(context, resources, content, ctm, clip);
   content::process_annotation_appearances(context, page, resources, page_clip, limits.acro_form);
+  page_text.finish_page();
 }
 
 }  // namespace tressa::extract

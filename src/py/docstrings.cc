@@ -60,10 +60,11 @@ const char kOpen[] = TRESSA_SIG_TEXT_BLOCK_INDEX_OPEN
     "for the constructor, given by keyword.\n\n"
     "ocr_layer=True also keeps text drawn in render mode 3 (neither filled nor\n"
     "stroked): the invisible text layer that OCR tools put over scanned pages, so\n"
-    "that a searchable scan gives its words. That text is judged like visible\n"
-    "text otherwise: clipped-away, near-white, fully transparent and render mode 7\n"
-    "(clip only) text stays out. By default such text is left out, as by the\n"
-    "constructor.\n";
+    "that a searchable scan gives its words, and text that a later image covers\n"
+    "(some OCR tools draw the recognised text under the scan). That text is judged\n"
+    "like visible text otherwise: clipped-away, near-white, fully transparent,\n"
+    "render mode 7 (clip only) text and text under a later opaque fill stay out.\n"
+    "By default such text is left out, as by the constructor.\n";
 
 const char kSearch[] = TRESSA_SIG_TEXT_BLOCK_INDEX_SEARCH
     "The blocks of which rect covers at least the fraction overlap of their own\n"

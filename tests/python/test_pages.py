@@ -84,7 +84,7 @@ def test_corpus_multi_column_pages_read_column_by_column():
         ("pdfplumber/federal-register-2020-17221.pdf", 0,
          ["This section of the FEDERAL REGISTER", "11.43 and 11.45, by any of the following",
           "Federal eRulemaking Portal", "reference a specific portion of the",
-          "proposal, explain the reason for any", "VerDate"]),
+          "proposal, explain the reason for any"]),
         ("pdfminer/nonfree/naacl06-shinyama.pdf", 0,
          ["Preemptive Information Extraction", "Abstract", "Every day, a large number",
           "you need to repeat the whole process", "cles and adjust its patterns"]),

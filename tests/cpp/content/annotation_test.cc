@@ -104,6 +104,20 @@ TEST_F(AnnotationTest, AppearanceTextFollowsThePageTextAndIsPlacedOnTheField) {
   EXPECT_DOUBLE_EQ(blocks[1].box.min_y, 703);  // box y 5 - 2 above the field's bottom
 }
 
+TEST_F(AnnotationTest, AppearancesHideThePageTextUnderThem) {
+  // A field whose appearance paints its background, then its text: the
+  // page's words under the field go, the field's own text stays.
+  doc_.objects[{10, 0}] = obj::stream("1 g 0 0 200 20 re f 0 g BT /F1 10 Tf 0 5 Td (Field) Tj ET",
+                                      obj::dictionary({{"BBox", rect_array(0, 0, 200, 20)}}));
+  // The same background, painted past its box: only the box is painted.
+  doc_.objects[{11, 0}] = obj::stream("1 g -500 -500 2000 2000 re f",
+                                      obj::dictionary({{"BBox", rect_array(0, 0, 200, 20)}}));
+  const std::string page =
+      "BT /F1 10 Tf 120 705 Td (Under) Tj ET BT /F1 10 Tf 120 600 Td (Beside) Tj ET";
+  EXPECT_EQ(testing::joined_text(run_page(page, {widget(obj::ref(10))})), "Beside Field");
+  EXPECT_EQ(testing::joined_text(run_page(page, {widget(obj::ref(11))})), "Beside");
+}
+
 TEST_F(AnnotationTest, RotatedAppearanceWithIndirectRectAndBox) {
   // A field on a page turned by 90 degrees: the appearance turns its text
   // with its Matrix, and Rect and BBox are indirect objects (one of the

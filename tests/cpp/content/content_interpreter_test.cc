@@ -198,10 +198,140 @@ TEST_F(InterpreterTest, ImagesAndShadingsAreBackgroundsOfUnknownColour) {
     SCOPED_TRACE(c.image);
     EXPECT_EQ(white_text_kept_after(c.image), c.kept);
   }
-  // Without a filled path the near-white test does not run: an image
-  // elsewhere does not start it.
+  // Without any fill white text lies on the paper; a shading over no clip
+  // may lie under anything.
   EXPECT_EQ(chars_text(run("q 20 0 0 20 100 100 cm /Im Do Q 1 g BT /F1 10 Tf (A) Tj ET").chars),
-            "A");
+            "");
+  EXPECT_EQ(chars_text(run("/Sh sh 1 g BT /F1 10 Tf (A) Tj ET").chars), "A");
+}
+
+TEST_F(InterpreterTest, OpaquePaintAfterTextHidesIt) {
+  // "A" at the origin: its glyph box is 0..5 x -2..8, its centre (2.5, 3).
+  model::Dictionary states;
+  states.set("Half", obj::dict({{"ca", obj::real(0.5)}}));
+  states.set("Multiply", obj::dict({{"BM", obj::name("Multiply")}}));
+  states.set("NormalList", obj::dict({{"BM", obj::array({obj::name("Normal")})}}));
+  states.set("Masked", obj::dict({{"SMask", obj::dict({{"S", obj::name("Luminosity")}})}}));
+  states.set("Unmasked", obj::dict({{"SMask", obj::name("None")}}));
+  doc_.objects[{50, 0}] = obj::stream("\x00", obj::dictionary({{"Subtype", obj::name("Image")}}));
+  doc_.objects[{51, 0}] = obj::stream(
+      "\x00",
+      obj::dictionary({{"Subtype", obj::name("Image")}, {"ImageMask", model::Object(true)}}));
+  doc_.objects[{52, 0}] = obj::stream(
+      "\x00", obj::dictionary({{"Subtype", obj::name("Image")}, {"SMask", obj::ref(50)}}));
+  // A Form whose black square spans the text but whose box does not.
+  doc_.objects[{53, 0}] = obj::stream(
+      "0 g -5 -5 20 20 re f",
+      obj::dictionary(
+          {{"Subtype", obj::name("Form")},
+           {"BBox", obj::array({obj::num(100), obj::num(100), obj::num(200), obj::num(200)})}}));
+  doc_.objects[{54, 0}] = obj::stream(
+      "0 g -5 -5 20 20 re f",
+      obj::dictionary(
+          {{"Subtype", obj::name("Form")},
+           {"BBox", obj::array({obj::num(-10), obj::num(-10), obj::num(30), obj::num(30)})}}));
+  doc_.objects[{55, 0}] =
+      obj::stream("BT /F1 10 Tf (A) Tj ET", obj::dictionary({{"Subtype", obj::name("Form")}}));
+  model::Dictionary spaces;
+  spaces.set("Pat", obj::array({obj::name("Pattern")}));
+  resources_ = testing::resources_with_font(
+      obj::dictionary({{"ExtGState", model::Object(states)},
+                       {"ColorSpace", model::Object(spaces)},
+                       {"XObject", obj::dict({{"Im", obj::ref(50)},
+                                              {"Mask", obj::ref(51)},
+                                              {"Soft", obj::ref(52)},
+                                              {"Away", obj::ref(53)},
+                                              {"Over", obj::ref(54)},
+                                              {"Text", obj::ref(55)}})}}));
+  const std::string text = " BT /F1 10 Tf (A) Tj ET ";
+  const std::string image = "q 20 0 0 20 -5 -5 cm /Im Do Q";
+  struct Case {
+    std::string before;  // painted before the text
+    std::string after;   // painted after it
+    bool kept;
+  };
+  const Case cases[] = {
+      {"", "0 g -5 -5 20 20 re f", false},          // a black box
+      {"", "1 g -5 -5 20 20 re f", false},          // a white box
+      {"0 g -5 -5 20 20 re f 1 1 0 rg", "", true},  // a box under the text
+      {"", "0 g -5 -5 20 20 re B", false},          // fill and stroke
+      {"", "0 g -5 -5 20 20 re S", true},           // stroked only
+      {"", "/Half gs 0 g -5 -5 20 20 re f", true},
+      {"", "/Multiply gs 0 g -5 -5 20 20 re f", true},
+      {"", "/NormalList gs 0 g -5 -5 20 20 re f", false},
+      {"", "/Masked gs 0 g -5 -5 20 20 re f", true},
+      {"", "/Masked gs /Unmasked gs 0 g -5 -5 20 20 re f", false},
+      {"", "/Pat cs /P0 scn -5 -5 20 20 re f", true},             // a pattern may leave gaps
+      {"", "q 100 100 1 1 re W n 0 g -5 -5 20 20 re f Q", true},  // clipped away
+      {"", "q -5 -5 m 15 -5 l 5 15 l h W n 0 g -5 -5 20 20 re f Q", true},  // clip not a box
+      // Along the line an area must span the box; across it, half is enough.
+      {"", "0 g 2 -5 20 20 re f", true},      // the centre and 3/5 of the box
+      {"", "0 g 0.45 -5 20 20 re f", true},   // the centre and 91%: a field beside a glyph
+      {"", "0 g 0.05 -5 20 20 re f", false},  // within the tolerance
+      {"", "0 g -1 0 7 6 re f", false},       // a bar spanning the line, 60% of the box high
+      {"", "0 g -1 3.5 7 6 re f", true},      // spanning the line, not the centre
+      {"", "0 g -1 2 7 4.5 re f", true},      // the centre, but under half the box high
+      {"", "0 g 3 -5 20 20 re f", true},      // not the centre
+      {"", "0 g 2 2 20 20 re f", true},       // the centre, but not half the box
+      {"", "0 g -5 -5 m 15 -5 l 15 15 l -5 15 l h f", false},            // a box drawn with lines
+      {"", "0 g -5 -5 m 15 -5 l 5 15 l h f", true},                      // a triangle
+      {"", "0 g -5 -5 m 15 -5 l 15 15 l -5 15 l f", false},              // closed by the fill
+      {"", "0 g -5 -5 m 15 -5 15 15 5 15 c h f", true},                  // a curve
+      {"", "0 g -50 -50 100 100 re -20 -20 40 40 re f*", true},          // a frame with a hole
+      {"", "0 g -5 -5 20 20 re 100 100 5 5 re f", false},                // boxes apart
+      {"", "q 0.8 0.6 -0.6 0.8 0 0 cm 0 g -10 -10 20 20 re f Q", true},  // turned
+      {"", "q 0 1 -1 0 0 0 cm 0 g -10 -10 20 20 re f Q", false},  // a quarter turn stays a box
+      {"", image, false},
+      {"", "q 0 g 20 0 0 20 -5 -5 cm /Mask Do Q", true},  // a stencil mask
+      {"", "q 20 0 0 20 -5 -5 cm /Soft Do Q", true},      // a soft-masked image
+      {"", "q 20 0 0 20 -5 -5 cm BI /W 1 /H 1 /BPC 8 /CS /G ID x EI Q", false},
+      {"", "/Away Do", true},  // the Form's box keeps its fill away
+      {"", "/Over Do", false},
+      {"q 0 g -5 -5 20 20 re f Q /Text Do", "", true},
+      {"/Text Do", "0 g -5 -5 20 20 re f", false},  // text in a Form, box in the page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + " | " + c.after);
+    EXPECT_EQ(!run(c.before + text + c.after).chars.empty(), c.kept);
+  }
+  // An OCR text layer drawn under its scan stays; a box still hides it.
+  ContentRun ocr = run_content(doc_, &resources_, text + image, std::nullopt, std::nullopt, true);
+  EXPECT_EQ(chars_text(ocr.chars), "A");
+  ocr = run_content(doc_, &resources_, text + "0 g -5 -5 20 20 re f", std::nullopt, std::nullopt,
+                    true);
+  EXPECT_EQ(chars_text(ocr.chars), "");
+  // Text running up the page: the advance is along y, so the same tests
+  // read the box the other way round. Its glyph box is -8..2 x 0..5.
+  const std::string up = " BT 0 1 -1 0 0 0 Tm /F1 10 Tf (A) Tj ET ";
+  const Case turned[] = {
+      {"", "0 g -6 -1 6 7 re f", false},    // spans the advance, 60% across
+      {"", "0 g -9 0.45 12 7 re f", true},  // all across, 91% along
+      {"", "0 g -9 -1 12 7 re f", false},
+  };
+  for (const Case& c : turned) {
+    SCOPED_TRACE("turned | " + c.after);
+    EXPECT_EQ(!run(up + c.after).chars.empty(), c.kept);
+  }
+  // Only the covered characters go; the block is split around them.
+  ContentRun r = run("BT /F1 10 Tf (ABCD) Tj ET 0 g 5 -5 10 20 re f");
+  EXPECT_EQ(chars_text(r.chars), "AD");
+  ASSERT_EQ(r.blocks.size(), 2u);
+}
+
+TEST_F(InterpreterTest, OpaqueAreasAreBounded) {
+  // Past the cap, areas hide nothing; a text-free page keeps none.
+  const std::string text = "BT /F1 10 Tf (A) Tj ET ";
+  const std::string far = repeat("0 g 0 -1 1 1 re f ", kMaxOpaqueAreas);
+  EXPECT_EQ(chars_text(run(text + far + "0 g -5 -5 20 20 re f").chars), "A");
+  EXPECT_EQ(
+      chars_text(run(text + repeat("0 g 0 -1 1 1 re f ", 100) + "0 g -5 -5 20 20 re f").chars), "");
+  // Many later areas through the glyph's centre that do not hide it: the
+  // test stops before it reaches the box under them.
+  const std::string thin = repeat("0 g -5 2.9 20 0.2 re f ", kMaxCoverTestsPerChar);
+  EXPECT_EQ(chars_text(run(text + "0 g -5 -5 20 20 re f " + thin).chars), "A");
+  EXPECT_EQ(
+      chars_text(run(text + "0 g -5 -5 20 20 re f " + repeat("0 g -5 2.9 20 0.2 re f ", 10)).chars),
+      "");
 }
 
 TEST_F(InterpreterTest, PathsOfManySubpathsAreBounded) {

@@ -390,7 +390,7 @@ TEST_F(TextShowTest, NearWhiteTextNeedsAContrastingFillUnderIt) {
     bool kept;
   };
   const Case cases[] = {
-      {"", "1 1 1 rg", true},                                      // no fills at all: no test
+      {"", "1 1 1 rg", false},                                     // on the white paper
       {"0 g 200 200 10 10 re f", "1 1 1 rg", false},               // a fill elsewhere
       {"0 g -5 -5 20 20 re f", "1 1 1 rg", true},                  // over black
       {"1 g -5 -5 20 20 re f", "1 1 1 rg", false},                 // over white

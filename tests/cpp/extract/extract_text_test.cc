@@ -342,6 +342,42 @@ TEST(ExtractTextTest, OcrLayerOptionKeepsRenderMode3OnEveryPath) {
   }
 }
 
+TEST(ExtractTextTest, HiddenTextProbeGivesOnlyTheVisibleLines) {
+  // One line every 20 points: each kind of hidden line between visible ones.
+  const std::vector<std::string> lines = {
+      "(seen1) Tj", "3 Tr (mode3) Tj 0 Tr",
+      "(seen2) Tj", "7 Tr (mode7) Tj 0 Tr",
+      "(seen3) Tj", "ET q 0 0 1 1 re W n BT /F1 10 Tf 72 {y} Td (clipped) Tj ET Q BT",
+      "(seen4) Tj", "ET q /Clear gs BT /F1 10 Tf 72 {y} Td (alpha0) Tj ET Q BT",
+      "(seen5) Tj", "1 g (whiteonwhite) Tj 0 g",
+      "(seen6) Tj", "(blackbox) Tj ET 0 g 70 {b} 80 14 re f BT",
+      "(seen7) Tj", "(whitebox) Tj ET 1 g 70 {b} 80 14 re f 0 g BT",
+      "(seen8) Tj",
+  };
+  std::string content;
+  double y = 700;
+  for (std::string line : lines) {
+    for (const auto& [key, value] : {std::pair{"{y}", y}, std::pair{"{b}", y - 4}}) {
+      if (const size_t at = line.find(key); at != std::string::npos) {
+        line.replace(at, 3, std::to_string(static_cast<int>(value)));
+      }
+    }
+    content += "BT /F1 10 Tf 72 " + std::to_string(static_cast<int>(y)) + " Td " + line + " ET\n";
+    y -= 20;
+  }
+  PdfWriter writer;
+  PageSpec spec = page_with(content);
+  model::Dictionary resources = testing::default_resources(writer);
+  resources.set("ExtGState", obj::dict({{"Clear", obj::dict({{"ca", obj::num(0)}})}}));
+  spec.resources = std::move(resources);
+  const uint32_t catalog = testing::add_page_tree(writer, {spec});
+  const std::string pdf = writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
+  for (ParallelMode mode : {ParallelMode::Off, ParallelMode::On}) {
+    EXPECT_EQ(joined_text(extract_pdf(pdf, mode).blocks),
+              "seen1 seen2 seen3 seen4 seen5 seen6 seen7 seen8");
+  }
+}
+
 TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
   PdfWriter writer;
   const uint32_t image = writer.add_stream("\xff", obj::dictionary({{"Subtype", obj::name("Image")},

@@ -33,11 +33,13 @@ ContentRun run_content(const parser::PdfDoc& doc, const model::Object* resources
   fonts::FontCache fonts;
   document::DecodedStreamCache streams;
   content::ContentGuards guards;
+  content::CoveredTextFilter page_text(accumulator);
   const content::PageContentContext context{
-      doc,         0,      page_rect,     page_rect ? &run.images : nullptr, fonts, streams,
-      accumulator, guards, keep_ocr_layer};
+      doc,       0,      page_rect,     page_rect ? &run.images : nullptr, fonts, streams,
+      page_text, guards, keep_ocr_layer};
   geometry::Matrix ctm;
   content::run_page_stream(context, resources, content, ctm, clip);
+  page_text.finish_page();
   text::PageText finished = accumulator.finish();
   run.blocks = std::move(finished.blocks);
   for (size_t i = 0; i < finished.chars.size(); ++i) {
