@@ -75,6 +75,12 @@ void BlockAccumulator::add_char(double font_size, const PageChar& ch, TextDirect
     forget_previous();
     return;
   }
+  // Other control characters (a bell from ActualText, a stray code from a
+  // ToUnicode map or a field value) show nothing: they are left out without
+  // touching the open block.
+  if (base::is_control_char(ch.ch)) return;
+  // A character drawn again over itself is the one a reader sees already.
+  if (repeated_.repeats(ch.page_index, ch.ch, ch.box)) return;
   const geometry::Rect& box = ch.box;
   const geometry::Rect frame_box =
       direction == TextDirection::kLeftToRight ? box : box_in_reading_frame(box, direction);
@@ -124,6 +130,7 @@ PageText BlockAccumulator::finish() {
   flush_current_text_block();
   PageText out = std::move(text_);
   text_ = {};
+  repeated_ = {};
   current_text_ = std::string();
   current_chars_ = std::vector<PageChar>();
   return out;

@@ -17,6 +17,7 @@
 #include "text/block_chars.h"
 #include "text/char_style.h"
 #include "text/page_text.h"
+#include "text/repeated_chars.h"
 #include "text/text_block.h"
 #include "text/text_direction.h"
 
@@ -45,7 +46,11 @@ class BlockAccumulator {
   // the direction its glyphs advance in on the unrotated page. A character
   // continues the open block only in the block's direction, and the gap,
   // baseline and height rules are measured in the frame of that direction.
-  // Whitespace ends the open block and is never stored.
+  // Whitespace (the white-space control characters included: tab, line
+  // feed, carriage return...) ends the open block and is never stored; any
+  // other control character (C0, DEL, C1) is dropped and changes nothing,
+  // as is a character that repeats one drawn earlier on the page at nearly
+  // the same place (repeated_chars.h): the first drawn stays.
   void add_char(double font_size, const PageChar& ch,
                 TextDirection direction = TextDirection::kLeftToRight);
 
@@ -85,7 +90,8 @@ class BlockAccumulator {
   std::optional<double> last_size_;
   std::optional<char32_t> last_char_;
 
-  PageText text_;  // the blocks flushed so far, and their characters
+  RepeatedChars repeated_;  // the page's characters, to find those drawn again
+  PageText text_;           // the blocks flushed so far, and their characters
   bool collect_chars_;
 };
 

@@ -227,6 +227,85 @@ TEST(BlockAccumulator, UnicodeWhitespaceEndsBlocksAndIsNotStored) {
   EXPECT_EQ(texts({at('a', 0), at(' ', 5), big}), (Texts{"a", "b"}));
 }
 
+size_t char_count(const PageText& text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.chars.size(); ++i) n += text.chars.block(i).size();
+  return n;
+}
+
+TEST(BlockAccumulator, ControlCharactersNeverEnterABlock) {
+  // C0, DEL and C1 characters that are not white space leave no trace: the
+  // word around them stays one word, and no character is stored for them.
+  for (char32_t control : {char32_t{0x00}, char32_t{0x07}, char32_t{0x1B}, char32_t{0x1F},
+                           char32_t{0x7F}, char32_t{0x80}, char32_t{0x9F}}) {
+    PageText out = run({at(control, 0), at('a', 0), at(control, 5), at('b', 5)}, true);
+    ASSERT_EQ(out.blocks.size(), 1u) << static_cast<uint32_t>(control);
+    EXPECT_EQ(out.blocks[0].text, "ab");
+    EXPECT_EQ(out.chars.block(0).size(), 2u);
+  }
+  // The white-space ones separate words, as any white space does.
+  for (char32_t space : {U'\t', U'\n', U'\r', U'\v', U'\f', U'\u0085'}) {
+    EXPECT_EQ(texts({at('a', 0), at(space, 5), at('b', 10)}), (Texts{"a", "b"}));
+  }
+  // Just past the ranges: visible characters.
+  EXPECT_EQ(texts({at(U' ', 0), at(U'~', 5), at(U'\u00A1', 10)}), (Texts{"~\u00A1"}));
+}
+
+TEST(BlockAccumulator, CharactersDrawnAgainInPlaceAreOneCharacter) {
+  // Glyphs are 5 wide and 10 high; the second is the first moved by (dx, dy).
+  const struct {
+    double dx, dy;
+    bool repeat;
+  } cases[] = {
+      {0, 0, true},   {0.2, 0, true},   {0.2, 0.2, true}, {1.3, 0, true},
+      {0, 1.3, true}, {1.3, 1.3, true}, {1.4, 0, true},   {1.6, 0, false},  // 0.68 of the box
+      {0, 2.9, true}, {0, 3.1, false},  {5, 0, false},    {-1.3, -1.3, true},
+  };
+  for (const auto& c : cases) {
+    Glyph again = at('a', c.dx, c.dy);
+    const size_t chars = char_count(run({at('a', 0), at(' ', 20), again}, true));
+    EXPECT_EQ(chars, c.repeat ? 1u : 2u) << c.dx << ", " << c.dy;
+  }
+  // Only the same character repeats; sizes must agree within a factor of two.
+  EXPECT_EQ(texts({at('a', 0), at(' ', 20), at('b', 0.2)}), (Texts{"a", "b"}));
+  EXPECT_EQ(texts({at('a', 0), at(' ', 20), Glyph{'a', 0, 0, 11, 10}}), (Texts{"a", "a"}));
+  EXPECT_EQ(texts({at('a', 0), at(' ', 20), Glyph{'a', 0, 0, 5, 21}}), (Texts{"a", "a"}));
+  // Repeated letters side by side are letters; bold faked by overprinting,
+  // glyph by glyph or word by word, leaves one copy, the first drawn.
+  EXPECT_EQ(texts(word(U"hello", 0)), (Texts{"hello"}));
+  std::vector<Glyph> glyph_by_glyph;
+  for (const Glyph& g : word(U"bold", 0)) {
+    glyph_by_glyph.push_back(g);
+    glyph_by_glyph.push_back(Glyph{g.ch, g.min_x + 0.2, g.min_y, g.max_x + 0.2, g.max_y});
+  }
+  EXPECT_EQ(texts(glyph_by_glyph), (Texts{"bold"}));
+  std::vector<Glyph> word_by_word = word(U"Name", 100);
+  for (const Glyph& g : word(U"Name", 101.3)) word_by_word.push_back(g);
+  PageText out = run(word_by_word, true);
+  ASSERT_EQ(out.blocks.size(), 1u);
+  EXPECT_EQ(out.blocks[0].text, "Name");
+  EXPECT_EQ(out.blocks[0].box.min_x, 100);
+  // Another page is another place; zero-area boxes are never repeats.
+  Glyph other_page = at('a', 0);
+  other_page.page = 1;
+  EXPECT_EQ(run({at('a', 0), other_page}).blocks.size(), 2u);
+  EXPECT_EQ(texts({Glyph{'i', 0, 0, 0, 10}, Glyph{'i', 0, 0, 0, 10}}), (Texts{"ii"}));
+}
+
+TEST(BlockAccumulator, ManyCopiesOfOneCharacterStayBounded) {
+  // Thousands of 'a' in one spot and in a dense lattice: each is compared
+  // with a bounded number of earlier ones, and only true repeats go.
+  std::vector<Glyph> glyphs;
+  for (int i = 0; i < 5000; ++i) glyphs.push_back(at('a', 0));
+  for (int i = 0; i < 60; ++i) {
+    for (int j = 0; j < 60; ++j) {
+      glyphs.push_back(at(' ', 0));
+      glyphs.push_back(Glyph{'b', 100.0 + 2 * i, 4.0 * j, 105.0 + 2 * i, 4.0 * j + 10});
+    }
+  }
+  EXPECT_EQ(char_count(run(glyphs, true)), 1u + 60 * 60);
+}
+
 TEST(BlockAccumulator, PageChangeEndsBlock) {
   Glyph next = at('b', 5);
   next.page = 1;

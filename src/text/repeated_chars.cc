@@ -1,0 +1,102 @@
+#include "text/repeated_chars.h"
+
+#include <cmath>
+
+namespace tressa::text {
+namespace {
+
+// Candidates looked at per cell at most: a page that piles hundreds of the
+// same character into one spot costs no more than this per character.
+constexpr int kMaxCandidatesPerCell = 64;
+// Coordinates beyond this (far off any page) are not indexed.
+constexpr double kMaxCoordinate = 1e9;
+
+bool within_factor_two(double a, double b) { return a <= 2 * b && b <= 2 * a; }
+
+// The size class of a box: the binary exponent of its larger side.
+int size_class(const geometry::Rect& box) {
+  const double side = std::fmax(box.max_x - box.min_x, box.max_y - box.min_y);
+  int exponent = 0;
+  std::frexp(side, &exponent);
+  return exponent;
+}
+
+// The cell side of a size class: four times the largest side the class
+// holds, so that a repeat's centre, at most twice the larger side away in
+// each axis, is no further than half a cell.
+double cell_side(int size_class) { return std::ldexp(4.0, size_class); }
+
+uint64_t mix(uint64_t h, uint64_t v) {
+  h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ULL;
+  return h ^ (h >> 29);
+}
+
+uint64_t cell_key(char32_t ch, int size_class, int64_t cx, int64_t cy) {
+  uint64_t h = mix(0, ch);
+  h = mix(h, static_cast<uint64_t>(static_cast<int64_t>(size_class)));
+  h = mix(h, static_cast<uint64_t>(cx));
+  return mix(h, static_cast<uint64_t>(cy));
+}
+
+bool indexable(const geometry::Rect& box) {
+  const double w = box.max_x - box.min_x;
+  const double h = box.max_y - box.min_y;
+  if (!(w > 0 && h > 0)) return false;  // also false for NaN
+  return std::fabs(box.min_x) < kMaxCoordinate && std::fabs(box.max_x) < kMaxCoordinate &&
+         std::fabs(box.min_y) < kMaxCoordinate && std::fabs(box.max_y) < kMaxCoordinate;
+}
+
+}  // namespace
+
+bool is_repeated_box(const geometry::Rect& a, const geometry::Rect& b) {
+  const double wa = a.max_x - a.min_x, ha = a.max_y - a.min_y;
+  const double wb = b.max_x - b.min_x, hb = b.max_y - b.min_y;
+  if (!(wa > 0 && ha > 0 && wb > 0 && hb > 0)) return false;
+  if (!within_factor_two(wa, wb) || !within_factor_two(ha, hb)) return false;
+  const double iw = std::fmin(a.max_x, b.max_x) - std::fmax(a.min_x, b.min_x);
+  const double ih = std::fmin(a.max_y, b.max_y) - std::fmax(a.min_y, b.min_y);
+  if (!(iw > 0 && ih > 0)) return false;
+  return iw * ih >= kRepeatedOverlap * std::fmin(wa * ha, wb * hb);
+}
+
+bool RepeatedChars::repeats(uint64_t page, char32_t ch, const geometry::Rect& box) {
+  if (page != page_) {
+    page_ = page;
+    seen_.clear();
+    cells_.clear();
+  }
+  if (!indexable(box) || seen_.size() >= kNone) return false;
+  const double cx = (box.min_x + box.max_x) / 2;
+  const double cy = (box.min_y + box.max_y) / 2;
+  const int own_class = size_class(box);
+  // A repeat's sides are within a factor of two of this box's, so its size
+  // class is this one or a neighbour; its centre is within half a cell of
+  // this one's, so in one of two cells along each axis.
+  for (int c = own_class - 1; c <= own_class + 1; ++c) {
+    const double side = cell_side(c);
+    const int64_t x0 = static_cast<int64_t>(std::floor(cx / side - 0.5));
+    const int64_t y0 = static_cast<int64_t>(std::floor(cy / side - 0.5));
+    for (int64_t gx = x0; gx <= x0 + 1; ++gx) {
+      for (int64_t gy = y0; gy <= y0 + 1; ++gy) {
+        auto it = cells_.find(cell_key(ch, c, gx, gy));
+        if (it == cells_.end()) continue;
+        int looked = 0;
+        for (uint32_t i = it->second; i != kNone && looked < kMaxCandidatesPerCell;
+             i = seen_[i].next, ++looked) {
+          if (seen_[i].ch == ch && is_repeated_box(seen_[i].box, box)) return true;
+        }
+      }
+    }
+  }
+  const double side = cell_side(own_class);
+  const uint64_t key = cell_key(ch, own_class, static_cast<int64_t>(std::floor(cx / side)),
+                                static_cast<int64_t>(std::floor(cy / side)));
+  auto [it, inserted] = cells_.try_emplace(key, kNone);
+  seen_.push_back(Seen{box, ch, it->second});
+  it->second = static_cast<uint32_t>(seen_.size() - 1);
+  return false;
+}
+
+}  // namespace tressa::text
