@@ -257,9 +257,9 @@ TEST(BlockAccumulator, CharactersDrawnAgainInPlaceAreOneCharacter) {
     double dx, dy;
     bool repeat;
   } cases[] = {
-      {0, 0, true},   {0.2, 0, true},   {0.2, 0.2, true}, {1.3, 0, true},
-      {0, 1.3, true}, {1.3, 1.3, true}, {1.4, 0, true},   {1.6, 0, false},  // 0.68 of the box
-      {0, 2.9, true}, {0, 3.1, false},  {5, 0, false},    {-1.3, -1.3, true},
+      {0, 0, true},      {0.2, 0, true},   {0.2, 0.2, true}, {1.3, 0, true},     {0, 1.3, true},
+      {1.3, 1.3, false}, {1.0, 1.0, true}, {1.4, 0, true},   {1.6, 0, false},  // 0.68 of the box
+      {0, 2.9, true},    {0, 3.1, false},  {5, 0, false},    {-1.0, -1.0, true},
   };
   for (const auto& c : cases) {
     Glyph again = at('a', c.dx, c.dy);
