@@ -1,17 +1,31 @@
 #include "text/repeated_chars.h"
 
 #include <cmath>
+#include <functional>
 
 namespace tressa::text {
 namespace {
 
 // Candidates looked at per cell at most: a page that piles hundreds of the
-// same character into one spot costs no more than this per character.
+// same word into one spot costs no more than this per word.
 constexpr int kMaxCandidatesPerCell = 64;
 // Coordinates beyond this (far off any page) are not indexed.
 constexpr double kMaxCoordinate = 1e9;
 
-bool within_factor_two(double a, double b) { return a <= 2 * b && b <= 2 * a; }
+bool within_factor(double a, double b, double factor) { return a <= factor * b && b <= factor * a; }
+
+// Whether the boxes agree in size within `factor` and their intersection
+// covers at least `share` of the smaller one.
+bool overlaps_most(const geometry::Rect& a, const geometry::Rect& b, double factor, double share) {
+  const double wa = a.max_x - a.min_x, ha = a.max_y - a.min_y;
+  const double wb = b.max_x - b.min_x, hb = b.max_y - b.min_y;
+  if (!(wa > 0 && ha > 0 && wb > 0 && hb > 0)) return false;
+  if (!within_factor(wa, wb, factor) || !within_factor(ha, hb, factor)) return false;
+  const double iw = std::fmin(a.max_x, b.max_x) - std::fmax(a.min_x, b.min_x);
+  const double ih = std::fmin(a.max_y, b.max_y) - std::fmax(a.min_y, b.min_y);
+  if (!(iw > 0 && ih > 0)) return false;
+  return iw * ih >= share * std::fmin(wa * ha, wb * hb);
+}
 
 // The size class of a box: the binary exponent of its larger side.
 int size_class(const geometry::Rect& box) {
@@ -22,8 +36,9 @@ int size_class(const geometry::Rect& box) {
 }
 
 // The cell side of a size class: four times the largest side the class
-// holds, so that a repeat's centre, at most twice the larger side away in
-// each axis, is no further than half a cell.
+// holds. A repeat's boxes intersect and their sides agree within a factor
+// of two, so its centre is less than one and a half of the larger side
+// away in each axis: no further than half a cell.
 double cell_side(int size_class) { return std::ldexp(4.0, size_class); }
 
 uint64_t mix(uint64_t h, uint64_t v) {
@@ -33,8 +48,8 @@ uint64_t mix(uint64_t h, uint64_t v) {
   return h ^ (h >> 29);
 }
 
-uint64_t cell_key(char32_t ch, int size_class, int64_t cx, int64_t cy) {
-  uint64_t h = mix(0, ch);
+uint64_t cell_key(uint64_t text_hash, int size_class, int64_t cx, int64_t cy) {
+  uint64_t h = mix(0, text_hash);
   h = mix(h, static_cast<uint64_t>(static_cast<int64_t>(size_class)));
   h = mix(h, static_cast<uint64_t>(cx));
   return mix(h, static_cast<uint64_t>(cy));
@@ -50,28 +65,30 @@ bool indexable(const geometry::Rect& box) {
 
 }  // namespace
 
-bool is_repeated_box(const geometry::Rect& a, const geometry::Rect& b) {
-  const double wa = a.max_x - a.min_x, ha = a.max_y - a.min_y;
-  const double wb = b.max_x - b.min_x, hb = b.max_y - b.min_y;
-  if (!(wa > 0 && ha > 0 && wb > 0 && hb > 0)) return false;
-  if (!within_factor_two(wa, wb) || !within_factor_two(ha, hb)) return false;
-  const double iw = std::fmin(a.max_x, b.max_x) - std::fmax(a.min_x, b.min_x);
-  const double ih = std::fmin(a.max_y, b.max_y) - std::fmax(a.min_y, b.min_y);
-  if (!(iw > 0 && ih > 0)) return false;
-  return iw * ih >= kRepeatedOverlap * std::fmin(wa * ha, wb * hb);
+bool is_repeated_char_box(const geometry::Rect& a, const geometry::Rect& b) {
+  return overlaps_most(a, b, 2.0, kRepeatedCharOverlap);
 }
 
-bool RepeatedChars::repeats(uint64_t page, char32_t ch, const geometry::Rect& box) {
+bool is_repeated_word_box(const geometry::Rect& a, const geometry::Rect& b, size_t length) {
+  return overlaps_most(a, b, kRepeatedWordSizeFactor,
+                       length > 1 ? kRepeatedWordOverlap : kRepeatedCharOverlap);
+}
+
+bool RepeatedWords::repeats(uint64_t page, std::string_view text, const geometry::Rect& box) {
   if (page != page_) {
     page_ = page;
     seen_.clear();
     cells_.clear();
   }
   if (!indexable(box) || seen_.size() >= kNone) return false;
+  const uint64_t text_hash = std::hash<std::string_view>()(text);
+  // Code points: the bytes that do not continue a UTF-8 sequence.
+  size_t length = 0;
+  for (char byte : text) length += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   const double cx = (box.min_x + box.max_x) / 2;
   const double cy = (box.min_y + box.max_y) / 2;
   const int own_class = size_class(box);
-  // A repeat's sides are within a factor of two of this box's, so its size
+  // A repeat's sides are within a factor of 1.5 of this box's, so its size
   // class is this one or a neighbour; its centre is within half a cell of
   // this one's, so in one of two cells along each axis.
   for (int c = own_class - 1; c <= own_class + 1; ++c) {
@@ -80,21 +97,21 @@ bool RepeatedChars::repeats(uint64_t page, char32_t ch, const geometry::Rect& bo
     const int64_t y0 = static_cast<int64_t>(std::floor(cy / side - 0.5));
     for (int64_t gx = x0; gx <= x0 + 1; ++gx) {
       for (int64_t gy = y0; gy <= y0 + 1; ++gy) {
-        auto it = cells_.find(cell_key(ch, c, gx, gy));
+        auto it = cells_.find(cell_key(text_hash, c, gx, gy));
         if (it == cells_.end()) continue;
         int looked = 0;
         for (uint32_t i = it->second; i != kNone && looked < kMaxCandidatesPerCell;
              i = seen_[i].next, ++looked) {
-          if (seen_[i].ch == ch && is_repeated_box(seen_[i].box, box)) return true;
+          if (seen_[i].text == text && is_repeated_word_box(seen_[i].box, box, length)) return true;
         }
       }
     }
   }
   const double side = cell_side(own_class);
-  const uint64_t key = cell_key(ch, own_class, static_cast<int64_t>(std::floor(cx / side)),
+  const uint64_t key = cell_key(text_hash, own_class, static_cast<int64_t>(std::floor(cx / side)),
                                 static_cast<int64_t>(std::floor(cy / side)));
   auto [it, inserted] = cells_.try_emplace(key, kNone);
-  seen_.push_back(Seen{box, ch, it->second});
+  seen_.push_back(Seen{box, std::string(text), it->second});
   it->second = static_cast<uint32_t>(seen_.size() - 1);
   return false;
 }

@@ -1,12 +1,18 @@
-// Characters drawn again at nearly the same place: a form's label under the
-// same word in a field's appearance, text filled and then stroked by a second
-// showing, bold faked by drawing a glyph twice a fraction of a point apart. A
-// reader sees one character there; the block accumulator keeps the first
-// drawn and leaves the others out.
+// Text drawn again at nearly the same place: a form's label under the same
+// word in a field's appearance, a word filled and then stroked by a second
+// showing, a shadow drawn a point off, bold faked by drawing each glyph twice
+// a fraction of a point apart. A reader sees one copy; the block accumulator
+// keeps the first drawn. Repeats are judged per word (a word drawn again over
+// an earlier word with the same text), and per character only for a glyph
+// drawn again straight after itself, so that no letter is lost to an
+// unrelated earlier letter that happens to overlap it.
 #ifndef TRESSA_TEXT_REPEATED_CHARS_H_
 #define TRESSA_TEXT_REPEATED_CHARS_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,34 +20,57 @@
 
 namespace tressa::text {
 
-// Boxes whose intersection covers less than this share of the smaller one are
-// two characters. Bold faked by an offset of a few tenths of a point covers
-// more than 0.9; the letters of a word side by side ("ll") do not overlap,
-// and even tightly kerned ones cover well under half of each other.
-inline constexpr double kRepeatedOverlap = 0.7;
+// A glyph drawn again straight after itself covers at least this share of
+// the smaller box. Bold faked by an offset of a few tenths of a point covers
+// more than 0.9; letters side by side ("ll") do not overlap, and even tightly
+// kerned ones cover well under half of each other.
+inline constexpr double kRepeatedCharOverlap = 0.7;
 
-// Whether `b` is `a` drawn again: both have an area, their widths and their
-// heights agree within a factor of two, and their intersection covers at
-// least kRepeatedOverlap of the smaller box. (The characters are compared by
-// the caller.)
-bool is_repeated_box(const geometry::Rect& a, const geometry::Rect& b);
+// Whether `b`, drawn straight after `a` with the same character, is `a`
+// drawn again: both have an area, their widths and their heights agree
+// within a factor of two, and their intersection covers at least
+// kRepeatedCharOverlap of the smaller box.
+bool is_repeated_char_box(const geometry::Rect& a, const geometry::Rect& b);
 
-// The characters of one page seen so far, in a grid of the boxes' centres
-// (one grid per size class, cells a few times the size of the boxes they
-// hold), so that each character is compared with a bounded number of earlier
-// ones.
-class RepeatedChars {
+// A word drawn again covers at least this share of the smaller word's box.
+// A copy offset by a point (a shadow, an outline) covers nearly all of a
+// word of a few letters; two different occurrences of a word on a page
+// (the same word on neighbouring lines, in a table's neighbouring cells) do
+// not overlap at all, since lines and cells do not. Half leaves room for a
+// copy offset by up to half its height or width while a word that merely
+// touches another stays. A word of one character is held to
+// kRepeatedCharOverlap, as a glyph drawn again is: its box is the glyph's
+// advance by the font's height, loose enough that neighbouring letters of a
+// dense setting can cover half of it.
+inline constexpr double kRepeatedWordOverlap = 0.5;
+// The widths and the heights of a word and its copy agree within this
+// factor: the same text in the same font at the same size has the same box;
+// a factor of 1.5 allows for a copy set in the bold or italic variant, or
+// drawn with different spacing, but not for the same word at another size.
+inline constexpr double kRepeatedWordSizeFactor = 1.5;
+
+// Whether the word boxed by `b` repeats the word (with the same text, of
+// `length` characters) boxed by `a`: both have an area, widths and heights
+// agree within kRepeatedWordSizeFactor and the intersection covers at least
+// kRepeatedWordOverlap of the smaller box (kRepeatedCharOverlap for one
+// character).
+bool is_repeated_word_box(const geometry::Rect& a, const geometry::Rect& b, size_t length);
+
+// The words of one page kept so far, in a grid of the boxes' centres (one
+// grid per size class, cells a few times the size of the boxes they hold),
+// so that each word is compared with a bounded number of earlier ones.
+class RepeatedWords {
  public:
-  // Whether `ch` with `box` repeats a character seen earlier on `page`; a
-  // character that does not is recorded (when its box has an area). Seeing
-  // another page forgets the previous one.
-  bool repeats(uint64_t page, char32_t ch, const geometry::Rect& box);
+  // Whether `text` with `box` repeats a word kept earlier on `page`; a word
+  // that does not is recorded (when its box has an area). Seeing another page
+  // forgets the previous one.
+  bool repeats(uint64_t page, std::string_view text, const geometry::Rect& box);
 
  private:
   struct Seen {
     geometry::Rect box;
-    char32_t ch;
-    uint32_t next;  // the previous character in the same cell, or kNone
+    std::string text;
+    uint32_t next;  // the previous word in the same cell, or kNone
   };
   static constexpr uint32_t kNone = UINT32_MAX;
 

@@ -251,50 +251,115 @@ TEST(BlockAccumulator, ControlCharactersNeverEnterABlock) {
   EXPECT_EQ(texts({at(U' ', 0), at(U'~', 5), at(U'\u00A1', 10)}), (Texts{"~\u00A1"}));
 }
 
-TEST(BlockAccumulator, CharactersDrawnAgainInPlaceAreOneCharacter) {
-  // Glyphs are 5 wide and 10 high; the second is the first moved by (dx, dy).
+// `glyphs` moved by (dx, dy).
+std::vector<Glyph> moved(std::vector<Glyph> glyphs, double dx, double dy) {
+  for (Glyph& g : glyphs) {
+    g.min_x += dx;
+    g.max_x += dx;
+    g.min_y += dy;
+    g.max_y += dy;
+  }
+  return glyphs;
+}
+
+// `first`, a space, then `second`.
+std::vector<Glyph> then(std::vector<Glyph> first, const std::vector<Glyph>& second) {
+  first.push_back(at(' ', 500));
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST(BlockAccumulator, WordsDrawnAgainInPlaceAreOneWord) {
+  // A word (20 wide, 10 high, or one letter 5 by 10) drawn again moved by
+  // (dx, dy) as a word of its own: a copy covering half of the smaller box
+  // goes (seven tenths for one letter).
   const struct {
+    std::u32string_view text;
     double dx, dy;
     bool repeat;
   } cases[] = {
-      {0, 0, true},      {0.2, 0, true},   {0.2, 0.2, true}, {1.3, 0, true},     {0, 1.3, true},
-      {1.3, 1.3, false}, {1.0, 1.0, true}, {1.4, 0, true},   {1.6, 0, false},  // 0.68 of the box
-      {0, 2.9, true},    {0, 3.1, false},  {5, 0, false},    {-1.0, -1.0, true},
+      {U"word", 0, 0, true},   {U"word", 0.96, 0, true}, {U"word", 1, 1, true},
+      {U"word", -1, -1, true}, {U"word", 9, 0, true},    {U"word", 11, 0, false},
+      {U"word", 0, 4.5, true}, {U"word", 0, 5.5, false}, {U"word", 20, 0, false},
+      {U"a", 1.4, 0, true},    {U"a", 1.6, 0, false},    {U"a", 0, 2.9, true},
+      {U"a", 0, 3.1, false},   {U"a", 1.3, 1.3, false},
   };
   for (const auto& c : cases) {
-    Glyph again = at('a', c.dx, c.dy);
-    const size_t chars = char_count(run({at('a', 0), at(' ', 20), again}, true));
-    EXPECT_EQ(chars, c.repeat ? 1u : 2u) << c.dx << ", " << c.dy;
+    const auto glyphs = then(word(c.text, 0), moved(word(c.text, 0), c.dx, c.dy));
+    EXPECT_EQ(run(glyphs).blocks.size(), c.repeat ? 1u : 2u)
+        << std::string(c.text.begin(), c.text.end()) << " " << c.dx << ", " << c.dy;
   }
-  // Only the same character repeats; sizes must agree within a factor of two.
-  EXPECT_EQ(texts({at('a', 0), at(' ', 20), at('b', 0.2)}), (Texts{"a", "b"}));
-  EXPECT_EQ(texts({at('a', 0), at(' ', 20), Glyph{'a', 0, 0, 11, 10}}), (Texts{"a", "a"}));
-  EXPECT_EQ(texts({at('a', 0), at(' ', 20), Glyph{'a', 0, 0, 5, 21}}), (Texts{"a", "a"}));
-  // Repeated letters side by side are letters; bold faked by overprinting,
-  // glyph by glyph or word by word, leaves one copy, the first drawn.
+  // Only the same text repeats, and only at a similar size (within 1.5).
+  EXPECT_EQ(texts(then(word(U"word", 0), word(U"ward", 0))), (Texts{"word", "ward"}));
+  EXPECT_EQ(texts(then(word(U"wor", 0), word(U"word", 0))), (Texts{"wor", "word"}));
+  EXPECT_EQ(texts({at('a', 0), at(' ', 20), at('a', 0, 0, 16)}), (Texts{"a", "a"}));
+  EXPECT_EQ(texts({at('a', 0), at(' ', 20), at('a', 0, 0, 14)}), (Texts{"a"}));
+  // Repeated letters and halves side by side are text.
   EXPECT_EQ(texts(word(U"hello", 0)), (Texts{"hello"}));
-  std::vector<Glyph> glyph_by_glyph;
-  for (const Glyph& g : word(U"bold", 0)) {
-    glyph_by_glyph.push_back(g);
-    glyph_by_glyph.push_back(Glyph{g.ch, g.min_x + 0.2, g.min_y, g.max_x + 0.2, g.max_y});
-  }
-  EXPECT_EQ(texts(glyph_by_glyph), (Texts{"bold"}));
-  std::vector<Glyph> word_by_word = word(U"Name", 100);
-  for (const Glyph& g : word(U"Name", 101.3)) word_by_word.push_back(g);
-  PageText out = run(word_by_word, true);
+  EXPECT_EQ(texts(word(U"couscous", 0)), (Texts{"couscous"}));
+  // A shadow a point off, drawn after the line, leaves the line once, narrow
+  // letters and all (glyphs 1.5 or 5 wide).
+  auto narrow = [](double x) {
+    std::vector<Glyph> out;
+    for (char32_t c : std::u32string_view(U"split")) {
+      const double w = (c == 'l' || c == 'i' || c == 't') ? 1.5 : 5;
+      out.push_back(Glyph{c, x, 0, x + w, 10});
+      x += w;
+    }
+    return out;
+  };
+  EXPECT_EQ(texts(then(narrow(0), narrow(0.96))), (Texts{"split"}));
+  // A copy that continues the open block ("NameName") is cut off.
+  std::vector<Glyph> in_one_go = word(U"Name", 100);
+  for (const Glyph& g : word(U"Name", 101.3)) in_one_go.push_back(g);
+  PageText out = run(in_one_go, true);
   ASSERT_EQ(out.blocks.size(), 1u);
   EXPECT_EQ(out.blocks[0].text, "Name");
   EXPECT_EQ(out.blocks[0].box.min_x, 100);
+  EXPECT_EQ(out.blocks[0].box.max_x, 120);
+  EXPECT_EQ(out.chars.block(0).size(), 4u);
+  // An unrelated earlier word whose letter lies under a later word's same
+  // letter takes nothing from it: the later word stays whole.
+  const auto the = moved(word(U"the", 0), 0, 0);
+  const auto later = word(U"recapture", 0);  // its last 'e' at 40..45
+  EXPECT_EQ(texts(then(moved(the, 30, 0), later)), (Texts{"the", "recapture"}));
+  EXPECT_EQ(texts(then({at('e', 40)}, later)), (Texts{"e", "recapture"}));
   // Another page is another place; zero-area boxes are never repeats.
   Glyph other_page = at('a', 0);
   other_page.page = 1;
-  EXPECT_EQ(run({at('a', 0), other_page}).blocks.size(), 2u);
-  EXPECT_EQ(texts({Glyph{'i', 0, 0, 0, 10}, Glyph{'i', 0, 0, 0, 10}}), (Texts{"ii"}));
+  EXPECT_EQ(run({at('a', 0), at(' ', 20), other_page}).blocks.size(), 2u);
+  EXPECT_EQ(texts({Glyph{'i', 0, 0, 0, 10}, at(' ', 20), Glyph{'i', 0, 0, 0, 10}}),
+            (Texts{"i", "i"}));
+}
+
+TEST(BlockAccumulator, GlyphsDrawnAgainStraightAfterThemselvesAreOneCharacter) {
+  // Bold faked glyph by glyph, each glyph two or four times a fraction of a
+  // point apart, leaves each letter once, the first drawn.
+  for (int copies : {2, 4}) {
+    std::vector<Glyph> glyphs;
+    for (const Glyph& g : word(U"Test", 0)) {
+      for (int i = 0; i < copies; ++i) glyphs.push_back(moved({g}, 0.2 * i, 0)[0]);
+    }
+    PageText out = run(glyphs, true);
+    ASSERT_EQ(out.blocks.size(), 1u) << copies;
+    EXPECT_EQ(out.blocks[0].text, "Test");
+    EXPECT_EQ(out.blocks[0].box.min_x, 0);
+    EXPECT_EQ(out.chars.block(0).size(), 4u);
+  }
+  // Only straight after itself: the same letter drawn back over an earlier
+  // one with another character in between is text ("aba" over two places),
+  // and so is one after a space.
+  EXPECT_EQ(texts({at('a', 0), at('b', 5), at('a', 0.2)}), (Texts{"aba"}));
+  EXPECT_EQ(texts({at('a', 0), at('a', 1.6)}), (Texts{"aa"}));  // 0.68 of the box
+  EXPECT_EQ(texts({at('a', 0), at('a', 1.4)}), (Texts{"a"}));
+  EXPECT_EQ(texts({at('a', 0), at('b', 0.2)}), (Texts{"ab"}));
+  EXPECT_EQ(texts({at('a', 0), Glyph{'a', 0, 0, 11, 10}}), (Texts{"aa"}));
 }
 
 TEST(BlockAccumulator, ManyCopiesOfOneCharacterStayBounded) {
-  // Thousands of 'a' in one spot and in a dense lattice: each is compared
-  // with a bounded number of earlier ones, and only true repeats go.
+  // Thousands of 'a' in one spot and of one-letter words in a dense lattice
+  // whose neighbours cover 0.6 of each other: each is compared with a
+  // bounded number of earlier ones, and only true repeats go.
   std::vector<Glyph> glyphs;
   for (int i = 0; i < 5000; ++i) glyphs.push_back(at('a', 0));
   for (int i = 0; i < 60; ++i) {
