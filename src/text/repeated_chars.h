@@ -28,8 +28,9 @@ inline constexpr double kRepeatedCharOverlap = 0.7;
 
 // Whether `b`, drawn straight after `a` with the same character, is `a`
 // drawn again: both have an area, their widths and their heights agree
-// within a factor of two, and their intersection covers at least
-// kRepeatedCharOverlap of the smaller box.
+// within a factor of two, their centres are no further apart in either axis
+// than the glyph's advance (its shorter side), and their intersection covers
+// at least kRepeatedCharOverlap of the smaller box.
 bool is_repeated_char_box(const geometry::Rect& a, const geometry::Rect& b);
 
 // A word drawn again covers at least this share of the smaller word's box.
@@ -51,7 +52,10 @@ inline constexpr double kRepeatedWordSizeFactor = 1.5;
 
 // Whether the word boxed by `b` repeats the word (with the same text, of
 // `length` characters) boxed by `a`: both have an area, widths and heights
-// agree within kRepeatedWordSizeFactor and the intersection covers at least
+// agree within kRepeatedWordSizeFactor, the centres are no further apart in
+// either axis than one character's advance (the longer side shared among the
+// characters, at most the shorter side: lines set closer than their glyph
+// boxes are tall stay apart), and the intersection covers at least
 // kRepeatedWordOverlap of the smaller box (kRepeatedCharOverlap for one
 // character).
 bool is_repeated_word_box(const geometry::Rect& a, const geometry::Rect& b, size_t length);

@@ -272,14 +272,15 @@ std::vector<Glyph> then(std::vector<Glyph> first, const std::vector<Glyph>& seco
 TEST(BlockAccumulator, WordsDrawnAgainInPlaceAreOneWord) {
   // A word (20 wide, 10 high, or one letter 5 by 10) drawn again moved by
   // (dx, dy) as a word of its own: a copy covering half of the smaller box
-  // goes (seven tenths for one letter).
+  // (seven tenths for one letter) and no more than a character's advance (5)
+  // off goes.
   const struct {
     std::u32string_view text;
     double dx, dy;
     bool repeat;
   } cases[] = {
       {U"word", 0, 0, true},   {U"word", 0.96, 0, true}, {U"word", 1, 1, true},
-      {U"word", -1, -1, true}, {U"word", 9, 0, true},    {U"word", 11, 0, false},
+      {U"word", -1, -1, true}, {U"word", 4.5, 0, true},  {U"word", 5.5, 0, false},
       {U"word", 0, 4.5, true}, {U"word", 0, 5.5, false}, {U"word", 20, 0, false},
       {U"a", 1.4, 0, true},    {U"a", 1.6, 0, false},    {U"a", 0, 2.9, true},
       {U"a", 0, 3.1, false},   {U"a", 1.3, 1.3, false},
@@ -324,6 +325,14 @@ TEST(BlockAccumulator, WordsDrawnAgainInPlaceAreOneWord) {
   const auto later = word(U"recapture", 0);  // its last 'e' at 40..45
   EXPECT_EQ(texts(then(moved(the, 30, 0), later)), (Texts{"the", "recapture"}));
   EXPECT_EQ(texts(then({at('e', 40)}, later)), (Texts{"e", "recapture"}));
+  // Lines set closer than their glyph boxes are tall (a font whose boxes are
+  // six times its size) are lines: the same mark opening two of them stays.
+  EXPECT_EQ(texts({at('"', 0, 0, 61), at(' ', 20), at('"', 0, 12.9, 61)}), (Texts{"\"", "\""}));
+  // (Without a space between, as one block: both characters stay.)
+  EXPECT_EQ(texts({at('"', 0, 0, 61), at('"', 0, 12.9, 61)}), (Texts{"\"\""}));
+  auto tall_word = word(U"E6", 0);
+  for (Glyph& g : tall_word) g.max_y = 61;
+  EXPECT_EQ(texts(then(tall_word, moved(tall_word, 0, 12.9))), (Texts{"E6", "E6"}));
   // Another page is another place; zero-area boxes are never repeats.
   Glyph other_page = at('a', 0);
   other_page.page = 1;
