@@ -139,7 +139,7 @@ void BlockAccumulator::drop_repeated_half() {
       return r;
     };
     const geometry::Rect first = box_of(0, k);
-    if (!is_repeated_word_box(first, box_of(k, n), k)) return;
+    if (!is_repeated_word_box(first, box_of(k, n), k, current_direction_)) return;
     current_chars_.resize(k);
     current_text_.clear();
     for (const PageChar& c : current_chars_) base::append_utf8(current_text_, c.ch);
@@ -157,7 +157,7 @@ void BlockAccumulator::flush_current_text_block() {
   // A word drawn again over an earlier one with the same text (a label under
   // a field's value, a shadow, text filled then stroked) is left out.
   if (!is_rule_run(current_text_) && current_box_ &&
-      !repeated_words_.repeats(current_page_, current_text_, *current_box_)) {
+      !repeated_words_.repeats(current_page_, current_text_, *current_box_, current_direction_)) {
     // A copy of exact size goes out; the working buffers stay for reuse.
     text_.blocks.push_back(
         PageBlock{current_text_, current_page_, *current_box_, current_direction_, current_style_});

@@ -15,29 +15,31 @@ constexpr double kMaxCoordinate = 1e9;
 
 bool within_factor(double a, double b, double factor) { return a <= factor * b && b <= factor * a; }
 
-// The advance of one of the `length` characters boxed by `box`: the longer
-// side shared among them, but no more than the shorter side (the box of a
-// single glyph can be far taller than the glyph, when its font's bounding
-// box is).
-double char_advance(const geometry::Rect& box, size_t length) {
+// The advance of one of the `length` characters boxed by `box` and set in
+// `direction`: the box's side along the direction shared among them, but no
+// more than the other side.
+double char_advance(const geometry::Rect& box, size_t length, TextDirection direction) {
   const double w = box.max_x - box.min_x, h = box.max_y - box.min_y;
-  return std::fmin(std::fmax(w, h) / static_cast<double>(std::max<size_t>(length, 1)),
-                   std::fmin(w, h));
+  const bool across =
+      direction == TextDirection::kLeftToRight || direction == TextDirection::kRightToLeft;
+  const double along = across ? w : h;
+  return std::fmin(along / static_cast<double>(std::max<size_t>(length, 1)), across ? h : w);
 }
 
-// Whether the boxes of `length` characters agree in size within `factor`,
+// Whether the boxes of `length` characters set in `direction` agree in size within `factor`,
 // their centres lie no further apart in either axis than one character's
 // advance, and their intersection covers at least `share` of the smaller
 // box. The offset cap keeps apart lines set closer than their boxes are
 // tall: a repeat is drawn a fraction of a character off, the next line is
 // more than a character away.
-bool overlaps_most(const geometry::Rect& a, const geometry::Rect& b, size_t length, double factor,
-                   double share) {
+bool overlaps_most(const geometry::Rect& a, const geometry::Rect& b, size_t length,
+                   TextDirection direction, double factor, double share) {
   const double wa = a.max_x - a.min_x, ha = a.max_y - a.min_y;
   const double wb = b.max_x - b.min_x, hb = b.max_y - b.min_y;
   if (!(wa > 0 && ha > 0 && wb > 0 && hb > 0)) return false;
   if (!within_factor(wa, wb, factor) || !within_factor(ha, hb, factor)) return false;
-  const double advance = std::fmin(char_advance(a, length), char_advance(b, length));
+  const double advance =
+      std::fmin(char_advance(a, length, direction), char_advance(b, length, direction));
   if (std::fabs((a.min_x + a.max_x) - (b.min_x + b.max_x)) > 2 * advance) return false;
   if (std::fabs((a.min_y + a.max_y) - (b.min_y + b.max_y)) > 2 * advance) return false;
   const double iw = std::fmin(a.max_x, b.max_x) - std::fmax(a.min_x, b.min_x);
@@ -85,15 +87,21 @@ bool indexable(const geometry::Rect& box) {
 }  // namespace
 
 bool is_repeated_char_box(const geometry::Rect& a, const geometry::Rect& b) {
-  return overlaps_most(a, b, 1, 2.0, kRepeatedCharOverlap);
+  // A glyph's advance is taken as its shorter side, whatever its direction.
+  const double wa = a.max_x - a.min_x, ha = a.max_y - a.min_y;
+  const TextDirection shorter =
+      wa <= ha ? TextDirection::kLeftToRight : TextDirection::kTopToBottom;
+  return overlaps_most(a, b, 1, shorter, 2.0, kRepeatedCharOverlap);
 }
 
-bool is_repeated_word_box(const geometry::Rect& a, const geometry::Rect& b, size_t length) {
-  return overlaps_most(a, b, length, kRepeatedWordSizeFactor,
+bool is_repeated_word_box(const geometry::Rect& a, const geometry::Rect& b, size_t length,
+                          TextDirection direction) {
+  return overlaps_most(a, b, length, direction, kRepeatedWordSizeFactor,
                        length > 1 ? kRepeatedWordOverlap : kRepeatedCharOverlap);
 }
 
-bool RepeatedWords::repeats(uint64_t page, std::string_view text, const geometry::Rect& box) {
+bool RepeatedWords::repeats(uint64_t page, std::string_view text, const geometry::Rect& box,
+                            TextDirection direction) {
   if (page != page_) {
     page_ = page;
     seen_.clear();
@@ -121,7 +129,8 @@ bool RepeatedWords::repeats(uint64_t page, std::string_view text, const geometry
         int looked = 0;
         for (uint32_t i = it->second; i != kNone && looked < kMaxCandidatesPerCell;
              i = seen_[i].next, ++looked) {
-          if (seen_[i].text == text && is_repeated_word_box(seen_[i].box, box, length)) return true;
+          if (seen_[i].text == text && is_repeated_word_box(seen_[i].box, box, length, direction))
+            return true;
         }
       }
     }

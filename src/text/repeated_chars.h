@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "text/text_direction.h"
 
 namespace tressa::text {
 
@@ -51,24 +52,26 @@ inline constexpr double kRepeatedWordOverlap = 0.5;
 inline constexpr double kRepeatedWordSizeFactor = 1.5;
 
 // Whether the word boxed by `b` repeats the word (with the same text, of
-// `length` characters) boxed by `a`: both have an area, widths and heights
-// agree within kRepeatedWordSizeFactor, the centres are no further apart in
-// either axis than one character's advance (the longer side shared among the
-// characters, at most the shorter side: lines set closer than their glyph
-// boxes are tall stay apart), and the intersection covers at least
-// kRepeatedWordOverlap of the smaller box (kRepeatedCharOverlap for one
-// character).
-bool is_repeated_word_box(const geometry::Rect& a, const geometry::Rect& b, size_t length);
+// `length` characters set in `direction`) boxed by `a`: both have an area,
+// widths and heights agree within kRepeatedWordSizeFactor, the centres are
+// no further apart in either axis than one character's advance (the side
+// along `direction` shared among the characters, at most the other side:
+// lines set closer than their glyph boxes are tall stay apart), and the
+// intersection covers at least kRepeatedWordOverlap of the smaller box
+// (kRepeatedCharOverlap for one character).
+bool is_repeated_word_box(const geometry::Rect& a, const geometry::Rect& b, size_t length,
+                          TextDirection direction);
 
 // The words of one page kept so far, in a grid of the boxes' centres (one
 // grid per size class, cells a few times the size of the boxes they hold),
 // so that each word is compared with a bounded number of earlier ones.
 class RepeatedWords {
  public:
-  // Whether `text` with `box` repeats a word kept earlier on `page`; a word
-  // that does not is recorded (when its box has an area). Seeing another page
-  // forgets the previous one.
-  bool repeats(uint64_t page, std::string_view text, const geometry::Rect& box);
+  // Whether `text` with `box`, set in `direction`, repeats a word kept
+  // earlier on `page`; a word that does not is recorded (when its box has an
+  // area). Seeing another page forgets the previous one.
+  bool repeats(uint64_t page, std::string_view text, const geometry::Rect& box,
+               TextDirection direction);
 
  private:
   struct Seen {

@@ -330,9 +330,12 @@ TEST(BlockAccumulator, WordsDrawnAgainInPlaceAreOneWord) {
   EXPECT_EQ(texts({at('"', 0, 0, 61), at(' ', 20), at('"', 0, 12.9, 61)}), (Texts{"\"", "\""}));
   // (Without a space between, as one block: both characters stay.)
   EXPECT_EQ(texts({at('"', 0, 0, 61), at('"', 0, 12.9, 61)}), (Texts{"\"\""}));
-  auto tall_word = word(U"E6", 0);
-  for (Glyph& g : tall_word) g.max_y = 61;
+  const std::vector<Glyph> tall_word = {Glyph{'E', 0, 0, 6.6, 61}, Glyph{'6', 6.6, 0, 13.2, 61}};
   EXPECT_EQ(texts(then(tall_word, moved(tall_word, 0, 12.9))), (Texts{"E6", "E6"}));
+  // Vertical text repeats along its own direction.
+  const auto column = then(word(U"word", 0), moved(word(U"word", 0), 0.96, 0.5));
+  EXPECT_EQ(texts(turned(column, TextDirection::kTopToBottom), TextDirection::kTopToBottom),
+            (Texts{"word"}));
   // Another page is another place; zero-area boxes are never repeats.
   Glyph other_page = at('a', 0);
   other_page.page = 1;
