@@ -26,12 +26,13 @@ double char_advance(const geometry::Rect& box, size_t length, TextDirection dire
   return std::fmin(along / static_cast<double>(std::max<size_t>(length, 1)), across ? h : w);
 }
 
-// Whether the boxes of `length` characters set in `direction` agree in size within `factor`,
-// their centres lie no further apart in either axis than one character's
-// advance, and their intersection covers at least `share` of the smaller
-// box. The offset cap keeps apart lines set closer than their boxes are
-// tall: a repeat is drawn a fraction of a character off, the next line is
-// more than a character away.
+// Whether the boxes of `length` characters set in `direction` agree in size
+// within `factor`, their centres lie no further apart in either axis than
+// half a character's advance, and their intersection covers at least `share`
+// of the smaller box. A repeat is drawn a fraction of a character off; a
+// copy half a character or more away shows beside the first, and the next
+// line, even when set closer than its glyph boxes are tall, is more than a
+// character away.
 bool overlaps_most(const geometry::Rect& a, const geometry::Rect& b, size_t length,
                    TextDirection direction, double factor, double share) {
   const double wa = a.max_x - a.min_x, ha = a.max_y - a.min_y;
@@ -40,8 +41,8 @@ bool overlaps_most(const geometry::Rect& a, const geometry::Rect& b, size_t leng
   if (!within_factor(wa, wb, factor) || !within_factor(ha, hb, factor)) return false;
   const double advance =
       std::fmin(char_advance(a, length, direction), char_advance(b, length, direction));
-  if (std::fabs((a.min_x + a.max_x) - (b.min_x + b.max_x)) > 2 * advance) return false;
-  if (std::fabs((a.min_y + a.max_y) - (b.min_y + b.max_y)) > 2 * advance) return false;
+  if (std::fabs((a.min_x + a.max_x) - (b.min_x + b.max_x)) > advance) return false;
+  if (std::fabs((a.min_y + a.max_y) - (b.min_y + b.max_y)) > advance) return false;
   const double iw = std::fmin(a.max_x, b.max_x) - std::fmax(a.min_x, b.min_x);
   const double ih = std::fmin(a.max_y, b.max_y) - std::fmax(a.min_y, b.min_y);
   if (!(iw > 0 && ih > 0)) return false;

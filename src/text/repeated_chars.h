@@ -30,8 +30,8 @@ inline constexpr double kRepeatedCharOverlap = 0.7;
 // Whether `b`, drawn straight after `a` with the same character, is `a`
 // drawn again: both have an area, their widths and their heights agree
 // within a factor of two, their centres are no further apart in either axis
-// than the glyph's advance (its shorter side), and their intersection covers
-// at least kRepeatedCharOverlap of the smaller box.
+// than half the glyph's advance (its shorter side), and their intersection
+// covers at least kRepeatedCharOverlap of the smaller box.
 bool is_repeated_char_box(const geometry::Rect& a, const geometry::Rect& b);
 
 // A word drawn again covers at least this share of the smaller word's box.
@@ -40,7 +40,8 @@ bool is_repeated_char_box(const geometry::Rect& a, const geometry::Rect& b);
 // (the same word on neighbouring lines, in a table's neighbouring cells) do
 // not overlap at all, since lines and cells do not. Half leaves room for a
 // copy offset by up to half its height or width while a word that merely
-// touches another stays. A word of one character is held to
+// touches another stays. (For words in a box no taller than a few
+// characters are wide, the offset cap below binds first.) A word of one character is held to
 // kRepeatedCharOverlap, as a glyph drawn again is: its box is the glyph's
 // advance by the font's height, loose enough that neighbouring letters of a
 // dense setting can cover half of it.
@@ -54,7 +55,7 @@ inline constexpr double kRepeatedWordSizeFactor = 1.5;
 // Whether the word boxed by `b` repeats the word (with the same text, of
 // `length` characters set in `direction`) boxed by `a`: both have an area,
 // widths and heights agree within kRepeatedWordSizeFactor, the centres are
-// no further apart in either axis than one character's advance (the side
+// no further apart in either axis than half a character's advance (the side
 // along `direction` shared among the characters, at most the other side:
 // lines set closer than their glyph boxes are tall stay apart), and the
 // intersection covers at least kRepeatedWordOverlap of the smaller box

@@ -272,18 +272,18 @@ std::vector<Glyph> then(std::vector<Glyph> first, const std::vector<Glyph>& seco
 TEST(BlockAccumulator, WordsDrawnAgainInPlaceAreOneWord) {
   // A word (20 wide, 10 high, or one letter 5 by 10) drawn again moved by
   // (dx, dy) as a word of its own: a copy covering half of the smaller box
-  // (seven tenths for one letter) and no more than a character's advance (5)
-  // off goes.
+  // (seven tenths for one letter) and less than half a character's advance
+  // (5) off goes; a copy a whole character off shows beside the first.
   const struct {
     std::u32string_view text;
     double dx, dy;
     bool repeat;
   } cases[] = {
       {U"word", 0, 0, true},   {U"word", 0.96, 0, true}, {U"word", 1, 1, true},
-      {U"word", -1, -1, true}, {U"word", 4.5, 0, true},  {U"word", 5.5, 0, false},
-      {U"word", 0, 4.5, true}, {U"word", 0, 5.5, false}, {U"word", 20, 0, false},
-      {U"a", 1.4, 0, true},    {U"a", 1.6, 0, false},    {U"a", 0, 2.9, true},
-      {U"a", 0, 3.1, false},   {U"a", 1.3, 1.3, false},
+      {U"word", -1, -1, true}, {U"word", 2.4, 0, true},  {U"word", 2.6, 0, false},
+      {U"word", 0, 2.4, true}, {U"word", 0, 2.6, false}, {U"word", 20, 0, false},
+      {U"a", 1.4, 0, true},    {U"a", 1.6, 0, false},    {U"a", 0, 2.4, true},
+      {U"a", 0, 2.6, false},   {U"a", 1.3, 1.3, false},  {U"ab", 5, 0, false},
   };
   for (const auto& c : cases) {
     const auto glyphs = then(word(c.text, 0), moved(word(c.text, 0), c.dx, c.dy));
