@@ -36,6 +36,11 @@ inline bool is_white_space(char32_t c) {
   return is_non_ascii_white_space(c);
 }
 
+// A control character: C0 (U+0000 to U+001F), DEL (U+007F) or C1 (U+0080
+// to U+009F). Those among them that are white space (tab, line feed, vertical
+// tab, form feed, carriage return, U+0085) also pass is_white_space.
+inline bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 // The number of characters decode_utf8_at steps through in `text`.
 size_t count_chars(std::string_view text);
 

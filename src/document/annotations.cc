@@ -11,39 +11,28 @@ namespace {
 using model::Object;
 
 // Depth-limited search with a visited set, so that state dictionaries that
-// refer to each other cost at most one visit each.
+// refer to each other cost at most one visit each. In a state dictionary
+// only `state` is looked at: a state with no stream shows nothing.
 std::optional<AppearanceStream> find_stream(const parser::PdfDoc& doc, const Object& value,
-                                            std::optional<std::string_view> preferred, int depth,
+                                            std::optional<std::string_view> state, int depth,
                                             std::vector<const Object*>& visited) {
   const Object& target = doc.resolve(value);
   if (const model::Stream* stream = target.as_stream()) {
     return AppearanceStream{stream, &target, &value};
   }
   const model::Dictionary* states = target.as_dict();
-  if (!states || depth >= kMaxAppearanceDepth) return std::nullopt;
+  if (!states || !state || depth >= kMaxAppearanceDepth) return std::nullopt;
   if (std::find(visited.begin(), visited.end(), &target) != visited.end()) return std::nullopt;
   visited.push_back(&target);
-  if (preferred) {
-    if (const Object* state = states->find(*preferred)) {
-      if (auto found = find_stream(doc, *state, std::nullopt, depth + 1, visited)) return found;
-    }
-  }
-  std::vector<const std::string*> names;
-  names.reserve(states->size());
-  for (const auto& [name, state] : states->entries) names.push_back(&name);
-  std::sort(names.begin(), names.end(),
-            [](const std::string* a, const std::string* b) { return *a < *b; });
-  for (const std::string* name : names) {
-    if (auto found = find_stream(doc, *states->find(*name), std::nullopt, depth + 1, visited)) {
-      return found;
-    }
-  }
-  return std::nullopt;
+  const Object* entry = states->find(*state);
+  if (!entry) return std::nullopt;
+  return find_stream(doc, *entry, state, depth + 1, visited);
 }
 
-std::optional<std::string_view> appearance_state(const model::Dictionary& annotation) {
-  const Object* state = annotation.find("AS");
-  const std::string* name = state ? state->as_name() : nullptr;
+std::optional<std::string_view> name_value(const parser::PdfDoc& doc, const model::Dictionary* dict,
+                                           std::string_view key) {
+  const Object* value = dict ? doc.get(*dict, key) : nullptr;
+  const std::string* name = value ? value->as_name() : nullptr;
   if (!name) return std::nullopt;
   return std::string_view(*name);
 }
@@ -54,16 +43,29 @@ std::optional<AppearanceStream> normal_appearance(const parser::PdfDoc& doc,
   if (!ap || ap->empty()) return std::nullopt;
   const Object* normal = ap->find("N");
   if (!normal) return std::nullopt;
-  return resolve_appearance_stream(doc, *normal, appearance_state(annotation));
+  return resolve_appearance_stream(doc, *normal,
+                                   appearance_state(doc, annotation, doc.get_dict(*ap, "N")));
 }
 
 }  // namespace
 
-std::optional<AppearanceStream> resolve_appearance_stream(
-    const parser::PdfDoc& doc, const Object& value,
-    std::optional<std::string_view> preferred_state) {
+std::optional<std::string_view> appearance_state(const parser::PdfDoc& doc,
+                                                 const model::Dictionary& annotation,
+                                                 const model::Dictionary* states) {
+  if (auto state = name_value(doc, &annotation, "AS")) return state;
+  // A widget without AS shows the state its field's value names (on the
+  // widget, or on its field one level up), and otherwise the off state.
+  std::optional<std::string_view> value = name_value(doc, &annotation, "V");
+  if (!value) value = name_value(doc, doc.get_dict(annotation, "Parent"), "V");
+  if (value && states && states->find(*value)) return value;
+  return std::string_view("Off");
+}
+
+std::optional<AppearanceStream> resolve_appearance_stream(const parser::PdfDoc& doc,
+                                                          const Object& value,
+                                                          std::optional<std::string_view> state) {
   std::vector<const Object*> visited;
-  return find_stream(doc, value, preferred_state, 0, visited);
+  return find_stream(doc, value, state, 0, visited);
 }
 
 std::vector<Annotation> page_annotations(const parser::PdfDoc& doc, const model::Dictionary& page) {

@@ -31,13 +31,21 @@ struct AppearanceStream {
   const model::Object* key = nullptr;
 };
 
-// The stream of an appearance entry: a stream (a reference looked up once),
-// or, for an appearance-state dictionary, the stream of one of its states:
-// `preferred_state` (the annotation's AS) when it yields one, else the first
-// state in name order that does. Nothing for any other value.
+// The stream of an appearance entry as a viewer picks it: a stream (a
+// reference looked up once), or, for an appearance-state dictionary, the
+// stream of its entry `state`. Nothing when the state has no stream (a
+// check box whose AS is Off and that only draws its on state shows
+// nothing), when `state` is absent, or for any other value.
 std::optional<AppearanceStream> resolve_appearance_stream(
     const parser::PdfDoc& doc, const model::Object& value,
-    std::optional<std::string_view> preferred_state = std::nullopt);
+    std::optional<std::string_view> state = std::nullopt);
+
+// The appearance state an annotation is drawn in: its AS; without one, the
+// name its value V holds (on the annotation, or on its parent field) when
+// `states` (its appearance-state dictionary) has it, and otherwise Off.
+std::optional<std::string_view> appearance_state(const parser::PdfDoc& doc,
+                                                 const model::Dictionary& annotation,
+                                                 const model::Dictionary* states);
 
 // One annotation that shows something or may: it has a normal appearance,
 // or it is a widget (it names a field type, or its Subtype is Widget) with a

@@ -73,8 +73,20 @@ void BlockAccumulator::add_char(double font_size, const PageChar& ch, TextDirect
   if (base::is_white_space(ch.ch)) {
     flush_current_text_block();
     forget_previous();
+    last_drawn_.reset();
     return;
   }
+  // Other control characters (a bell from ActualText, a stray code from a
+  // ToUnicode map or a field value) show nothing: they are left out without
+  // touching the open block.
+  if (base::is_control_char(ch.ch)) return;
+  // A glyph drawn again straight after itself (bold faked glyph by glyph)
+  // is the one a reader sees already. Each copy is compared with the one
+  // drawn just before it, so a run of copies goes whole.
+  const bool repeat = last_drawn_ && last_drawn_->page_index == ch.page_index &&
+                      last_drawn_->ch == ch.ch && is_repeated_char_box(last_drawn_->box, ch.box);
+  last_drawn_ = ch;
+  if (repeat) return;
   const geometry::Rect& box = ch.box;
   const geometry::Rect frame_box =
       direction == TextDirection::kLeftToRight ? box : box_in_reading_frame(box, direction);
@@ -97,11 +109,43 @@ void BlockAccumulator::add_char(double font_size, const PageChar& ch, TextDirect
     current_style_ = ch.style;
     current_box_ = box;
   }
-  if (collect_chars_) current_chars_.push_back(ch);
+  current_chars_.push_back(ch);
   last_glyph_ = frame_box;
   last_direction_ = direction;
   last_size_ = font_size;
   last_char_ = ch.ch;
+}
+
+void BlockAccumulator::drop_repeated_half() {
+  // A word shown twice in one go, the copy a point or so off, continues the
+  // open block ("NameName"): while the block is two equal halves whose
+  // boxes repeat each other as words do, the second half goes. The halves
+  // of a real word ("couscous") lie side by side and do not overlap.
+  size_t n = current_chars_.size();
+  while (n >= 2 && n % 2 == 0) {
+    const size_t k = n / 2;
+    bool same = true;
+    for (size_t i = 0; i < k && same; ++i) same = current_chars_[i].ch == current_chars_[k + i].ch;
+    if (!same) return;
+    auto box_of = [&](size_t from, size_t to) {
+      geometry::Rect r = current_chars_[from].box;
+      for (size_t i = from + 1; i < to; ++i) {
+        const geometry::Rect& b = current_chars_[i].box;
+        r.min_x = std::fmin(r.min_x, b.min_x);
+        r.min_y = std::fmin(r.min_y, b.min_y);
+        r.max_x = std::fmax(r.max_x, b.max_x);
+        r.max_y = std::fmax(r.max_y, b.max_y);
+      }
+      return r;
+    };
+    const geometry::Rect first = box_of(0, k);
+    if (!is_repeated_word_box(first, box_of(k, n), k, current_direction_)) return;
+    current_chars_.resize(k);
+    current_text_.clear();
+    for (const PageChar& c : current_chars_) base::append_utf8(current_text_, c.ch);
+    current_box_ = first;
+    n = k;
+  }
 }
 
 void BlockAccumulator::flush_current_text_block() {
@@ -109,7 +153,11 @@ void BlockAccumulator::flush_current_text_block() {
     current_chars_.clear();
     return;
   }
-  if (!is_rule_run(current_text_) && current_box_) {
+  if (current_chars_.size() >= 2) drop_repeated_half();
+  // A word drawn again over an earlier one with the same text (a label under
+  // a field's value, a shadow, text filled then stroked) is left out.
+  if (!is_rule_run(current_text_) && current_box_ &&
+      !repeated_words_.repeats(current_page_, current_text_, *current_box_, current_direction_)) {
     // A copy of exact size goes out; the working buffers stay for reuse.
     text_.blocks.push_back(
         PageBlock{current_text_, current_page_, *current_box_, current_direction_, current_style_});
@@ -124,6 +172,8 @@ PageText BlockAccumulator::finish() {
   flush_current_text_block();
   PageText out = std::move(text_);
   text_ = {};
+  repeated_words_ = {};
+  last_drawn_.reset();
   current_text_ = std::string();
   current_chars_ = std::vector<PageChar>();
   return out;

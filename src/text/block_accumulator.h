@@ -17,6 +17,7 @@
 #include "text/block_chars.h"
 #include "text/char_style.h"
 #include "text/page_text.h"
+#include "text/repeated_chars.h"
 #include "text/text_block.h"
 #include "text/text_direction.h"
 
@@ -45,12 +46,20 @@ class BlockAccumulator {
   // the direction its glyphs advance in on the unrotated page. A character
   // continues the open block only in the block's direction, and the gap,
   // baseline and height rules are measured in the frame of that direction.
-  // Whitespace ends the open block and is never stored.
+  // Whitespace (the white-space control characters included: tab, line
+  // feed, carriage return...) ends the open block and is never stored; any
+  // other control character (C0, DEL, C1) is dropped and changes nothing,
+  // as is a glyph drawn again straight after itself at nearly the same place
+  // (repeated_chars.h). A word that repeats one kept earlier on the page at
+  // nearly the same place is dropped when it ends (see
+  // flush_current_text_block): the first drawn stays.
   void add_char(double font_size, const PageChar& ch,
                 TextDirection direction = TextDirection::kLeftToRight);
 
   // Ends the open block. Runs of more than two characters made only of `_`
-  // and `-` (form-fill lines, rules) are discarded. The previous glyph, size
+  // and `-` (form-fill lines, rules) are discarded, and so is a word drawn
+  // again over an earlier word of the page with the same text, or the copy
+  // of a word that follows it inside the block (repeated_chars.h). The previous glyph, size
   // and character are remembered across a flush.
   void flush_current_text_block();
 
@@ -69,14 +78,17 @@ class BlockAccumulator {
   bool ends_block_before(double font_size, const PageChar& ch, const geometry::Rect& frame_box,
                          TextDirection direction) const;
   void forget_previous();
+  // Cuts the open block to its first half while it is a word followed by
+  // its own copy drawn over it.
+  void drop_repeated_half();
 
   // The open block: present while a block is active (its box is valid then).
   std::optional<geometry::Rect> current_box_;
   uint64_t current_page_ = 0;
   TextDirection current_direction_ = TextDirection::kLeftToRight;
   uint32_t current_style_ = kNoStyle;
-  std::string current_text_;  // UTF-8, reused between blocks
-  std::vector<PageChar> current_chars_;
+  std::string current_text_;             // UTF-8, reused between blocks
+  std::vector<PageChar> current_chars_;  // kept even when not collected
 
   // The previous character, its box (in the reading frame of its direction)
   // and its font size.
@@ -85,7 +97,11 @@ class BlockAccumulator {
   std::optional<double> last_size_;
   std::optional<char32_t> last_char_;
 
-  PageText text_;  // the blocks flushed so far, and their characters
+  // The last character drawn (not white space), kept or not, to find a glyph
+  // drawn again straight after itself.
+  std::optional<PageChar> last_drawn_;
+  RepeatedWords repeated_words_;  // the page's words, to find those drawn again
+  PageText text_;                 // the blocks flushed so far, and their characters
   bool collect_chars_;
 };
 

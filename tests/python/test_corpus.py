@@ -28,6 +28,10 @@ ENTRIES = corpus_entries()
 pytestmark = pytest.mark.skipif(not ENTRIES, reason=f"no corpus at {CORPUS}")
 
 
+# C0, DEL and C1: no block holds one (white space never enters a block).
+CONTROL = re.compile("[\x00-\x1f\x7f-\x9f]")
+
+
 def blocks_of(index):
     return [(b.text, b.page_index, repr(b.rect)) for b in index.text_blocks]
 
@@ -101,6 +105,8 @@ def test_corpus_document(entry):
         assert blocks_of(TextBlockIndex(data, entry["owner password"])) == expected
     check_queries(index)
     assert isinstance(index.doc_rect, Rectangle)
+    controls = [b.text for b in index.text_blocks if CONTROL.search(b.text)]
+    assert not controls, controls[:5]
 
 
 AES256_ENTRIES = [e for e in ENTRIES if e["encrypted"] == "aes-256"]
@@ -145,3 +151,14 @@ def test_words_on_rotated_pages_are_words(name):
     assert single <= 0.35 * len(blocks), (single, len(blocks))
     for pattern in ROTATED_WORDS[name]:
         assert index.search_regex("(?-i)" + pattern), pattern
+
+
+def test_check_boxes_show_only_their_checked_state():
+    # Of the form's 40 check boxes and radio buttons, one is in its on state
+    # (AS /Yes); the others are Off and draw only their on state, which a
+    # viewer leaves undrawn: the rendered page shows a single check mark.
+    path = CORPUS / "pdfjs/prefilled_f1040.pdf"
+    if not path.is_file():
+        pytest.skip("prefilled_f1040.pdf is not in the corpus")
+    index = TextBlockIndex(path.read_bytes())
+    assert index.text.count("\u2714") == 1

@@ -147,15 +147,45 @@ TEST_F(AnnotationTest, RotatedAppearanceWithIndirectRectAndBox) {
   EXPECT_DOUBLE_EQ(blocks[0].box.max_y, 540);
 }
 
-TEST_F(AnnotationTest, AppearanceStateIsChosenByTheAnnotationState) {
+TEST_F(AnnotationTest, AppearanceStateIsPickedAsAViewerPicksIt) {
   add_appearance(10, "Yes");
   add_appearance(11, "Off");
-  Object states = obj::dict({{"Yes", obj::ref(10)}, {"Off", obj::ref(11)}});
-  EXPECT_EQ(testing::joined_text(run_page("", {widget(states, "Yes")})), "Yes");
-  EXPECT_EQ(testing::joined_text(run_page("", {widget(states, "Off")})), "Off");
-  // Without a usable state the first state in name order is drawn.
-  EXPECT_EQ(testing::joined_text(run_page("", {widget(states)})), "Off");
-  EXPECT_EQ(testing::joined_text(run_page("", {widget(states, "Gone")})), "Off");
+  add_appearance(12, "B");
+  const Object both = obj::dict({{"Yes", obj::ref(10)}, {"Off", obj::ref(11)}});
+  const Object on_only = obj::dict({{"Yes", obj::ref(10)}});
+  const Object radio = obj::dict({{"B", obj::ref(12)}, {"Off", obj::ref(11)}});
+  // A widget drawn from `states` in state `as`, with the value `v` on itself
+  // and `parent_v` on its field.
+  auto field = [&](const Object& states, std::optional<std::string> as,
+                   std::optional<std::string> v = std::nullopt,
+                   std::optional<std::string> parent_v = std::nullopt) {
+    Object w = widget(states, as);
+    model::Dictionary& d = *w.get_if<model::Dictionary>();
+    if (v) d.set("V", obj::name(*v));
+    if (parent_v) d.set("Parent", obj::dict({{"V", obj::name(*parent_v)}}));
+    return w;
+  };
+  struct Case {
+    const char* what;
+    Object annotation;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"checked", field(both, "Yes"), "Yes"},
+      {"unchecked", field(both, "Off"), "Off"},
+      {"unchecked, only the check drawn", field(on_only, "Off"), ""},
+      {"a state with no appearance", field(both, "Gone"), ""},
+      {"no AS: the off state", field(both, std::nullopt), "Off"},
+      {"no AS, one state, no value", field(on_only, std::nullopt), ""},
+      {"no AS: the state the value names", field(on_only, std::nullopt, "Yes"), "Yes"},
+      {"radio button chosen by its field", field(radio, std::nullopt, std::nullopt, "B"), "B"},
+      {"radio button not chosen", field(radio, std::nullopt, std::nullopt, "A"), "Off"},
+      {"radio button's own AS wins", field(radio, "Off", std::nullopt, "B"), "Off"},
+      {"a single stream needs no state", field(obj::ref(10), "Off"), "Yes"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(testing::joined_text(run_page("", {c.annotation})), c.expected) << c.what;
+  }
 }
 
 TEST_F(AnnotationTest, DamagedEntriesAreSkipped) {
@@ -267,12 +297,18 @@ TEST_F(AnnotationTest, FieldValuesAreOneBlockPerWordAndBounded) {
 
 TEST_F(AnnotationTest, RepeatedAnnotationsAreBounded) {
   add_appearance(10, "X");
+  // Widgets one above the other, so that no drawing repeats another.
+  model::Array annots;
+  for (size_t i = 0; i < document::kMaxAnnotationsPerPage + 1000; ++i) {
+    const double y = 20.0 * static_cast<double>(i);
+    annots.push_back(obj::dict({{"Subtype", obj::name("Widget")},
+                                {"Rect", rect_array(100, y, 300, y + 20)},
+                                {"AP", obj::dict({{"N", obj::ref(10)}})}}));
+  }
+  EXPECT_EQ(run_page("", annots).size(), document::kMaxAnnotationsPerPage);
+  // Drawn on one spot, they are one character.
   doc_.objects[{20, 0}] = widget(obj::ref(10));
-  model::Array annots(document::kMaxAnnotationsPerPage + 1000, obj::ref(20));
-  std::vector<PageBlock> blocks = run_page("", annots);
-  // Every drawing lands on the same spot and joins one block.
-  ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_EQ(blocks[0].text.size(), document::kMaxAnnotationsPerPage);
+  EXPECT_EQ(testing::joined_text(run_page("", model::Array(100, obj::ref(20)))), "X");
 }
 
 }  // namespace

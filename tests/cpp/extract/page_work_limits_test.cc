@@ -280,9 +280,11 @@ TEST(PageWorkLimits, DocumentsWhoseWorkFarExceedsTheirSize) {
   const std::string fonts = testing::fonts_sharing_one_cmap(100);
   const auto serial = testing::extract_pdf(fonts, ParallelMode::Off);
   const auto parallel = testing::extract_pdf(fonts, ParallelMode::On);
-  ASSERT_EQ(serial.blocks.size(), 1u);
-  ASSERT_EQ(parallel.blocks.size(), 1u);
-  EXPECT_EQ(serial.blocks[0].text, parallel.blocks[0].text);
+  ASSERT_FALSE(serial.blocks.empty());
+  ASSERT_EQ(serial.blocks.size(), parallel.blocks.size());
+  for (size_t i = 0; i < serial.blocks.size(); ++i) {
+    EXPECT_EQ(serial.blocks[i].text, parallel.blocks[i].text);
+  }
 }
 
 // One page whose Flate content shows "Start", holds a comment of `padding`

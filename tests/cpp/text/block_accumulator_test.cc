@@ -227,6 +227,162 @@ TEST(BlockAccumulator, UnicodeWhitespaceEndsBlocksAndIsNotStored) {
   EXPECT_EQ(texts({at('a', 0), at(' ', 5), big}), (Texts{"a", "b"}));
 }
 
+size_t char_count(const PageText& text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.chars.size(); ++i) n += text.chars.block(i).size();
+  return n;
+}
+
+TEST(BlockAccumulator, ControlCharactersNeverEnterABlock) {
+  // C0, DEL and C1 characters that are not white space leave no trace: the
+  // word around them stays one word, and no character is stored for them.
+  for (char32_t control : {char32_t{0x00}, char32_t{0x07}, char32_t{0x1B}, char32_t{0x1F},
+                           char32_t{0x7F}, char32_t{0x80}, char32_t{0x9F}}) {
+    PageText out = run({at(control, 0), at('a', 0), at(control, 5), at('b', 5)}, true);
+    ASSERT_EQ(out.blocks.size(), 1u) << static_cast<uint32_t>(control);
+    EXPECT_EQ(out.blocks[0].text, "ab");
+    EXPECT_EQ(out.chars.block(0).size(), 2u);
+  }
+  // The white-space ones separate words, as any white space does.
+  for (char32_t space : {U'\t', U'\n', U'\r', U'\v', U'\f', U'\u0085'}) {
+    EXPECT_EQ(texts({at('a', 0), at(space, 5), at('b', 10)}), (Texts{"a", "b"}));
+  }
+  // Just past the ranges: visible characters.
+  EXPECT_EQ(texts({at(U' ', 0), at(U'~', 5), at(U'\u00A1', 10)}), (Texts{"~\u00A1"}));
+}
+
+// `glyphs` moved by (dx, dy).
+std::vector<Glyph> moved(std::vector<Glyph> glyphs, double dx, double dy) {
+  for (Glyph& g : glyphs) {
+    g.min_x += dx;
+    g.max_x += dx;
+    g.min_y += dy;
+    g.max_y += dy;
+  }
+  return glyphs;
+}
+
+// `first`, a space, then `second`.
+std::vector<Glyph> then(std::vector<Glyph> first, const std::vector<Glyph>& second) {
+  first.push_back(at(' ', 500));
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST(BlockAccumulator, WordsDrawnAgainInPlaceAreOneWord) {
+  // A word (20 wide, 10 high, or one letter 5 by 10) drawn again moved by
+  // (dx, dy) as a word of its own: a copy covering half of the smaller box
+  // (seven tenths for one letter) and less than half a character's advance
+  // (5) off goes; a copy a whole character off shows beside the first.
+  const struct {
+    std::u32string_view text;
+    double dx, dy;
+    bool repeat;
+  } cases[] = {
+      {U"word", 0, 0, true},   {U"word", 0.96, 0, true}, {U"word", 1, 1, true},
+      {U"word", -1, -1, true}, {U"word", 2.4, 0, true},  {U"word", 2.6, 0, false},
+      {U"word", 0, 2.4, true}, {U"word", 0, 2.6, false}, {U"word", 20, 0, false},
+      {U"a", 1.4, 0, true},    {U"a", 1.6, 0, false},    {U"a", 0, 2.4, true},
+      {U"a", 0, 2.6, false},   {U"a", 1.3, 1.3, false},  {U"ab", 5, 0, false},
+  };
+  for (const auto& c : cases) {
+    const auto glyphs = then(word(c.text, 0), moved(word(c.text, 0), c.dx, c.dy));
+    EXPECT_EQ(run(glyphs).blocks.size(), c.repeat ? 1u : 2u)
+        << std::string(c.text.begin(), c.text.end()) << " " << c.dx << ", " << c.dy;
+  }
+  // Only the same text repeats, and only at a similar size (within 1.5).
+  EXPECT_EQ(texts(then(word(U"word", 0), word(U"ward", 0))), (Texts{"word", "ward"}));
+  EXPECT_EQ(texts(then(word(U"wor", 0), word(U"word", 0))), (Texts{"wor", "word"}));
+  EXPECT_EQ(texts({at('a', 0), at(' ', 20), at('a', 0, 0, 16)}), (Texts{"a", "a"}));
+  EXPECT_EQ(texts({at('a', 0), at(' ', 20), at('a', 0, 0, 14)}), (Texts{"a"}));
+  // Repeated letters and halves side by side are text.
+  EXPECT_EQ(texts(word(U"hello", 0)), (Texts{"hello"}));
+  EXPECT_EQ(texts(word(U"couscous", 0)), (Texts{"couscous"}));
+  // A shadow a point off, drawn after the line, leaves the line once, narrow
+  // letters and all (glyphs 1.5 or 5 wide).
+  auto narrow = [](double x) {
+    std::vector<Glyph> out;
+    for (char32_t c : std::u32string_view(U"split")) {
+      const double w = (c == 'l' || c == 'i' || c == 't') ? 1.5 : 5;
+      out.push_back(Glyph{c, x, 0, x + w, 10});
+      x += w;
+    }
+    return out;
+  };
+  EXPECT_EQ(texts(then(narrow(0), narrow(0.96))), (Texts{"split"}));
+  // A copy that continues the open block ("NameName") is cut off.
+  std::vector<Glyph> in_one_go = word(U"Name", 100);
+  for (const Glyph& g : word(U"Name", 101.3)) in_one_go.push_back(g);
+  PageText out = run(in_one_go, true);
+  ASSERT_EQ(out.blocks.size(), 1u);
+  EXPECT_EQ(out.blocks[0].text, "Name");
+  EXPECT_EQ(out.blocks[0].box.min_x, 100);
+  EXPECT_EQ(out.blocks[0].box.max_x, 120);
+  EXPECT_EQ(out.chars.block(0).size(), 4u);
+  // An unrelated earlier word whose letter lies under a later word's same
+  // letter takes nothing from it: the later word stays whole.
+  const auto the = moved(word(U"the", 0), 0, 0);
+  const auto later = word(U"recapture", 0);  // its last 'e' at 40..45
+  EXPECT_EQ(texts(then(moved(the, 30, 0), later)), (Texts{"the", "recapture"}));
+  EXPECT_EQ(texts(then({at('e', 40)}, later)), (Texts{"e", "recapture"}));
+  // Lines set closer than their glyph boxes are tall (a font whose boxes are
+  // six times its size) are lines: the same mark opening two of them stays.
+  EXPECT_EQ(texts({at('"', 0, 0, 61), at(' ', 20), at('"', 0, 12.9, 61)}), (Texts{"\"", "\""}));
+  // (Without a space between, as one block: both characters stay.)
+  EXPECT_EQ(texts({at('"', 0, 0, 61), at('"', 0, 12.9, 61)}), (Texts{"\"\""}));
+  const std::vector<Glyph> tall_word = {Glyph{'E', 0, 0, 6.6, 61}, Glyph{'6', 6.6, 0, 13.2, 61}};
+  EXPECT_EQ(texts(then(tall_word, moved(tall_word, 0, 12.9))), (Texts{"E6", "E6"}));
+  // Vertical text repeats along its own direction.
+  const auto column = then(word(U"word", 0), moved(word(U"word", 0), 0.96, 0.5));
+  EXPECT_EQ(texts(turned(column, TextDirection::kTopToBottom), TextDirection::kTopToBottom),
+            (Texts{"word"}));
+  // Another page is another place; zero-area boxes are never repeats.
+  Glyph other_page = at('a', 0);
+  other_page.page = 1;
+  EXPECT_EQ(run({at('a', 0), at(' ', 20), other_page}).blocks.size(), 2u);
+  EXPECT_EQ(texts({Glyph{'i', 0, 0, 0, 10}, at(' ', 20), Glyph{'i', 0, 0, 0, 10}}),
+            (Texts{"i", "i"}));
+}
+
+TEST(BlockAccumulator, GlyphsDrawnAgainStraightAfterThemselvesAreOneCharacter) {
+  // Bold faked glyph by glyph, each glyph two or four times a fraction of a
+  // point apart, leaves each letter once, the first drawn.
+  for (int copies : {2, 4}) {
+    std::vector<Glyph> glyphs;
+    for (const Glyph& g : word(U"Test", 0)) {
+      for (int i = 0; i < copies; ++i) glyphs.push_back(moved({g}, 0.2 * i, 0)[0]);
+    }
+    PageText out = run(glyphs, true);
+    ASSERT_EQ(out.blocks.size(), 1u) << copies;
+    EXPECT_EQ(out.blocks[0].text, "Test");
+    EXPECT_EQ(out.blocks[0].box.min_x, 0);
+    EXPECT_EQ(out.chars.block(0).size(), 4u);
+  }
+  // Only straight after itself: the same letter drawn back over an earlier
+  // one with another character in between is text ("aba" over two places),
+  // and so is one after a space.
+  EXPECT_EQ(texts({at('a', 0), at('b', 5), at('a', 0.2)}), (Texts{"aba"}));
+  EXPECT_EQ(texts({at('a', 0), at('a', 1.6)}), (Texts{"aa"}));  // 0.68 of the box
+  EXPECT_EQ(texts({at('a', 0), at('a', 1.4)}), (Texts{"a"}));
+  EXPECT_EQ(texts({at('a', 0), at('b', 0.2)}), (Texts{"ab"}));
+  EXPECT_EQ(texts({at('a', 0), Glyph{'a', 0, 0, 11, 10}}), (Texts{"aa"}));
+}
+
+TEST(BlockAccumulator, ManyCopiesOfOneCharacterStayBounded) {
+  // Thousands of 'a' in one spot and of one-letter words in a dense lattice
+  // whose neighbours cover 0.6 of each other: each is compared with a
+  // bounded number of earlier ones, and only true repeats go.
+  std::vector<Glyph> glyphs;
+  for (int i = 0; i < 5000; ++i) glyphs.push_back(at('a', 0));
+  for (int i = 0; i < 60; ++i) {
+    for (int j = 0; j < 60; ++j) {
+      glyphs.push_back(at(' ', 0));
+      glyphs.push_back(Glyph{'b', 100.0 + 2 * i, 4.0 * j, 105.0 + 2 * i, 4.0 * j + 10});
+    }
+  }
+  EXPECT_EQ(char_count(run(glyphs, true)), 1u + 60 * 60);
+}
+
 TEST(BlockAccumulator, PageChangeEndsBlock) {
   Glyph next = at('b', 5);
   next.page = 1;
