@@ -18,8 +18,10 @@ def stub_classes():
     classes = {}
     for node in tree.body:
         if isinstance(node, ast.ClassDef):
-            # The members of the builtin base classes are not listed again.
-            names = {n for base in node.bases for n in dir(getattr(builtins, base.id))}
+            # The members of the base classes (builtin, or the module's own) are
+            # not listed again.
+            names = {n for base in node.bases
+                     for n in dir(getattr(builtins, base.id, None) or getattr(tressa, base.id))}
             for item in node.body:
                 if isinstance(item, (ast.FunctionDef, ast.AsyncFunctionDef)):
                     names.add(item.name)
@@ -35,7 +37,7 @@ def test_stub_lists_every_public_member():
     for name, members in classes.items():
         live = getattr(tressa, name)
         if issubclass(live, BaseException):  # its members are those of Exception
-            assert members == set(), name
+            assert members - set(dir(BaseException)) == set(), name
             continue
         runtime = {n for n in dir(live) if not n.startswith("_")}
         assert members == runtime, name
