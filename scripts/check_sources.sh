@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 . scripts/lib.sh
 fix=0
 [ "${1:-}" = "--fix" ] && fix=1
-PY=${PY:-${PYTHON:-python3}}
+PY=$(command -v "${PY:-${PYTHON:-python3}}")
+PY=$(realpath -s "$PY")
 failed=0
 
 step "checking the C++ formatting (clang-format)"

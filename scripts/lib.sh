@@ -53,7 +53,8 @@ apt_install() {
 # the environment (and installing what creating it needs) when it is missing
 # or was made from another interpreter.
 use_project_python() {
-  local base=${PYTHON:-python3} venv=${TRESSA_VENV:-$PWD/.venv}
+  local base=${PYTHON:-python3} venv
+  venv=$(realpath -m "${TRESSA_VENV:-$PWD/.venv}")
   if ! command -v "$base" >/dev/null 2>&1; then
     apt_install python3 python3-venv
   fi
