@@ -168,9 +168,9 @@ std::string fixture_document() {
   const tressa::testing::ResourceFixture fixture = tressa::testing::make_resource_fixture();
   tressa::testing::PdfWriter writer;
   for (const auto& [id, object] : fixture.doc.objects) writer.set(id.number, object);
-  std::vector<tressa::testing::PageSpec> pages;
+  std::vector<tressa::testing::PageDescription> pages;
   for (const std::string& content : kContentStreams) {
-    tressa::testing::PageSpec page;
+    tressa::testing::PageDescription page;
     page.contents = {content};
     page.resources = *fixture.resources.as_dict();
     page.compress = pages.size() % 2 == 1;
@@ -195,7 +195,7 @@ std::string annotated_document() {
                  {"Subtype", obj::name("Widget")},
                  {"Rect", obj::array({obj::num(100), obj::num(100), obj::num(200), obj::num(120)})},
                  {"AP", obj::dict({{"N", obj::ref(appearance)}})}}));
-  tressa::testing::PageSpec page;
+  tressa::testing::PageDescription page;
   page.contents = {"BT /F1 12 Tf 72 700 Td (Form page) Tj ET"};
   page.extra.set("Annots", obj::array({obj::ref(annot)}));
   const uint32_t catalog = tressa::testing::add_page_tree(writer, {page});

@@ -249,7 +249,7 @@ ResolvedFont resolve_font(const parser::PdfDoc& doc, const Dictionary& font,
       resolved.to_unicode = parse_to_unicode_cmap(*bytes);
     }
   }
-  if (facts.base_font) facts.base14 = canonical_base14_spec(*facts.base_font);
+  if (facts.base_font) facts.base14 = canonical_base14_face(*facts.base_font);
 
   const Object* subtype_entry = font.find("Subtype");
   const std::string* subtype = subtype_entry ? subtype_entry->as_name() : nullptr;

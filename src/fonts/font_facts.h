@@ -29,7 +29,7 @@ struct FontScale {
 // widths and vertical metrics.
 struct FontFacts {
   std::optional<std::string> base_font;
-  std::optional<Base14Spec> base14;
+  std::optional<Base14Face> base14;
   FontScale scale;
   bool has_descriptor = false;
   double descriptor_ascent = kDefaultAscent;

@@ -22,7 +22,7 @@ using model::Object;
 // in the font's glyph units: the program's glyph, else the tables of a
 // standard font with the same metrics; 0 when neither knows one.
 double code_width_from_other_sources(const FontFacts& facts, const ResolvedFont& resolved,
-                                     const std::optional<Base14Spec>& compatible, uint32_t code) {
+                                     const std::optional<Base14Face>& compatible, uint32_t code) {
   const double glyph_scale = resolved.glyph_scale;
   if (facts.program_metrics && code < facts.program_metrics->widths.size()) {
     const double w = facts.program_metrics->widths[code];
@@ -148,8 +148,8 @@ void read_simple_font(const parser::PdfDoc& doc, const Dictionary& font,
 
 void complete_simple_widths(const FontFacts& facts, bool own_widths, ResolvedFont& resolved) {
   if (!(std::fabs(resolved.glyph_scale) > 1e-9)) return;
-  const std::optional<Base14Spec> compatible =
-      facts.base_font ? metric_compatible_spec(*facts.base_font) : std::nullopt;
+  const std::optional<Base14Face> compatible =
+      facts.base_font ? metric_compatible_face(*facts.base_font) : std::nullopt;
   if (!facts.program_metrics && !compatible && !facts.missing_width) return;
   auto has_text = [&](uint32_t code) {
     return code >= resolved.simple_text.size() || !resolved.simple_text[code].empty();

@@ -11,63 +11,63 @@
 namespace tressa::fonts {
 namespace {
 
-struct NamedSpec {
+struct NamedFace {
   std::string_view normalized;
-  Base14Spec font_spec;
+  Base14Face font_face;
 };
 
 using F = Base14Family;
 using S = Base14Style;
 
 constexpr std::array kKnownNames = {
-    NamedSpec{"helvetica", {F::Helvetica, S::Regular}},
-    NamedSpec{"helveticaneue", {F::Helvetica, S::Regular}},
-    NamedSpec{"helveticabold", {F::Helvetica, S::Bold}},
-    NamedSpec{"helveticaneuebold", {F::Helvetica, S::Bold}},
-    NamedSpec{"helveticaitalic", {F::Helvetica, S::Italic}},
-    NamedSpec{"helveticaoblique", {F::Helvetica, S::Italic}},
-    NamedSpec{"helveticaneueitalic", {F::Helvetica, S::Italic}},
-    NamedSpec{"helveticaneueoblique", {F::Helvetica, S::Italic}},
-    NamedSpec{"helveticabolditalic", {F::Helvetica, S::BoldItalic}},
-    NamedSpec{"helveticaboldoblique", {F::Helvetica, S::BoldItalic}},
-    NamedSpec{"helveticaneuebolditalic", {F::Helvetica, S::BoldItalic}},
-    NamedSpec{"helveticaneueboldoblique", {F::Helvetica, S::BoldItalic}},
-    NamedSpec{"courier", {F::Courier, S::Regular}},
-    NamedSpec{"couriernew", {F::Courier, S::Regular}},
-    NamedSpec{"couriernewpsmt", {F::Courier, S::Regular}},
-    NamedSpec{"courierbold", {F::Courier, S::Bold}},
-    NamedSpec{"couriernewbold", {F::Courier, S::Bold}},
-    NamedSpec{"couriernewpsboldmt", {F::Courier, S::Bold}},
-    NamedSpec{"courieroblique", {F::Courier, S::Italic}},
-    NamedSpec{"couriernewitalic", {F::Courier, S::Italic}},
-    NamedSpec{"couriernewoblique", {F::Courier, S::Italic}},
-    NamedSpec{"couriernewpsitalicmt", {F::Courier, S::Italic}},
-    NamedSpec{"courierboldoblique", {F::Courier, S::BoldItalic}},
-    NamedSpec{"couriernewbolditalic", {F::Courier, S::BoldItalic}},
-    NamedSpec{"couriernewboldoblique", {F::Courier, S::BoldItalic}},
-    NamedSpec{"couriernewpsbolditalicmt", {F::Courier, S::BoldItalic}},
-    NamedSpec{"timesroman", {F::Times, S::Regular}},
-    NamedSpec{"timesnewromanpsmt", {F::Times, S::Regular}},
-    NamedSpec{"timesbold", {F::Times, S::Bold}},
-    NamedSpec{"timesnewromanpsboldmt", {F::Times, S::Bold}},
-    NamedSpec{"timesitalic", {F::Times, S::Italic}},
-    NamedSpec{"timesnewromanpsitalicmt", {F::Times, S::Italic}},
-    NamedSpec{"timesbolditalic", {F::Times, S::BoldItalic}},
-    NamedSpec{"timesnewromanpsbolditalicmt", {F::Times, S::BoldItalic}},
-    NamedSpec{"symbol", {F::Symbol, S::Regular}},
-    NamedSpec{"symbolmt", {F::Symbol, S::Regular}},
-    NamedSpec{"zapfdingbats", {F::ZapfDingbats, S::Regular}},
-    NamedSpec{"itczapfdingbatsstd", {F::ZapfDingbats, S::Regular}},
+    NamedFace{"helvetica", {F::Helvetica, S::Regular}},
+    NamedFace{"helveticaneue", {F::Helvetica, S::Regular}},
+    NamedFace{"helveticabold", {F::Helvetica, S::Bold}},
+    NamedFace{"helveticaneuebold", {F::Helvetica, S::Bold}},
+    NamedFace{"helveticaitalic", {F::Helvetica, S::Italic}},
+    NamedFace{"helveticaoblique", {F::Helvetica, S::Italic}},
+    NamedFace{"helveticaneueitalic", {F::Helvetica, S::Italic}},
+    NamedFace{"helveticaneueoblique", {F::Helvetica, S::Italic}},
+    NamedFace{"helveticabolditalic", {F::Helvetica, S::BoldItalic}},
+    NamedFace{"helveticaboldoblique", {F::Helvetica, S::BoldItalic}},
+    NamedFace{"helveticaneuebolditalic", {F::Helvetica, S::BoldItalic}},
+    NamedFace{"helveticaneueboldoblique", {F::Helvetica, S::BoldItalic}},
+    NamedFace{"courier", {F::Courier, S::Regular}},
+    NamedFace{"couriernew", {F::Courier, S::Regular}},
+    NamedFace{"couriernewpsmt", {F::Courier, S::Regular}},
+    NamedFace{"courierbold", {F::Courier, S::Bold}},
+    NamedFace{"couriernewbold", {F::Courier, S::Bold}},
+    NamedFace{"couriernewpsboldmt", {F::Courier, S::Bold}},
+    NamedFace{"courieroblique", {F::Courier, S::Italic}},
+    NamedFace{"couriernewitalic", {F::Courier, S::Italic}},
+    NamedFace{"couriernewoblique", {F::Courier, S::Italic}},
+    NamedFace{"couriernewpsitalicmt", {F::Courier, S::Italic}},
+    NamedFace{"courierboldoblique", {F::Courier, S::BoldItalic}},
+    NamedFace{"couriernewbolditalic", {F::Courier, S::BoldItalic}},
+    NamedFace{"couriernewboldoblique", {F::Courier, S::BoldItalic}},
+    NamedFace{"couriernewpsbolditalicmt", {F::Courier, S::BoldItalic}},
+    NamedFace{"timesroman", {F::Times, S::Regular}},
+    NamedFace{"timesnewromanpsmt", {F::Times, S::Regular}},
+    NamedFace{"timesbold", {F::Times, S::Bold}},
+    NamedFace{"timesnewromanpsboldmt", {F::Times, S::Bold}},
+    NamedFace{"timesitalic", {F::Times, S::Italic}},
+    NamedFace{"timesnewromanpsitalicmt", {F::Times, S::Italic}},
+    NamedFace{"timesbolditalic", {F::Times, S::BoldItalic}},
+    NamedFace{"timesnewromanpsbolditalicmt", {F::Times, S::BoldItalic}},
+    NamedFace{"symbol", {F::Symbol, S::Regular}},
+    NamedFace{"symbolmt", {F::Symbol, S::Regular}},
+    NamedFace{"zapfdingbats", {F::ZapfDingbats, S::Regular}},
+    NamedFace{"itczapfdingbatsstd", {F::ZapfDingbats, S::Regular}},
 };
 
 constexpr size_t kCodeCount = 256;
 
 // The proportional table of a Helvetica or Times face, or nullptr for the
 // families with one width at every code.
-const AsciiWidthTable* ascii_widths(Base14Spec font_spec) {
-  if (font_spec.family == F::Helvetica) return &kHelveticaAsciiWidths;
-  if (font_spec.family != F::Times) return nullptr;
-  switch (font_spec.style) {
+const AsciiWidthTable* ascii_widths(Base14Face font_face) {
+  if (font_face.family == F::Helvetica) return &kHelveticaAsciiWidths;
+  if (font_face.family != F::Times) return nullptr;
+  switch (font_face.style) {
     case S::Regular:
       return &kTimesRomanAsciiWidths;
     case S::Bold:
@@ -135,11 +135,11 @@ bool read_style_words(std::string_view rest, Base14Style& style) {
   return true;
 }
 
-std::span<const CharWidth> char_widths(Base14Spec font_spec) {
-  const bool bold = font_spec.style == S::Bold || font_spec.style == S::BoldItalic;
-  if (font_spec.family == F::Helvetica)
+std::span<const CharWidth> char_widths(Base14Face font_face) {
+  const bool bold = font_face.style == S::Bold || font_face.style == S::BoldItalic;
+  if (font_face.family == F::Helvetica)
     return bold ? kHelveticaBoldCharWidths : kHelveticaCharWidths;
-  switch (font_spec.style) {
+  switch (font_face.style) {
     case S::Regular:
       return kTimesRomanCharWidths;
     case S::Bold:
@@ -159,22 +159,22 @@ std::optional<double> code_table_width(const CodeWidthTable& table, uint32_t cod
 
 }  // namespace
 
-std::optional<Base14Spec> metric_compatible_spec(std::string_view name) {
-  if (std::optional<Base14Spec> canonical = canonical_base14_spec(name)) return canonical;
+std::optional<Base14Face> metric_compatible_face(std::string_view name) {
+  if (std::optional<Base14Face> canonical = canonical_base14_face(name)) return canonical;
   const std::string normalized = normalize_font_name(name);
   for (const CompatibleFamily& known : kCompatibleFamilies) {
     if (!std::string_view(normalized).starts_with(known.prefix)) continue;
     Base14Style style = S::Regular;
     if (read_style_words(std::string_view(normalized).substr(known.prefix.size()), style)) {
-      return Base14Spec{known.family, style};
+      return Base14Face{known.family, style};
     }
   }
   return std::nullopt;
 }
 
-std::optional<double> standard_glyph_width(Base14Spec font_spec, uint32_t code,
+std::optional<double> standard_glyph_width(Base14Face font_face, uint32_t code,
                                            std::u32string_view text) {
-  switch (font_spec.family) {
+  switch (font_face.family) {
     case F::Courier:
       if (text.empty()) return std::nullopt;
       return family_metrics(F::Courier).uniform_width;
@@ -187,34 +187,34 @@ std::optional<double> standard_glyph_width(Base14Spec font_spec, uint32_t code,
       break;
   }
   if (code >= kAsciiWidthFirstCode && code <= kAsciiWidthLastCode) {
-    return (*ascii_widths(font_spec))[code - kAsciiWidthFirstCode];
+    return (*ascii_widths(font_face))[code - kAsciiWidthFirstCode];
   }
   if (text.size() != 1) return std::nullopt;
-  const std::span<const CharWidth> table = char_widths(font_spec);
+  const std::span<const CharWidth> table = char_widths(font_face);
   const auto it = std::lower_bound(table.begin(), table.end(), text[0],
                                    [](const CharWidth& entry, char32_t c) { return entry.ch < c; });
   if (it == table.end() || it->ch != text[0]) return std::nullopt;
   return it->width;
 }
 
-std::optional<Base14Spec> canonical_base14_spec(std::string_view name) {
+std::optional<Base14Face> canonical_base14_face(std::string_view name) {
   const std::string normalized = normalize_font_name(name);
-  for (const NamedSpec& known : kKnownNames) {
-    if (known.normalized == normalized) return known.font_spec;
+  for (const NamedFace& known : kKnownNames) {
+    if (known.normalized == normalized) return known.font_face;
   }
   return std::nullopt;
 }
 
 std::optional<Base14Metrics> base14_metrics(std::string_view name) {
-  const std::optional<Base14Spec> font_spec = canonical_base14_spec(name);
-  if (!font_spec) return std::nullopt;
-  const FamilyMetrics family = family_metrics(font_spec->family);
+  const std::optional<Base14Face> font_face = canonical_base14_face(name);
+  if (!font_face) return std::nullopt;
+  const FamilyMetrics family = family_metrics(font_face->family);
   Base14Metrics metrics;
   metrics.ascent = family.ascent;
   metrics.descent = family.descent;
   metrics.default_width = family.default_width;
   metrics.glyph_scale = 0.001;
-  if (const AsciiWidthTable* table = ascii_widths(*font_spec)) {
+  if (const AsciiWidthTable* table = ascii_widths(*font_face)) {
     metrics.widths.assign(kCodeCount, 0.0);
     for (size_t i = 0; i < table->size(); ++i) {
       metrics.widths[kAsciiWidthFirstCode + i] = (*table)[i];

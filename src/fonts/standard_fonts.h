@@ -17,10 +17,10 @@ enum class Base14Family { Helvetica, Courier, Times, Symbol, ZapfDingbats };
 // Oblique faces count as Italic.
 enum class Base14Style { Regular, Bold, Italic, BoldItalic };
 
-struct Base14Spec {
+struct Base14Face {
   Base14Family family = Base14Family::Helvetica;
   Base14Style style = Base14Style::Regular;
-  friend bool operator==(const Base14Spec&, const Base14Spec&) = default;
+  friend bool operator==(const Base14Face&, const Base14Face&) = default;
 };
 
 // Built-in metrics of a standard font, in glyph units (1/1000 em). `widths`
@@ -39,17 +39,17 @@ struct Base14Metrics {
 // Family and style of a font name, matched on its normalised form
 // (normalize_font_name) against a fixed list of names. Style comes only from
 // that list: "Arial,Bold" or "TimesNewRoman,Bold" have no family and style.
-std::optional<Base14Spec> canonical_base14_spec(std::string_view name);
+std::optional<Base14Face> canonical_base14_face(std::string_view name);
 
 // The standard font whose metrics a font of this name shares: its
-// canonical_base14_spec, else for the common names of metric-compatible
+// canonical_base14_face, else for the common names of metric-compatible
 // faces ("Arial", "ArialMT", "Arial,BoldItalic", "Arial-BoldMT",
 // "TimesNewRoman,Bold", "CourierNew-Italic", "Times-Bold",...) the family
 // (Arial as Helvetica, Times New Roman as Times, Courier New as Courier)
 // and the style the rest of the name spells. The rest may hold only the
 // words bold, italic, oblique, regular, roman, ps and mt, so that "Arial
 // Narrow" or "Arial Black" match nothing.
-std::optional<Base14Spec> metric_compatible_spec(std::string_view name);
+std::optional<Base14Face> metric_compatible_face(std::string_view name);
 
 // The width in glyph units (1/1000 em) of a standard font's glyph for a
 // code whose text is `text`: Courier's 600 for any code with text; the
@@ -57,7 +57,7 @@ std::optional<Base14Spec> metric_compatible_spec(std::string_view name);
 // for Helvetica and Times, the ASCII table at codes 32 to 126 and the width
 // of the glyph of the one character `text` holds elsewhere. Nothing when
 // the tables know no width.
-std::optional<double> standard_glyph_width(Base14Spec font_spec, uint32_t code,
+std::optional<double> standard_glyph_width(Base14Face font_face, uint32_t code,
                                            std::u32string_view text);
 
 // The built-in metrics of the name's standard font, or nothing when the name

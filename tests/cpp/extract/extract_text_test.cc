@@ -28,20 +28,20 @@ namespace {
 namespace obj = testing::obj;
 using testing::extract_pdf;
 using testing::joined_text;
-using testing::PageSpec;
+using testing::PageDescription;
 using testing::PdfWriter;
 
-std::string document(std::vector<PageSpec> pages) {
+std::string document(std::vector<PageDescription> pages) {
   PdfWriter writer;
   const uint32_t catalog = testing::add_page_tree(writer, pages);
   return writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
 }
 
-PageSpec page_with(std::string content, model::Dictionary extra = {}) {
-  PageSpec page_spec;
-  page_spec.contents = {std::move(content)};
-  page_spec.extra = std::move(extra);
-  return page_spec;
+PageDescription page_with(std::string content, model::Dictionary extra = {}) {
+  PageDescription page;
+  page.contents = {std::move(content)};
+  page.extra = std::move(extra);
+  return page;
 }
 
 bool same_rect(const Rectangle& a, const Rectangle& b) {
@@ -212,7 +212,7 @@ TEST(ExtractTextTest, DownwardColumnFormsBlocksTopToBottom) {
 }
 
 TEST(ExtractTextTest, ContentStreamsAreJoinedWithANewline) {
-  PageSpec split;
+  PageDescription split;
   split.contents = {"BT /F1 10 Tf 72 700 Td (A) T", "j (B)", "Tj ET"};
   const std::string pdf = document({split});
   EXPECT_EQ(joined_text(extract_pdf(pdf).blocks), "B");
@@ -267,7 +267,7 @@ TEST(ExtractTextTest, DocumentWithoutPagesGivesEmptyLists) {
 }
 
 TEST(ExtractTextTest, SerialAndParallelRunsAgree) {
-  std::vector<PageSpec> pages;
+  std::vector<PageDescription> pages;
   for (int i = 0; i < 7; ++i) {
     // Every page ends inside a word, so that a block could run on across pages.
     // Every third page is turned, with its text turned to read across it.
@@ -366,11 +366,11 @@ TEST(ExtractTextTest, HiddenTextProbeGivesOnlyTheVisibleLines) {
     y -= 20;
   }
   PdfWriter writer;
-  PageSpec spec = page_with(content);
+  PageDescription page = page_with(content);
   model::Dictionary resources = testing::default_resources(writer);
   resources.set("ExtGState", obj::dict({{"Clear", obj::dict({{"ca", obj::num(0)}})}}));
-  spec.resources = std::move(resources);
-  const uint32_t catalog = testing::add_page_tree(writer, {spec});
+  page.resources = std::move(resources);
+  const uint32_t catalog = testing::add_page_tree(writer, {page});
   const std::string pdf = writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}}));
   for (ParallelMode mode : {ParallelMode::Off, ParallelMode::On}) {
     EXPECT_EQ(joined_text(extract_pdf(pdf, mode).blocks),
@@ -383,11 +383,12 @@ TEST(ExtractTextTest, FullPageImageMakesALargeImagePage) {
   const uint32_t image = writer.add_stream("\xff", obj::dictionary({{"Subtype", obj::name("Image")},
                                                                     {"Width", obj::num(1)},
                                                                     {"Height", obj::num(1)}}));
-  PageSpec page_spec = page_with("q 612 0 0 792 0 0 cm /Im Do Q BT /F1 10 Tf 72 700 Td (A) Tj ET");
+  PageDescription page =
+      page_with("q 612 0 0 792 0 0 cm /Im Do Q BT /F1 10 Tf 72 700 Td (A) Tj ET");
   model::Dictionary resources = testing::default_resources(writer);
   resources.set("XObject", obj::dict({{"Im", obj::ref(image)}}));
-  page_spec.resources = resources;
-  const uint32_t catalog = testing::add_page_tree(writer, {page_with(""), page_spec});
+  page.resources = resources;
+  const uint32_t catalog = testing::add_page_tree(writer, {page_with(""), page});
   ExtractTextResult r = extract_pdf(writer.finish(obj::dictionary({{"Root", obj::ref(catalog)}})));
   ASSERT_TRUE(r.large_image_pages);
   EXPECT_EQ(*r.large_image_pages, std::vector<uint64_t>{1});
@@ -429,14 +430,14 @@ TEST(ExtractTextTest, FormFieldValuesUseTheCatalogsInteractiveForm) {
     entries.set("Rect", obj::array({obj::num(100), obj::num(700), obj::num(300), obj::num(720)}));
     return obj::ref(writer.add(model::Object(std::move(entries))));
   };
-  PageSpec first = page_with("BT /F1 10 Tf 72 750 Td (Page) Tj ET");
+  PageDescription first = page_with("BT /F1 10 Tf 72 750 Td (Page) Tj ET");
   first.extra.set(
       "Annots",
       obj::array({widget(obj::dictionary({{"FT", obj::name("Tx")},
                                           {"V", obj::str("Typed")},
                                           {"DA", obj::str("/F1 12 Tf 1 0 0 rg")},
                                           {"AP", obj::dict({{"N", obj::ref(stale)}})}}))}));
-  PageSpec second = page_with("");
+  PageDescription second = page_with("");
   second.extra.set("Annots", obj::array({widget(obj::dictionary({{"Parent", obj::ref(parent)}}))}));
   const uint32_t catalog = testing::add_page_tree(writer, {first, second});
   writer.set(catalog, obj::dict({{"Type", obj::name("Catalog")},

@@ -293,7 +293,7 @@ std::string padded_page(size_t padding) {
   PdfWriter writer;
   const std::string_view first = "BT /F1 10 Tf 72 700 Td (Start) Tj ET\n%";
   const std::string_view last = "\nBT /F1 10 Tf 72 600 Td (End) Tj ET";
-  testing::PageSpec page;
+  testing::PageDescription page;
   page.extra = obj::dictionary(
       {{"Contents",
         obj::ref(writer.add(obj::stream(

@@ -83,33 +83,33 @@ TEST(NormalizeFontName, IndependentOfLocale) {
 }
 
 TEST(CanonicalBase14Spec, MatchesKnownNamesOnly) {
-  const std::vector<std::pair<std::string, std::optional<Base14Spec>>> cases = {
-      {"Helvetica", Base14Spec{F::Helvetica, S::Regular}},
-      {"Helvetica Neue", Base14Spec{F::Helvetica, S::Regular}},
-      {"Helvetica-Bold", Base14Spec{F::Helvetica, S::Bold}},
-      {"HelveticaNeue-Bold", Base14Spec{F::Helvetica, S::Bold}},
-      {"Helvetica-Oblique", Base14Spec{F::Helvetica, S::Italic}},
-      {"HelveticaNeue-Italic", Base14Spec{F::Helvetica, S::Italic}},
-      {"Helvetica,BoldOblique", Base14Spec{F::Helvetica, S::BoldItalic}},
-      {"HelveticaNeue-BoldItalic", Base14Spec{F::Helvetica, S::BoldItalic}},
-      {"Courier", Base14Spec{F::Courier, S::Regular}},
-      {"CourierNewPSMT", Base14Spec{F::Courier, S::Regular}},
-      {"Courier-Bold", Base14Spec{F::Courier, S::Bold}},
-      {"CourierNew,Bold", Base14Spec{F::Courier, S::Bold}},
-      {"Courier-Oblique", Base14Spec{F::Courier, S::Italic}},
-      {"CourierNewPS-ItalicMT", Base14Spec{F::Courier, S::Italic}},
-      {"Courier-BoldOblique", Base14Spec{F::Courier, S::BoldItalic}},
-      {"CourierNewPS-BoldItalicMT", Base14Spec{F::Courier, S::BoldItalic}},
-      {"Times-Roman", Base14Spec{F::Times, S::Regular}},
-      {"TimesNewRomanPSMT", Base14Spec{F::Times, S::Regular}},
-      {"ABCDEF+Times-Bold", Base14Spec{F::Times, S::Bold}},
-      {"Times-Italic", Base14Spec{F::Times, S::Italic}},
-      {"TimesNewRomanPS-BoldItalicMT", Base14Spec{F::Times, S::BoldItalic}},
-      {"Symbol", Base14Spec{F::Symbol, S::Regular}},
-      {"SymbolMT", Base14Spec{F::Symbol, S::Regular}},
-      {"ZapfDingbats", Base14Spec{F::ZapfDingbats, S::Regular}},
-      {"ITC Zapf Dingbats Std", Base14Spec{F::ZapfDingbats, S::Regular}},
-      {"HELVETICA_BOLD", Base14Spec{F::Helvetica, S::Bold}},
+  const std::vector<std::pair<std::string, std::optional<Base14Face>>> cases = {
+      {"Helvetica", Base14Face{F::Helvetica, S::Regular}},
+      {"Helvetica Neue", Base14Face{F::Helvetica, S::Regular}},
+      {"Helvetica-Bold", Base14Face{F::Helvetica, S::Bold}},
+      {"HelveticaNeue-Bold", Base14Face{F::Helvetica, S::Bold}},
+      {"Helvetica-Oblique", Base14Face{F::Helvetica, S::Italic}},
+      {"HelveticaNeue-Italic", Base14Face{F::Helvetica, S::Italic}},
+      {"Helvetica,BoldOblique", Base14Face{F::Helvetica, S::BoldItalic}},
+      {"HelveticaNeue-BoldItalic", Base14Face{F::Helvetica, S::BoldItalic}},
+      {"Courier", Base14Face{F::Courier, S::Regular}},
+      {"CourierNewPSMT", Base14Face{F::Courier, S::Regular}},
+      {"Courier-Bold", Base14Face{F::Courier, S::Bold}},
+      {"CourierNew,Bold", Base14Face{F::Courier, S::Bold}},
+      {"Courier-Oblique", Base14Face{F::Courier, S::Italic}},
+      {"CourierNewPS-ItalicMT", Base14Face{F::Courier, S::Italic}},
+      {"Courier-BoldOblique", Base14Face{F::Courier, S::BoldItalic}},
+      {"CourierNewPS-BoldItalicMT", Base14Face{F::Courier, S::BoldItalic}},
+      {"Times-Roman", Base14Face{F::Times, S::Regular}},
+      {"TimesNewRomanPSMT", Base14Face{F::Times, S::Regular}},
+      {"ABCDEF+Times-Bold", Base14Face{F::Times, S::Bold}},
+      {"Times-Italic", Base14Face{F::Times, S::Italic}},
+      {"TimesNewRomanPS-BoldItalicMT", Base14Face{F::Times, S::BoldItalic}},
+      {"Symbol", Base14Face{F::Symbol, S::Regular}},
+      {"SymbolMT", Base14Face{F::Symbol, S::Regular}},
+      {"ZapfDingbats", Base14Face{F::ZapfDingbats, S::Regular}},
+      {"ITC Zapf Dingbats Std", Base14Face{F::ZapfDingbats, S::Regular}},
+      {"HELVETICA_BOLD", Base14Face{F::Helvetica, S::Bold}},
       // No family and style: no separate style detection, no prefix or family-only match.
       {"abcdef+Times-Bold", std::nullopt},
       {"ABCDE+Times-Bold", std::nullopt},
@@ -124,7 +124,7 @@ TEST(CanonicalBase14Spec, MatchesKnownNamesOnly) {
       {"", std::nullopt},
   };
   for (const auto& [name, expected] : cases) {
-    EXPECT_EQ(canonical_base14_spec(name), expected) << name;
+    EXPECT_EQ(canonical_base14_face(name), expected) << name;
   }
 }
 
@@ -235,20 +235,20 @@ TEST(Base14Metrics, WholeTablesAgreeWithMetricCompatibleAfm) {
 }
 
 TEST(MetricCompatibleSpec, CommonNamesOfMetricTwins) {
-  const std::vector<std::pair<std::string, std::optional<Base14Spec>>> cases = {
-      {"Helvetica-Bold", Base14Spec{F::Helvetica, S::Bold}},  // the standard names first
-      {"Arial", Base14Spec{F::Helvetica, S::Regular}},
-      {"ArialMT", Base14Spec{F::Helvetica, S::Regular}},
-      {"Arial,Bold", Base14Spec{F::Helvetica, S::Bold}},
-      {"Arial-BoldMT", Base14Spec{F::Helvetica, S::Bold}},
-      {"ABCDEF+Arial-BoldItalicMT", Base14Spec{F::Helvetica, S::BoldItalic}},
-      {"Arial-ItalicMT", Base14Spec{F::Helvetica, S::Italic}},
-      {"TimesNewRoman", Base14Spec{F::Times, S::Regular}},
-      {"TimesNewRoman,BoldItalic", Base14Spec{F::Times, S::BoldItalic}},
-      {"TimesNewRomanPS-ItalicMT", Base14Spec{F::Times, S::Italic}},
-      {"Times", Base14Spec{F::Times, S::Regular}},
-      {"CourierNew,Bold", Base14Spec{F::Courier, S::Bold}},
-      {"CourierNewPSMT", Base14Spec{F::Courier, S::Regular}},
+  const std::vector<std::pair<std::string, std::optional<Base14Face>>> cases = {
+      {"Helvetica-Bold", Base14Face{F::Helvetica, S::Bold}},  // the standard names first
+      {"Arial", Base14Face{F::Helvetica, S::Regular}},
+      {"ArialMT", Base14Face{F::Helvetica, S::Regular}},
+      {"Arial,Bold", Base14Face{F::Helvetica, S::Bold}},
+      {"Arial-BoldMT", Base14Face{F::Helvetica, S::Bold}},
+      {"ABCDEF+Arial-BoldItalicMT", Base14Face{F::Helvetica, S::BoldItalic}},
+      {"Arial-ItalicMT", Base14Face{F::Helvetica, S::Italic}},
+      {"TimesNewRoman", Base14Face{F::Times, S::Regular}},
+      {"TimesNewRoman,BoldItalic", Base14Face{F::Times, S::BoldItalic}},
+      {"TimesNewRomanPS-ItalicMT", Base14Face{F::Times, S::Italic}},
+      {"Times", Base14Face{F::Times, S::Regular}},
+      {"CourierNew,Bold", Base14Face{F::Courier, S::Bold}},
+      {"CourierNewPSMT", Base14Face{F::Courier, S::Regular}},
       {"ArialNarrow", std::nullopt},  // narrower than Helvetica
       {"Arial Black", std::nullopt},
       {"ArialUnicodeMS", std::nullopt},
@@ -257,13 +257,13 @@ TEST(MetricCompatibleSpec, CommonNamesOfMetricTwins) {
       {"", std::nullopt},
   };
   for (const auto& [name, expected] : cases)
-    EXPECT_EQ(metric_compatible_spec(name), expected) << name;
+    EXPECT_EQ(metric_compatible_face(name), expected) << name;
 }
 
 TEST(StandardGlyphWidth, CodesAndCharacters) {
   struct Case {
     const char* what;
-    Base14Spec spec;
+    Base14Face face;
     uint32_t code;
     std::u32string text;
     std::optional<double> width;
@@ -283,7 +283,7 @@ TEST(StandardGlyphWidth, CodesAndCharacters) {
       {"an empty Symbol code", {F::Symbol, S::Regular}, 0x01, U"", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(standard_glyph_width(c.spec, c.code, c.text), c.width) << c.what;
+    EXPECT_EQ(standard_glyph_width(c.face, c.code, c.text), c.width) << c.what;
   }
 }
 

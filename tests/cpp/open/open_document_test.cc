@@ -128,7 +128,7 @@ TEST(OpenDocument, ASmallObjectStreamKeepsObjectsPastItsShare) {
 
 TEST(OpenDocument, OcrLayerKeepsInvisibleText) {
   testing::PdfWriter writer;
-  testing::PageSpec page;
+  testing::PageDescription page;
   page.contents = {"BT /F1 10 Tf 72 700 Td 3 Tr (scanned) Tj ET"};
   const uint32_t catalog = testing::add_page_tree(writer, {page});
   const std::string pdf =

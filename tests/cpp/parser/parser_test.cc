@@ -134,7 +134,7 @@ TEST(ParseDocument, EmptyInput) {
 // A small document: catalog, pages, a page with a compressed content stream.
 std::string sample_document(XrefKind kind) {
   PdfWriter w;
-  testing::PageSpec page;
+  testing::PageDescription page;
   page.contents = {"BT /F1 12 Tf 72 700 Td (Hello) Tj ET"};
   page.compress = true;
   uint32_t catalog = testing::add_page_tree(w, {page});

@@ -161,7 +161,7 @@ std::string fonts_sharing_one_cmap(int fonts) {
                                                             {"ToUnicode", obj::ref(cmap)}}))));
     content += "/" + name + " 10 Tf <000041> Tj ";
   }
-  PageSpec page;
+  PageDescription page;
   page.contents = {content + "ET"};
   page.resources = obj::dictionary({{"Font", Object(std::move(font_resources))}});
   const uint32_t catalog = add_page_tree(writer, {page});
@@ -193,8 +193,8 @@ std::string fields_in_fonts_of_large_maps(int pages, int fonts) {
                                        {"ToUnicode", obj::ref(cmap)}}))));
   }
   model::Array fields;
-  std::vector<PageSpec> page_specs(static_cast<size_t>(pages));
-  for (PageSpec& page : page_specs) {
+  std::vector<PageDescription> page_specs(static_cast<size_t>(pages));
+  for (PageDescription& page : page_specs) {
     model::Array widgets;
     for (int f = 0; f < fonts; ++f) {
       const double y = 10 + 20 * f;

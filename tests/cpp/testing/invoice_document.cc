@@ -8,7 +8,7 @@ std::string invoice_document() {
   const auto line = [](int y, const char* text) {
     return "BT /F1 11 Tf 72 " + std::to_string(y) + " Td (" + text + ") Tj ET\n";
   };
-  PageSpec first, second;
+  PageDescription first, second;
   first.contents = {line(740, "Invoice No. 2024-0042   Date: 12/31/2020") +
                     line(700, "Item      Qty   Price     Amount") +
                     line(680, "Widget    3     1,234.50  3,703.50") +

@@ -289,12 +289,12 @@ model::Dictionary default_resources(PdfWriter& writer) {
   return obj::dictionary({{"Font", Object(fonts)}});
 }
 
-uint32_t add_page_tree(PdfWriter& writer, const std::vector<PageSpec>& pages) {
+uint32_t add_page_tree(PdfWriter& writer, const std::vector<PageDescription>& pages) {
   uint32_t catalog = writer.reserve();
   uint32_t pages_node = writer.reserve();
   std::optional<model::Dictionary> shared_resources;
   model::Array kids;
-  for (const PageSpec& page_spec : pages) {
+  for (const PageDescription& page_spec : pages) {
     model::Array contents;
     for (const std::string& content : page_spec.contents) {
       contents.push_back(obj::ref(writer.add_stream(content, {}, page_spec.compress)));
@@ -324,9 +324,9 @@ uint32_t add_page_tree(PdfWriter& writer, const std::vector<PageSpec>& pages) {
 
 std::string make_simple_document(const std::vector<std::string>& page_contents, bool compress) {
   PdfWriter writer;
-  std::vector<PageSpec> pages;
+  std::vector<PageDescription> pages;
   for (const std::string& content : page_contents) {
-    PageSpec page_spec;
+    PageDescription page_spec;
     page_spec.contents = {content};
     page_spec.compress = compress;
     pages.push_back(std::move(page_spec));

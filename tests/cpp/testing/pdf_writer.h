@@ -109,7 +109,7 @@ class PdfWriter {
 };
 
 // One page of a generated document.
-struct PageSpec {
+struct PageDescription {
   std::vector<std::string> contents;  // content streams, in order
   // Resources; the default holds /Font << /F1 Helvetica >>.
   std::optional<model::Dictionary> resources;
@@ -121,9 +121,9 @@ struct PageSpec {
 // The resource dictionary with font /F1 = Helvetica (WinAnsiEncoding).
 model::Dictionary default_resources(PdfWriter& writer);
 
-// Writes the catalog, one /Pages node and a page per PageSpec; returns the
+// Writes the catalog, one /Pages node and a page per PageDescription; returns the
 // catalog's number.
-uint32_t add_page_tree(PdfWriter& writer, const std::vector<PageSpec>& pages);
+uint32_t add_page_tree(PdfWriter& writer, const std::vector<PageDescription>& pages);
 
 // A complete document with one page per content stream, font /F1 =
 // Helvetica, and a correct cross-reference table.
