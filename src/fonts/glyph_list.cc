@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/utf16.h"
 #include "fonts/glyph_list_tables.h"
 
 namespace tressa::fonts {
@@ -70,8 +71,8 @@ int64_t hex_value(std::string_view digits) {
   return value;
 }
 
-bool is_high_surrogate(int64_t v) { return v >= 0xD800 && v <= 0xDBFF; }
-bool is_low_surrogate(int64_t v) { return v >= 0xDC00 && v <= 0xDFFF; }
+// A four-digit group as a UTF-16 code unit for the surrogate tests.
+char32_t unit(int64_t v) { return static_cast<char32_t>(v); }
 
 // "uni" components: groups of four digits. The whole component is checked
 // before anything is added, so that a bad group anywhere gives nothing.
@@ -81,16 +82,16 @@ bool read_uni(std::string_view digits, GlyphNameText& out) {
   const size_t groups = digits.size() / 4;
   for (size_t i = 0; i < groups; ++i) {
     int64_t v = group(i);
-    if (v < 0 || is_low_surrogate(v)) return false;
-    if (is_high_surrogate(v)) {
-      if (i + 1 >= groups || !is_low_surrogate(group(i + 1))) return false;
+    if (v < 0 || base::is_trail_surrogate(unit(v))) return false;
+    if (base::is_lead_surrogate(unit(v))) {
+      if (i + 1 >= groups || !base::is_trail_surrogate(unit(group(i + 1)))) return false;
       ++i;
     }
   }
   for (size_t i = 0; i < groups && out.size < kMaxGlyphNameChars; ++i) {
     int64_t v = group(i);
-    if (is_high_surrogate(v)) {
-      v = 0x10000 + ((v - 0xD800) << 10) + (group(i + 1) - 0xDC00);
+    if (base::is_lead_surrogate(unit(v))) {
+      v = base::combine_surrogates(unit(v), unit(group(i + 1)));
       ++i;
     }
     push(out, static_cast<char32_t>(v));
@@ -102,7 +103,7 @@ bool read_uni(std::string_view digits, GlyphNameText& out) {
 bool read_u(std::string_view digits, GlyphNameText& out) {
   if (digits.size() < 4 || digits.size() > 6) return false;
   int64_t v = hex_value(digits);
-  if (v < 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  if (v < 0 || v > 0x10FFFF || base::is_surrogate(unit(v))) return false;
   push(out, static_cast<char32_t>(v));
   return true;
 }

@@ -23,12 +23,14 @@ void check_pattern(const std::string& pattern) {
     nb::gil_scoped_release unlocked;
     return index::compiled_regex(pattern);
   }();
-  if (auto* error = std::get_if<index::RegexError>(&compiled)) {
-    throw nb::value_error(("invalid regex pattern: " + error->message).c_str());
-  }
+  if (auto* error = std::get_if<index::RegexError>(&compiled)) raise_invalid_pattern(*error);
 }
 
 }  // namespace
+
+void raise_invalid_pattern(const index::RegexError& error) {
+  throw nb::value_error(("invalid regex pattern: " + error.message).c_str());
+}
 
 void bind_pattern_check(nb::module_& m) {
   m.def("_check_pattern", &check_pattern, nb::arg("pattern"),

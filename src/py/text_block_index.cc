@@ -18,6 +18,7 @@
 #include "py/call_binding.h"
 #include "py/docstrings.h"
 #include "py/errors.h"
+#include "py/pattern_check.h"
 #include "py/pickle_support.h"
 #include "py/source_args.h"
 #include "py/text_match.h"
@@ -43,10 +44,6 @@ nb::object new_index_object(TextBlockIndex&& payload) {
   new (nb::inst_ptr<TextBlockIndex>(object)) TextBlockIndex(std::move(payload));
   nb::inst_mark_ready(object);
   return object;
-}
-
-[[noreturn]] void raise_invalid_pattern(const index::RegexError& error) {
-  throw nb::value_error(("invalid regex pattern: " + error.message).c_str());
 }
 
 // Opens with the interpreter lock released, then raises what failed.
