@@ -107,6 +107,7 @@ bool RepeatedWords::repeats(uint64_t page, std::string_view text, const geometry
     page_ = page;
     seen_.clear();
     cells_.clear();
+    texts_.clear();
   }
   if (!indexable(box) || seen_.size() >= kNone) return false;
   const uint64_t text_hash = std::hash<std::string_view>()(text);
@@ -116,10 +117,11 @@ bool RepeatedWords::repeats(uint64_t page, std::string_view text, const geometry
   const double cx = (box.min_x + box.max_x) / 2;
   const double cy = (box.min_y + box.max_y) / 2;
   const int own_class = size_class(box);
+  const bool text_seen = !texts_.insert(text_hash).second;
   // A repeat's sides are within a factor of 1.5 of this box's, so its size
   // class is this one or a neighbour; its centre is within half a cell of
   // this one's, so in one of two cells along each axis.
-  for (int c = own_class - 1; c <= own_class + 1; ++c) {
+  for (int c = own_class - 1; text_seen && c <= own_class + 1; ++c) {
     const double side = cell_side(c);
     const int64_t x0 = static_cast<int64_t>(std::floor(cx / side - 0.5));
     const int64_t y0 = static_cast<int64_t>(std::floor(cy / side - 0.5));

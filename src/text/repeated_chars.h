@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -85,6 +86,9 @@ class RepeatedWords {
   uint64_t page_ = 0;
   std::vector<Seen> seen_;
   std::unordered_map<uint64_t, uint32_t> cells_;  // cell key -> latest in it
+  // The hashes of the texts kept on the page: a word whose text was not seen
+  // needs no look in the grid (most words of a page).
+  std::unordered_set<uint64_t> texts_;
 };
 
 }  // namespace tressa::text
